@@ -1,0 +1,53 @@
+# Shared build rules: warnings, sanitizers, libraries and tests.
+include(GoogleTest)
+
+add_library(pmsfx_flags INTERFACE)
+target_compile_options(pmsfx_flags INTERFACE -Wall -Wextra -Werror -Wno-missing-field-initializers)
+target_include_directories(pmsfx_flags INTERFACE ${PROJECT_SOURCE_DIR}/src)
+
+if(PMSFX_SANITIZER STREQUAL "asan")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(PMSFX_SANITIZER STREQUAL "tsan")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT PMSFX_SANITIZER STREQUAL "")
+  message(FATAL_ERROR "PMSFX_SANITIZER must be asan, tsan or empty")
+endif()
+
+# Tests that a sanitizer build builds and runs; see pmsfx_test(SANITIZE ...).
+add_custom_target(sanitizer_tests)
+
+# pmsfx_library(NAME [DEPS lib...] [PKG pkgconfig-target...])
+# A static library of every .cpp below the calling folder.
+function(pmsfx_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  add_library(${name} STATIC ${srcs})
+  target_link_libraries(${name} PUBLIC pmsfx_flags ${ARG_DEPS})
+endfunction()
+
+# pmsfx_test(NAME SOURCES src... [DEPS lib...] [SANITIZE asan tsan] [ENV K=V...])
+# A GoogleTest executable registered with CTest. In a sanitizer build only the tests
+# that list that sanitizer are built, so those builds stay small.
+function(pmsfx_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;SANITIZE;ENV" ${ARGN})
+  if(NOT PMSFX_SANITIZER STREQUAL "" AND NOT PMSFX_SANITIZER IN_LIST ARG_SANITIZE)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE pmsfx_flags ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  set(env "PMSFX_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "PMSFX_BINARY_DIR=${PROJECT_BINARY_DIR}" ${ARG_ENV})
+  if(PMSFX_SANITIZER STREQUAL "tsan")
+    list(APPEND env "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
+  elseif(PMSFX_SANITIZER STREQUAL "asan")
+    list(APPEND env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
+  if(NOT PMSFX_SANITIZER STREQUAL "")
+    add_dependencies(sanitizer_tests ${name})
+  endif()
+endfunction()

@@ -1,0 +1,88 @@
+#include "common/messages.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "common/install_state.h"
+
+namespace pmsfx {
+namespace {
+
+class StderrSink : public MessageSink {
+ public:
+  int show(const char* title, const std::string& text, std::uint32_t) override {
+    std::fprintf(stderr, "%s: %s\n", title ? title : "", text.c_str());
+    std::fflush(stderr);
+    return 1;  // MBID_OK
+  }
+};
+
+StderrSink stderr_sink;
+std::atomic<MessageSink*> current_sink{&stderr_sink};
+std::mutex title_mutex;
+std::string title_text;
+bool title_set = false;
+
+std::string format_into(std::size_t capacity, const char* format, va_list args) {
+  std::string text(capacity, '\0');
+  int n = std::vsnprintf(text.data(), capacity, format, args);
+  if (n < 0) n = 0;
+  text.resize(static_cast<std::size_t>(n) < capacity ? static_cast<std::size_t>(n) : capacity - 1);
+  return text;
+}
+
+int show(const std::string& text, std::uint32_t style) {
+  std::string title;
+  bool has_title;
+  {
+    std::lock_guard lock(title_mutex);
+    title = title_text;
+    has_title = title_set;
+  }
+  return current_sink.load()->show(has_title ? title.c_str() : nullptr, text, style);
+}
+
+}  // namespace
+
+void set_message_sink(MessageSink* sink) { current_sink = sink ? sink : &stderr_sink; }
+
+void set_message_title(const char* title) {
+  std::lock_guard lock(title_mutex);
+  title_set = title != nullptr;
+  title_text = title ? title : "";
+}
+
+const char* message_title() {
+  std::lock_guard lock(title_mutex);
+  return title_set ? title_text.c_str() : nullptr;
+}
+
+int info_box(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = format_into(4096, format, args);
+  va_end(args);
+  show(text, kInfoBoxStyle);
+  return static_cast<int>(text.size());
+}
+
+int error_box(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = format_into(1024, format, args);
+  va_end(args);
+  if (install_state != 2) {
+    abort_reason = 1;
+    install_state = 2;
+  }
+  return show(text, kErrorBoxStyle);
+}
+
+void fatal_exit(int code) {
+  std::fflush(nullptr);
+  std::exit(code);
+}
+
+}  // namespace pmsfx

@@ -1,0 +1,43 @@
+// The installer's two message functions and its fatal exit.
+//
+// Every message the user sees goes through info_box or error_box. The text is formatted
+// here; showing it is left to a MessageSink that the program start installs (a PM message
+// box). Until one is installed, or in tests, the default sink writes "TITLE: TEXT" to
+// stderr and answers MBID_OK.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pmsfx {
+
+// Message box styles used by the installer (values as PM defines them).
+inline constexpr std::uint32_t kInfoBoxStyle = 0x4030;   // MB_OK | MB_INFORMATION | MB_MOVEABLE
+inline constexpr std::uint32_t kErrorBoxStyle = 0x5040;  // MB_OK | MB_ERROR | MB_SYSTEMMODAL | MB_MOVEABLE
+
+class MessageSink {
+ public:
+  virtual ~MessageSink() = default;
+  // Shows text under title (title may be null: no title) and returns the button id.
+  virtual int show(const char* title, const std::string& text, std::uint32_t style) = 0;
+};
+
+// Installs the sink that shows messages; null restores the stderr sink. Not owned.
+void set_message_sink(MessageSink* sink);
+
+// The title every box carries: the installer title once the header is loaded, null before.
+void set_message_title(const char* title);
+const char* message_title();
+
+// Formats into a 4096-character buffer and shows an information box; returns the length
+// of the formatted text.
+int info_box(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Formats into a 1024-character buffer; marks a running installation as failed (unless it
+// already is) and shows an error box; returns the box's result.
+int error_box(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Ends the process with code after flushing the C streams. The one way fatal errors leave.
+[[noreturn]] void fatal_exit(int code);
+
+}  // namespace pmsfx

@@ -1,0 +1,64 @@
+#include "common/messages.h"
+
+#include <gtest/gtest.h>
+
+#include "common/install_state.h"
+
+namespace pmsfx {
+namespace {
+
+struct RecordingSink : MessageSink {
+  std::string title, text;
+  bool had_title = false;
+  std::uint32_t style = 0;
+  int show(const char* t, const std::string& s, std::uint32_t st) override {
+    had_title = t != nullptr;
+    title = t ? t : "";
+    text = s;
+    style = st;
+    return 1;
+  }
+};
+
+class MessagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_message_sink(&sink);
+    set_message_title(nullptr);
+    install_state = 0;
+    abort_reason = 0;
+  }
+  void TearDown() override { set_message_sink(nullptr); }
+  RecordingSink sink;
+};
+
+TEST_F(MessagesTest, InfoBoxBeforeHeaderHasNoTitleAndKeeps4095Characters) {
+  std::string long_text(4095, 'x');
+  EXPECT_EQ(info_box("%s", long_text.c_str()), 4095);
+  EXPECT_FALSE(sink.had_title);
+  EXPECT_EQ(sink.text, long_text);
+  EXPECT_EQ(sink.style, 0x4030u);
+  EXPECT_EQ(install_state, 0);
+}
+
+TEST_F(MessagesTest, ErrorBoxMarksRunFailedOnceAndCarriesTitle) {
+  set_message_title("Sample Installer");
+  install_state = 1;
+  error_box("Error %d", 7);
+  EXPECT_EQ(sink.title, "Sample Installer");
+  EXPECT_EQ(sink.text, "Error 7");
+  EXPECT_EQ(sink.style, 0x5040u);
+  EXPECT_EQ(install_state, 2);
+  EXPECT_EQ(abort_reason, 1);
+  // A run already failed (for example cancelled by the user) keeps its reason.
+  abort_reason = 2;
+  error_box("again");
+  EXPECT_EQ(abort_reason, 2);
+}
+
+TEST_F(MessagesTest, FatalExitEndsWithCode) {
+  EXPECT_EXIT(fatal_exit(3), ::testing::ExitedWithCode(3), "");
+}
+
+}  // namespace
+}  // namespace pmsfx
