@@ -18,11 +18,17 @@ endif()
 # Tests that a sanitizer build builds and runs; see pmsfx_test(SANITIZE ...).
 add_custom_target(sanitizer_tests)
 
-# pmsfx_library(NAME [DEPS lib...] [PKG pkgconfig-target...])
-# A static library of every .cpp below the calling folder.
+# pmsfx_library(NAME [DEPS lib...])
+# A static library of every .cpp below the calling folder, except those under a subfolder
+# that has a CMakeLists.txt of its own (that subfolder is its own library).
 function(pmsfx_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  file(GLOB_RECURSE sublists ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(sub ${sublists})
+    get_filename_component(subdir ${sub} DIRECTORY)
+    list(FILTER srcs EXCLUDE REGEX "^${subdir}/")
+  endforeach()
   add_library(${name} STATIC ${srcs})
   target_link_libraries(${name} PUBLIC pmsfx_flags ${ARG_DEPS})
 endfunction()
