@@ -1,0 +1,51 @@
+// CONFIG.SYS editing: loads the file into a table of lines, applies the header's line,
+// SET and list records for selected packages, logs every change, and writes the result
+// back with the previous file kept as CONFIG.NST.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pmsfx {
+
+// A text file as a table of lines without their line ends.
+struct TextFileBuffer {
+  std::vector<std::string> lines;
+  // The path the lines were loaded from (used in log lines); empty when loading failed.
+  std::string path;
+};
+
+// The table of the one edit in progress.
+extern TextFileBuffer config_buffer;
+
+// Loads path into config_buffer; 0 on success, 1 when the file cannot be opened.
+int read_text_file(const char* path);
+// Writes config_buffer as the new file at path, each line ended by CR LF, and keeps the
+// previous file as backup_path (or drops it when backup_path is null or empty). The new
+// text is written completely to a temporary file on the same drive before the old file is
+// moved, so a failure leaves both the file and the backup as they were. 0 on success,
+// 1 when the new file could not be written.
+int write_text_file(const char* path, const char* backup_path);
+
+// Removes every line equal to text (whole line, any letter case), logging each.
+void remove_equal_lines(const char* text);
+// remove_equal_lines, then appends text as the last line.
+void add_line(const char* text);
+// Sets the variable through a SET line; mode 1 replaces an existing setting, every other
+// mode only adds one when there is none. value is expanded.
+void set_variable(const char* name, const char* value, int mode);
+// Adds directory (expanded) to the list statement name (such as LIBPATH).
+void add_to_list(const char* name, const char* directory);
+
+// Applies the header's config_line_list, config_set_list and config_path_list to
+// config_path and writes it back with config_backup_path. Nothing happens when the file
+// cannot be loaded.
+void apply_config_changes(const char* config_path, const char* config_backup_path);
+// The same on the boot drive's CONFIG.SYS and CONFIG.NST.
+void apply_config_changes();
+
+// Test hook: when set, the temporary file of write_text_file fails after this many bytes
+// have been written (simulating a full disk). Negative: no failure.
+void set_config_write_fault(long bytes);
+
+}  // namespace pmsfx
