@@ -2,9 +2,9 @@
 // selection (before a run starts); read by the run and by the end-of-run steps.
 #pragma once
 
-namespace pmsfx {
+#include "startup/payload/payload_format.h"
 
-inline constexpr int kMaxPackages = 20;
+namespace pmsfx {
 
 // Index = package index; 1 means install this package. Package 0 is never installed.
 extern int package_selected[kMaxPackages];
