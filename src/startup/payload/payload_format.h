@@ -2,12 +2,17 @@
 // builder writes it:
 //
 //   header marker (13 bytes) | header text "f0-f1-...-fN~" (within 32384 bytes)
-//   section marker (10 bytes) | index "%d" | "FILECOUNT-ARCHIVESIZE~" (within 100 bytes) | archive
+//   section marker (10 bytes) | index "%d" | " FILECOUNT-ARCHIVESIZE~" (within 100 bytes) | archive
 //   ... one section per package, index 0, 1, 2, ... in ascending order
 //
 // The markers are kept only in an encoded form (each byte as two letters 'A' + high nibble,
 // 'A' + low nibble) so that the plain bytes never stand in any program image; decode them
 // with decode_marker just before use.
+//
+// Sections are found by the first occurrence of marker + index, so they must stand in
+// ascending order (the text for 1 is a prefix of those for 10-19), and the writer puts a
+// blank between the index and the file count (which is read like atoi) so that the digits
+// of a file count never extend the index.
 #pragma once
 
 #include <cstddef>

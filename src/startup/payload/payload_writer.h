@@ -20,7 +20,8 @@ std::string header_problem(const PayloadHeader& header);
 // names, separated by "-" and ended by "~". Writes what it is given, valid or not.
 std::string header_block(const PayloadHeader& header);
 
-// Section marker, index, "FILECOUNT-ARCHIVESIZE~": everything in front of the archive data.
+// Section marker, index, " FILECOUNT-ARCHIVESIZE~": everything in front of the archive data.
+// The blank before the file count keeps "index 1, 57 files" from reading as index 15.
 std::string section_head(int index, std::uint32_t file_count, std::uint64_t archive_size);
 
 struct PayloadPackage {

@@ -1,0 +1,79 @@
+#include "startup/payload/marker_search.h"
+
+#include <cstring>
+#include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace pmsfx {
+namespace {
+
+// Large enough that the system calls do not matter, small enough to stay in the cache
+// while it is searched.
+constexpr std::size_t kBlockSize = 256 * 1024;
+
+#if defined(__SSE2__)
+// Compares the needle's first and last byte against 16 positions at a time and checks the
+// rest only where both agree, which in binary data is rare.
+std::ptrdiff_t search_wide(const unsigned char* hay, std::size_t size, const unsigned char* needle,
+                           std::size_t length) {
+  const __m128i first = _mm_set1_epi8(static_cast<char>(needle[0]));
+  const __m128i last = _mm_set1_epi8(static_cast<char>(needle[length - 1]));
+  std::size_t i = 0;
+  for (; i + length - 1 + 16 <= size; i += 16) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + length - 1));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+    while (mask != 0) {
+      unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
+      if (std::memcmp(hay + i + bit + 1, needle + 1, length - 2) == 0) return static_cast<std::ptrdiff_t>(i + bit);
+      mask &= mask - 1;
+    }
+  }
+  for (; i + length <= size; ++i) {
+    if (hay[i] == needle[0] && std::memcmp(hay + i, needle, length) == 0) return static_cast<std::ptrdiff_t>(i);
+  }
+  return -1;
+}
+#endif
+
+}  // namespace
+
+std::ptrdiff_t search_bytes(const unsigned char* haystack, std::size_t size, const unsigned char* needle,
+                            std::size_t length) {
+  if (length == 0 || length > size) return -1;
+  if (length == 1) {
+    const void* hit = std::memchr(haystack, needle[0], size);
+    return hit ? static_cast<const unsigned char*>(hit) - haystack : -1;
+  }
+#if defined(__SSE2__)
+  return search_wide(haystack, size, needle, length);
+#else
+  const void* hit = memmem(haystack, size, needle, length);
+  return hit ? static_cast<const unsigned char*>(hit) - haystack : -1;
+#endif
+}
+
+std::int64_t search_stream(std::FILE* stream, const unsigned char* needle, std::size_t length) {
+  if (stream == nullptr || length == 0) return -1;
+  if (std::fseek(stream, 0, SEEK_SET) != 0) return -1;
+  std::clearerr(stream);
+  const std::size_t keep = length - 1;  // an occurrence may straddle two blocks
+  std::unique_ptr<unsigned char[]> buffer(new unsigned char[kBlockSize + keep]);
+  std::size_t carried = 0;
+  std::int64_t base = 0;  // file offset of buffer[0]
+  for (;;) {
+    std::size_t got = std::fread(buffer.get() + carried, 1, kBlockSize, stream);
+    std::size_t filled = carried + got;
+    std::ptrdiff_t hit = search_bytes(buffer.get(), filled, needle, length);
+    if (hit >= 0) return base + hit;
+    if (got == 0) return -1;
+    carried = filled < keep ? filled : keep;
+    std::memmove(buffer.get(), buffer.get() + filled - carried, carried);
+    base += static_cast<std::int64_t>(filled - carried);
+  }
+}
+
+}  // namespace pmsfx
