@@ -1,0 +1,106 @@
+// What the standard controls, the dialog manager and the painting layer need from the
+// window core beyond the public Win calls. Not for programs.
+//
+// A control class is one window procedure registered with pm_register_system_class. It keeps
+// its state in the window's control-state slot (pm_set_control_state in WM_CREATE; the core
+// releases it after WM_DESTROY), so the class's window words (QWL_USER and up) stay free for
+// programs, as on OS/2. WM_CREATE arrives with mp1 = the control data (pCtlData) and
+// mp2 = a PCREATESTRUCT; by then the core has stored style, text, id, position and size.
+//
+// Conventions the core relies on:
+// - Window text lives in the core. WinSetWindowText stores it and then sends
+//   WM_SETWINDOWPARAMS (WPM_TEXT) so the procedure can react; WinQueryWindowText sends
+//   WM_QUERYWINDOWPARAMS, which WinDefWindowProc answers from the core. A control that edits
+//   its text (entry field, MLE) keeps the core's copy current with pm_store_window_text.
+// - WM_PAINT: a procedure either validates (WinBeginPaint/WinEndPaint) or passes the message to
+//   WinDefWindowProc, which validates. WM_PAINT is produced once per invalidation.
+// - Input the automation agent produces, as a user would: a click on a button is BM_CLICK
+//   (sent); typing into an entry field or MLE is WM_CHAR (sent, mp1 = MPFROMSH2CH(KC_CHAR, 1,
+//   0), mp2 = MPFROM2SHORT(character, 0); keys as KC_VIRTUALKEY with the VK_ code in the
+//   high short of mp2); a list box item is LM_SELECTITEM (which notifies LN_SELECT); a container
+//   record is CM_SETRECORDEMPHASIS (CRA_SELECTED | CRA_CURSORED) followed by WM_CHAR VK_ENTER
+//   (which notifies CN_ENTER). Disabled windows (WinIsWindowEnabled false) get no input.
+// - Push buttons post WM_COMMAND(id, MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE)) to their owner
+//   (pm_post_command); other notifications are WM_CONTROL sent to the owner (pm_notify_owner).
+//   A frame passes WM_COMMAND and WM_CONTROL on to its client, or to its own owner when it has
+//   no client (box windows), and messages from WM_USER up to its client.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/pm/pm.h"
+
+namespace pmsfx {
+
+// Registers every standard control class ("#2", "#3", "#5" ...). Defined by the controls;
+// the first WinInitialize of the process calls it once, after the core's own classes ("#1"
+// frame, "#4" menu, "#8" scroll bar and "#9" title bar, which a control may re-register).
+void pm_register_standard_classes();
+
+// Registers (or replaces) a class of the system; classes are process-wide.
+BOOL pm_register_system_class(PCSZ name, PFNWP proc, ULONG class_style, ULONG window_words);
+
+// The control's own state. Set it in WM_CREATE; it lives until the window is gone.
+void pm_set_control_state(HWND hwnd, std::shared_ptr<void> state);
+void* pm_control_state(HWND hwnd);
+template <class T>
+T* pm_state(HWND hwnd) {
+  return static_cast<T*>(pm_control_state(hwnd));
+}
+
+// The core's copy of the window text; storing sends no message.
+std::string pm_window_text(HWND hwnd);
+void pm_store_window_text(HWND hwnd, std::string_view text);
+
+// Window id (low 16 bits, as OS/2 keeps it), style and owner without going through messages.
+USHORT pm_window_id(HWND hwnd);
+ULONG pm_window_style(HWND hwnd);
+HWND pm_window_owner(HWND hwnd);
+
+// Sends WM_CONTROL(MPFROM2SHORT(id, code), mp2) to the control's owner; 0 when it has none.
+MRESULT pm_notify_owner(HWND control, USHORT code, MPARAM mp2);
+// Posts WM_COMMAND(id, MPFROM2SHORT(source, pointer)) to the control's owner.
+BOOL pm_post_command(HWND control, USHORT source, BOOL pointer);
+
+// Presentation parameter lookup; `inherit` also searches the parent chain, as OS/2 does.
+bool pm_query_presparam(HWND hwnd, ULONG id, std::vector<BYTE>& value, bool inherit);
+// The font ("9.WarpSans" when nothing is set) and a colour index (`fallback` when unset).
+std::string pm_font_name(HWND hwnd);
+LONG pm_color_index(HWND hwnd, ULONG id, LONG fallback);
+
+// True when the calling thread created `hwnd`.
+bool pm_is_window_thread(HWND hwnd);
+
+// The top-level window (child of the desktop) that contains `hwnd`, or `hwnd` itself.
+HWND pm_top_level(HWND hwnd);
+
+// Painting. Each top-level window has one surface, created when it is first asked for; the
+// painting layer (a later addition) keeps a Cairo surface in it. Access under `lock`.
+struct WindowSurface {
+  std::mutex lock;
+  int width = 0;
+  int height = 0;
+  void* cairo_surface = nullptr;               // cairo_surface_t*, owned by the painter
+  std::function<void(void*)> release_surface;  // frees cairo_surface when the window goes
+  std::uint64_t generation = 0;                // bumped whenever a paint finished
+  ~WindowSurface();
+};
+std::shared_ptr<WindowSurface> pm_window_surface(HWND top_level);
+
+// Whether the window has an invalid area not yet painted, and that area (window coordinates).
+bool pm_needs_paint(HWND hwnd);
+
+// Headless mode (the default until a display is attached): message boxes echo to stderr.
+bool pm_headless();
+void pm_set_headless(bool headless);
+
+// Screen size that WinQuerySysValue reports (1024 x 768 unless a display sets another).
+void pm_set_screen_size(LONG cx, LONG cy);
+
+}  // namespace pmsfx
