@@ -1,0 +1,37 @@
+// The encoder's Huffman stage: collects the LZ77 tokens of one block (at most 32767 main
+// symbols), builds the block's two codes and writes code-length sets, count and symbols.
+#pragma once
+
+#include <vector>
+
+#include "archive/ace_encode_bits.h"
+#include "archive/ace_encode_huffman.h"
+#include "archive/ace_encode_lz.h"
+
+namespace pmsfx::ace_encode {
+
+class BlockWriter : public LzEncoder::TokenSink {
+ public:
+  // prices is updated after every block, so the parser weighs its choices with the codes
+  // the data has been getting; it outlives the writer (it carries over between entries).
+  BlockWriter(BitWriter& out, Prices& prices);
+
+  void token(const Token& t) override {
+    tokens_.push_back(t);
+    if (tokens_.size() == ace::kMaxBlockSymbols) write_block();
+  }
+  const Prices& prices() const override { return prices_; }
+  // Writes the last, partial block.
+  void finish();
+
+ private:
+  void write_block();
+
+  BitWriter& out_;
+  Prices& prices_;
+  std::vector<Token> tokens_;
+  HuffmanCode main_;
+  HuffmanCode length_;
+};
+
+}  // namespace pmsfx::ace_encode

@@ -1,0 +1,91 @@
+// The encoder's LZ77 stage: a sliding window over everything fed to it (across entries in a
+// solid archive), hash chains to find earlier occurrences, and a parser that turns the
+// bytes of one entry into literals and matches, using the repeat-distance history where it
+// pays.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "archive/ace_format.h"
+
+namespace pmsfx::ace_encode {
+
+// One main symbol with what follows it.
+struct Token {
+  std::uint16_t main;     // 0-255 literal, 256-259 repeat, 260-282 distance class
+  std::uint8_t length;    // length symbol (matches only)
+  std::uint8_t extra_n;   // extra distance bits (new distances only)
+  std::uint32_t extra;    // their value
+};
+
+// Approximate bit costs the parser weighs choices with, taken from the codes of the block
+// before.
+struct Prices {
+  std::uint8_t main[ace::kMainSymbols];
+  std::uint8_t length[ace::kLengthSymbols];
+  void set_defaults();
+};
+
+struct ParserSettings {
+  unsigned chain_depth;  // candidates tried per position
+  unsigned nice_length;  // a match this long ends the search
+  unsigned lazy;         // positions looked ahead before taking a match (0-2)
+  bool insert_all;       // insert every position a match covers
+};
+ParserSettings parser_settings(int level);  // 0 fast, 1 normal, 2 best
+
+class LzEncoder {
+ public:
+  // Receives complete tokens; the encoder calls it for every symbol in order.
+  class TokenSink {
+   public:
+    virtual ~TokenSink() = default;
+    virtual void token(const Token& t) = 0;
+    virtual const Prices& prices() const = 0;
+  };
+
+  LzEncoder(unsigned dictionary_bits, const ParserSettings& settings);
+
+  // Starts an entry. When `independent`, no match reaches back before its first byte.
+  void begin_entry(bool independent, unsigned dictionary_bits);
+  // Appends bytes of the current entry and parses what can be parsed; with sink null the
+  // bytes only enter the window (a stored entry).
+  void feed(const std::uint8_t* data, std::size_t n, TokenSink* sink);
+  // Parses the rest of the entry.
+  void end_entry(TokenSink* sink);
+
+ private:
+  void make_room(std::size_t n);
+  void parse(TokenSink* sink, bool final);
+  void insert_upto(std::uint64_t pos);
+  struct Candidate {
+    unsigned length = 0;
+    std::uint32_t distance = 0;  // stored distance (bytes back - 1)
+    int repeat = -1;             // history slot, or -1 for a new distance
+    int gain = 0;                // estimated bits saved against literals
+  };
+  Candidate best_match(std::uint64_t pos, const Prices& prices);
+  void emit_literal(std::uint64_t pos, TokenSink* sink);
+  void emit_match(const Candidate& c, TokenSink* sink);
+  int literal_price(std::uint64_t pos, const Prices& prices) const;
+  const std::uint8_t* at(std::uint64_t pos) const { return window_.data() + (pos - base_); }
+
+  ParserSettings settings_;
+  unsigned max_bits_;
+  std::uint32_t max_distance_ = 0;  // in bytes back
+  std::vector<std::uint8_t> window_;
+  std::uint64_t base_ = 0;        // absolute position of window_[0]
+  std::uint64_t end_ = 0;         // absolute end of the data
+  std::uint64_t pos_ = 0;         // next position to parse
+  std::uint64_t inserted_ = 0;    // positions below this are in the hash tables
+  std::uint64_t entry_start_ = 0;
+  std::uint64_t floor_ = 0;       // no match source below this
+  std::vector<std::uint32_t> head4_;
+  std::vector<std::uint32_t> head3_;
+  std::vector<std::uint32_t> chain_;
+  ace::DistanceHistory history_;
+};
+
+}  // namespace pmsfx::ace_encode

@@ -1,0 +1,329 @@
+#include "archive/ace_encoder.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "archive/ace_encode_bits.h"
+#include "archive/ace_encode_block.h"
+#include "archive/ace_encode_lz.h"
+#include "archive/ace_format.h"
+
+namespace pmsfx {
+
+using namespace ace_encode;
+
+namespace {
+
+constexpr std::size_t kReadPiece = 256u << 10;
+// Version fields of the main header: the format level of LZ77 with Huffman coding.
+constexpr std::uint8_t kVersionNeeded = 20;
+constexpr std::uint8_t kVersionCreated = 20;
+constexpr std::uint8_t kHostOs2 = 1;
+// Largest header body the 16-bit size field holds.
+constexpr std::size_t kMaxHeaderBody = 0xFFFF;
+
+class BufferReader : public EntryReader {
+ public:
+  explicit BufferReader(std::span<const std::uint8_t> data) : data_(data) {}
+  std::uint64_t size() const override { return data_.size(); }
+  long read(std::uint8_t* buffer, std::size_t n) override {
+    std::size_t k = std::min(n, data_.size() - at_);
+    std::memcpy(buffer, data_.data() + at_, k);
+    at_ += k;
+    return static_cast<long>(k);
+  }
+  bool rewind() override {
+    at_ = 0;
+    return true;
+  }
+
+ private:
+  std::span<const std::uint8_t> data_;
+  std::size_t at_ = 0;
+};
+
+class FileReader : public EntryReader {
+ public:
+  ~FileReader() override {
+    if (file_) std::fclose(file_);
+  }
+  bool open(const std::string& path, std::string& error) {
+    file_ = std::fopen(path.c_str(), "rb");
+    struct stat st {};
+    if (!file_ || fstat(fileno(file_), &st) != 0) {
+      error = path + ": " + std::strerror(errno);
+      return false;
+    }
+    size_ = static_cast<std::uint64_t>(st.st_size);
+    return true;
+  }
+  std::uint64_t size() const override { return size_; }
+  long read(std::uint8_t* buffer, std::size_t n) override {
+    std::size_t k = std::fread(buffer, 1, n, file_);
+    if (k < n && std::ferror(file_)) return -1;
+    return static_cast<long>(k);
+  }
+  bool rewind() override {
+    std::clearerr(file_);
+    return std::fseek(file_, 0, SEEK_SET) == 0;
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::uint64_t size_ = 0;
+};
+
+unsigned bits_for_size(std::uint64_t size, unsigned most) {
+  unsigned bits = ace::kDictBitsMin;
+  while (bits < most && (std::uint64_t{1} << bits) < size) ++bits;
+  return bits;
+}
+
+std::uint8_t quality_of(CompressionLevel level) {
+  switch (level) {
+    case CompressionLevel::fast: return 1;
+    case CompressionLevel::best: return 3;
+    default: return 2;
+  }
+}
+
+}  // namespace
+
+bool parse_compression_level(const std::string& text, CompressionLevel& level) {
+  if (text == "fast") level = CompressionLevel::fast;
+  else if (text == "normal") level = CompressionLevel::normal;
+  else if (text == "best") level = CompressionLevel::best;
+  else return false;
+  return true;
+}
+
+const char* compression_level_name(CompressionLevel level) {
+  switch (level) {
+    case CompressionLevel::fast: return "fast";
+    case CompressionLevel::best: return "best";
+    default: return "normal";
+  }
+}
+
+std::uint32_t dos_time_from_unix(std::int64_t seconds) {
+  std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm tm{};
+  if (!localtime_r(&t, &tm) || tm.tm_year < 80) return (1u << 16) | (1u << 21);  // 1980-01-01
+  if (tm.tm_year > 207) tm = std::tm{59, 59, 23, 31, 11, 207};
+  std::uint32_t date = static_cast<std::uint32_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+  std::uint32_t time = static_cast<std::uint32_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+  return (date << 16) | time;
+}
+
+bool host_entry_meta(const std::string& host_path, const std::string& name, EntryMeta& meta,
+                     std::string& error) {
+  struct stat st {};
+  if (stat(host_path.c_str(), &st) != 0) {
+    error = host_path + ": " + std::strerror(errno);
+    return false;
+  }
+  meta.name = name;
+  meta.dos_time = dos_time_from_unix(st.st_mtime);
+  if (S_ISDIR(st.st_mode)) {
+    meta.attributes = ace::kAttrDirectory;
+  } else {
+    meta.attributes = 0x20;  // archived, as a new file is on OS/2
+    if (!(st.st_mode & S_IWUSR)) meta.attributes |= 0x01;  // read-only
+  }
+  return true;
+}
+
+// Encoder state that lives across entries: the LZ77 window (solid archives match across
+// entries through it) and the prices the parser learned.
+struct AceEncoder::State {
+  std::unique_ptr<LzEncoder> lz;
+  Prices prices;
+  Spool spool;
+  std::vector<std::uint8_t> piece = std::vector<std::uint8_t>(kReadPiece);
+};
+
+AceEncoder::AceEncoder(Sink sink, const EncoderOptions& options)
+    : sink_(std::move(sink)), options_(options), state_(std::make_unique<State>()) {
+  options_.dictionary_bits = std::clamp(options_.dictionary_bits, ace::kDictBitsMin, ace::kDictBitsMax);
+  state_->prices.set_defaults();
+}
+
+AceEncoder::AceEncoder(std::FILE* stream, const EncoderOptions& options)
+    : AceEncoder(
+          [stream](const std::uint8_t* data, std::size_t n) {
+            return std::fwrite(data, 1, n, stream) == n;
+          },
+          options) {}
+
+AceEncoder::~AceEncoder() = default;
+
+void AceEncoder::set_progress(Progress progress) { progress_ = std::move(progress); }
+
+bool AceEncoder::fail(std::string message) {
+  if (!failed_) error_ = std::move(message);
+  failed_ = true;
+  return false;
+}
+
+bool AceEncoder::write(const std::uint8_t* data, std::size_t n) {
+  if (failed_) return false;
+  if (n && !sink_(data, n)) return fail("write error");
+  written_ += n;
+  return true;
+}
+
+bool AceEncoder::write_main_header() {
+  std::uint8_t block[ace::kMainFixedSize] = {};
+  block[ace::kHeaderTypeOffset] = ace::kTypeMain;
+  ace::put16(block + ace::kHeaderFlagsOffset, options_.solid ? ace::kHdrSolid : 0);
+  std::memcpy(block + ace::kMainSignatureOffset, ace::kSignature, ace::kSignatureSize);
+  block[ace::kMainVersionExtractOffset] = kVersionNeeded;
+  block[ace::kMainVersionCreatedOffset] = kVersionCreated;
+  block[ace::kMainHostOffset] = kHostOs2;
+  block[ace::kMainVolumeOffset] = 0;
+  ace::put32(block + ace::kMainTimeOffset, options_.creation_time);
+  block[ace::kMainAvLengthOffset] = 0;
+  const std::size_t body = sizeof block - ace::kHeaderBodyOffset;
+  ace::put16(block + ace::kHeaderSizeOffset, static_cast<std::uint16_t>(body));
+  ace::put16(block + ace::kHeaderCrcOffset, ace::header_crc(block + ace::kHeaderBodyOffset, body));
+  main_written_ = true;
+  return write(block, sizeof block);
+}
+
+bool AceEncoder::write_file_header(const EntryMeta& meta, const EntryResult& result,
+                                   unsigned dict_bits) {
+  std::vector<std::uint8_t> block(ace::kFileFixedSize + meta.name.size());
+  std::uint8_t* b = block.data();
+  b[ace::kHeaderTypeOffset] = ace::kTypeFile;
+  ace::put16(b + ace::kHeaderFlagsOffset, ace::kHdrHasDataSize);
+  ace::put32(b + ace::kFilePackedSizeOffset, static_cast<std::uint32_t>(result.packed));
+  ace::put32(b + ace::kFileOriginalSizeOffset, static_cast<std::uint32_t>(result.size));
+  ace::put32(b + ace::kFileTimeOffset, meta.dos_time);
+  ace::put32(b + ace::kFileAttributesOffset, meta.attributes);
+  ace::put32(b + ace::kFileCrcOffset, result.crc);
+  b[ace::kFileMethodOffset] = result.method;
+  b[ace::kFileQualityOffset] = result.method == ace::kMethodStored ? 0 : quality_of(options_.level);
+  ace::put16(b + ace::kFileParameterOffset, ace::parameter_of_dict_bits(dict_bits));
+  ace::put16(b + ace::kFileNameLengthOffset, static_cast<std::uint16_t>(meta.name.size()));
+  std::memcpy(b + ace::kFileNameOffset, meta.name.data(), meta.name.size());
+  const std::size_t body = block.size() - ace::kHeaderBodyOffset;
+  ace::put16(b + ace::kHeaderSizeOffset, static_cast<std::uint16_t>(body));
+  ace::put16(b + ace::kHeaderCrcOffset, ace::header_crc(b + ace::kHeaderBodyOffset, body));
+  return write(block.data(), block.size());
+}
+
+bool AceEncoder::add_directory(const EntryMeta& meta) {
+  EntryMeta dir = meta;
+  dir.attributes |= ace::kAttrDirectory;
+  BufferReader empty({});
+  return add_entry(dir, empty);
+}
+
+bool AceEncoder::add_buffer(const EntryMeta& meta, std::span<const std::uint8_t> data) {
+  BufferReader reader(data);
+  return add_entry(meta, reader);
+}
+
+bool AceEncoder::add_file(const EntryMeta& meta, const std::string& host_path) {
+  FileReader reader;
+  std::string error;
+  if (!reader.open(host_path, error)) return fail(error);
+  return add_entry(meta, reader);
+}
+
+bool AceEncoder::add_entry(const EntryMeta& meta, EntryReader& reader) {
+  if (failed_) return false;
+  if (meta.name.empty()) return fail("entry without a name");
+  if (ace::kFileFixedSize - ace::kHeaderBodyOffset + meta.name.size() > kMaxHeaderBody)
+    return fail(meta.name + ": name too long for an archive header");
+  const std::uint64_t size = reader.size();
+  if (size > 0xFFFFFFFFu) return fail(meta.name + ": larger than 4 GiB - 1, the archive's size limit");
+  if (!main_written_ && !write_main_header()) return false;
+
+  State& st = *state_;
+  const bool compress = !options_.store_only && size > 0;
+  const unsigned dict_bits =
+      options_.solid ? options_.dictionary_bits : bits_for_size(size, options_.dictionary_bits);
+  // A solid archive puts every byte, stored ones too, through the window.
+  const bool use_window = compress || (options_.solid && !options_.store_only && size > 0);
+  if (use_window && !st.lz) {
+    st.lz = std::make_unique<LzEncoder>(options_.dictionary_bits,
+                                        parser_settings(static_cast<int>(options_.level)));
+  }
+  if (use_window) st.lz->begin_entry(!options_.solid, dict_bits);
+
+  EntryResult result;
+  result.name = meta.name;
+  result.size = size;
+  result.directory = (meta.attributes & ace::kAttrDirectory) != 0;
+  std::uint32_t crc = ace::kCrcStart;
+
+  st.spool.clear();
+  BitWriter bits(st.spool);
+  BlockWriter blocks(bits, st.prices);
+  std::uint64_t total = 0;
+  for (;;) {
+    long n = reader.read(st.piece.data(), st.piece.size());
+    if (n < 0) return fail(meta.name + ": read error");
+    if (n == 0) break;
+    total += static_cast<std::uint64_t>(n);
+    if (total > size) return fail(meta.name + ": changed while being read");
+    crc = ace::archive_crc(crc, st.piece.data(), static_cast<std::size_t>(n));
+    if (use_window) st.lz->feed(st.piece.data(), static_cast<std::size_t>(n), compress ? &blocks : nullptr);
+    if (!compress && !st.spool.append(st.piece.data(), static_cast<std::size_t>(n)))
+      return fail("cannot write a temporary file");
+    if (progress_) progress_(total);
+  }
+  if (total != size) return fail(meta.name + ": changed while being read");
+  result.crc = crc;
+
+  if (compress) {
+    st.lz->end_entry(&blocks);
+    blocks.finish();
+    if (!bits.flush()) return fail("cannot write a temporary file");
+  }
+  const std::uint64_t packed = st.spool.size();
+  auto to_sink = [this](const std::uint8_t* data, std::size_t n) { return write(data, n); };
+
+  if (!compress || packed < size) {
+    result.method = compress ? ace::kMethodLz77 : ace::kMethodStored;
+    result.packed = packed;
+    if (!write_file_header(meta, result, dict_bits)) return false;
+    if (!st.spool.drain(to_sink)) return failed_ ? false : fail("cannot read a temporary file");
+  } else {
+    // Compression did not pay: store the entry, reading it a second time.
+    result.method = ace::kMethodStored;
+    result.packed = size;
+    if (!write_file_header(meta, result, dict_bits)) return false;
+    if (!reader.rewind()) return fail(meta.name + ": cannot read it again");
+    std::uint32_t again = ace::kCrcStart;
+    std::uint64_t copied = 0;
+    for (;;) {
+      long n = reader.read(st.piece.data(), st.piece.size());
+      if (n < 0) return fail(meta.name + ": read error");
+      if (n == 0) break;
+      copied += static_cast<std::uint64_t>(n);
+      if (copied > size) return fail(meta.name + ": changed while being read");
+      again = ace::archive_crc(again, st.piece.data(), static_cast<std::size_t>(n));
+      if (!write(st.piece.data(), static_cast<std::size_t>(n))) return false;
+    }
+    if (copied != size || again != crc) return fail(meta.name + ": changed while being read");
+  }
+  st.spool.clear();
+  last_ = result;
+  ++entries_;
+  return true;
+}
+
+bool AceEncoder::finish() {
+  if (failed_) return false;
+  if (!main_written_) return write_main_header();
+  return true;
+}
+
+}  // namespace pmsfx

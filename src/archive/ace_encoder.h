@@ -1,0 +1,123 @@
+// Writing ACE archives: a main header, then one file header per file or directory with its
+// data stored or compressed (LZ77 with Huffman coding over a dictionary of up to 1 MiB).
+//
+// The encoder streams: entries are added one at a time from files, buffers or any reader,
+// and the archive goes to a FILE* or a callback as it is made. Only the compressed data of
+// the entry in hand is held back (its header, which carries the packed size, comes first);
+// past a few MiB that spills to a temporary file, so a large tree never sits in memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace pmsfx {
+
+enum class CompressionLevel { fast, normal, best };
+
+// "fast", "normal" or "best"; false for anything else.
+bool parse_compression_level(const std::string& text, CompressionLevel& level);
+const char* compression_level_name(CompressionLevel level);
+
+struct EncoderOptions {
+  CompressionLevel level = CompressionLevel::normal;
+  // Solid: the dictionary carries over from entry to entry, so later entries can refer to
+  // earlier ones. A reader that skips entries (extracting one file by name) then needs
+  // every entry before the one it wants, so archives read that way are not solid.
+  bool solid = true;
+  // Every entry stored as it is.
+  bool store_only = false;
+  // Dictionary size 2^dictionary_bits bytes, 10..20. Non-solid entries use less when they
+  // are smaller.
+  unsigned dictionary_bits = 20;
+  // DOS date and time written into the main header.
+  std::uint32_t creation_time = 0;
+};
+
+// What one entry became.
+struct EntryResult {
+  std::string name;
+  std::uint64_t size = 0;    // uncompressed
+  std::uint64_t packed = 0;  // bytes in the data area
+  std::uint8_t method = 0;   // 0 stored, 1 LZ77
+  std::uint32_t crc = 0;
+  bool directory = false;
+};
+
+// Where an entry's bytes come from. The encoder may read an entry twice (when compression
+// does not pay it stores the entry and reads it again).
+class EntryReader {
+ public:
+  virtual ~EntryReader() = default;
+  virtual std::uint64_t size() const = 0;
+  // Up to n bytes; the count (0 at the end) or -1 on an error.
+  virtual long read(std::uint8_t* buffer, std::size_t n) = 0;
+  // Back to the first byte; false when that is impossible.
+  virtual bool rewind() = 0;
+};
+
+// An entry's header fields apart from sizes, CRC and method.
+struct EntryMeta {
+  std::string name;             // with "\" as the directory separator
+  std::uint32_t dos_time = 0;   // DOS date (high 16 bits) and time (low 16 bits)
+  std::uint32_t attributes = 0; // OS/2 attribute bits; 0x10 marks a directory
+};
+
+// OS/2 attributes and DOS date/time of a host file or directory (mtime in local time).
+bool host_entry_meta(const std::string& host_path, const std::string& name, EntryMeta& meta,
+                     std::string& error);
+std::uint32_t dos_time_from_unix(std::int64_t seconds);
+
+class AceEncoder {
+ public:
+  // Receives the archive bytes in order; returns false on a write failure.
+  using Sink = std::function<bool(const std::uint8_t* data, std::size_t n)>;
+  // Called with the bytes of the current entry read so far (for progress displays).
+  using Progress = std::function<void(std::uint64_t bytes_read)>;
+
+  AceEncoder(Sink sink, const EncoderOptions& options);
+  // Writes to stream, which stays owned by the caller.
+  AceEncoder(std::FILE* stream, const EncoderOptions& options);
+  ~AceEncoder();
+  AceEncoder(const AceEncoder&) = delete;
+  AceEncoder& operator=(const AceEncoder&) = delete;
+
+  void set_progress(Progress progress);
+
+  // Each returns false on failure, with error() saying why; the archive is then unusable.
+  // The main header is written before the first entry (or by finish for an empty archive).
+  bool add_directory(const EntryMeta& meta);
+  bool add_buffer(const EntryMeta& meta, std::span<const std::uint8_t> data);
+  bool add_file(const EntryMeta& meta, const std::string& host_path);
+  bool add_entry(const EntryMeta& meta, EntryReader& reader);
+  bool finish();
+
+  const std::string& error() const { return error_; }
+  const EntryResult& last_entry() const { return last_; }
+  std::uint64_t bytes_written() const { return written_; }
+  std::uint32_t entry_count() const { return entries_; }
+
+ private:
+  struct State;
+  bool write(const std::uint8_t* data, std::size_t n);
+  bool write_main_header();
+  bool write_file_header(const EntryMeta& meta, const EntryResult& result, unsigned dict_bits);
+  bool fail(std::string message);
+
+  Sink sink_;
+  EncoderOptions options_;
+  Progress progress_;
+  std::unique_ptr<State> state_;
+  std::string error_;
+  EntryResult last_;
+  std::uint64_t written_ = 0;
+  std::uint32_t entries_ = 0;
+  bool main_written_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace pmsfx

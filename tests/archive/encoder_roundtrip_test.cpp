@@ -1,0 +1,280 @@
+// Archives made by the encoder, read back through the reader and decoder.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ace_test_util.h"
+#include "archive/ace_encoder.h"
+
+namespace pmsfx {
+namespace {
+
+struct Input {
+  std::string name;
+  std::string bytes;
+};
+
+std::string random_bytes(std::size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(rng() & 0xFF);
+  return s;
+}
+
+// Words drawn with a skewed distribution: compressible, with matches at every distance.
+std::string text_bytes(std::size_t n, unsigned seed) {
+  static const char* words[] = {"the ", "installer ", "package ", "of ", "Workplace ", "Shell ",
+                                "and ", "CONFIG.SYS ", "directory ", "archive ", "file, ",
+                                "REXX ", "page ", "to ", "a ", "is ", "\r\n", "in ", "OS/2 "};
+  std::mt19937 rng(seed);
+  std::string s;
+  while (s.size() < n) {
+    unsigned r = rng() % 1000;
+    unsigned i = (r * r / 1000) * (sizeof words / sizeof *words) / 1000;
+    s += words[i];
+    if (rng() % 17 == 0) s += std::to_string(rng() % 10000);
+  }
+  s.resize(n);
+  return s;
+}
+
+std::vector<Input> inputs() {
+  std::vector<Input> v;
+  v.push_back({"empty", ""});
+  v.push_back({"one byte", "x"});
+  std::string every;
+  for (int i = 0; i < 256; ++i) every.push_back(static_cast<char>(i));
+  v.push_back({"every byte value", every});
+  v.push_back({"every byte value, twice", every + every});
+  v.push_back({"long run", std::string(300000, 'a')});
+  std::string runs;
+  for (int i = 0; i < 2000; ++i) runs += std::string(static_cast<std::size_t>(i % 300 + 1), static_cast<char>(i % 7));
+  v.push_back({"runs of every length", runs});
+  v.push_back({"text", text_bytes(400000, 1)});
+  v.push_back({"random", random_bytes(100000, 2)});
+  // Random blocks repeated 700 KiB apart: matches reach far back and the decoder's
+  // dictionary wraps around several times.
+  std::string far = random_bytes(700 << 10, 3);
+  std::string wrap = far + text_bytes(100000, 4) + far + far.substr(1000, 300000);
+  v.push_back({"more than 1 MiB", wrap});
+  return v;
+}
+
+struct Case {
+  CompressionLevel level;
+  bool solid;
+};
+
+std::string encode(const std::vector<Input>& entries, const EncoderOptions& options,
+                   std::vector<EntryResult>* results = nullptr) {
+  std::string out;
+  AceEncoder enc(
+      [&out](const std::uint8_t* p, std::size_t n) {
+        out.append(reinterpret_cast<const char*>(p), n);
+        return true;
+      },
+      options);
+  for (const Input& in : entries) {
+    EntryMeta meta{in.name, 0x5A2B1234, 0x20};
+    EXPECT_TRUE(enc.add_buffer(meta, {reinterpret_cast<const std::uint8_t*>(in.bytes.data()), in.bytes.size()}))
+        << enc.error();
+    if (results) results->push_back(enc.last_entry());
+  }
+  EXPECT_TRUE(enc.finish());
+  return out;
+}
+
+void expect_round_trip(const std::vector<Input>& entries, const std::string& archive) {
+  test::Decoded d = test::decode_archive(archive);
+  ASSERT_TRUE(d.located);
+  EXPECT_EQ(d.status, 0);
+  ASSERT_EQ(d.names.size(), entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(d.names[i], entries[i].name);
+    EXPECT_TRUE(d.contents[i] == entries[i].bytes) << entries[i].name << ": " << d.contents[i].size()
+                                                   << " bytes decoded of " << entries[i].bytes.size();
+    EXPECT_TRUE(d.crc_ok[i]) << entries[i].name;
+  }
+}
+
+class EncoderRoundTrip : public ::testing::TestWithParam<Case> {};
+
+TEST_P(EncoderRoundTrip, EveryInputAsItsOwnArchive) {
+  for (const Input& in : inputs()) {
+    SCOPED_TRACE(in.name);
+    EncoderOptions options;
+    options.level = GetParam().level;
+    options.solid = GetParam().solid;
+    expect_round_trip({in}, encode({in}, options));
+  }
+}
+
+TEST_P(EncoderRoundTrip, AllInputsInOneArchive) {
+  EncoderOptions options;
+  options.level = GetParam().level;
+  options.solid = GetParam().solid;
+  expect_round_trip(inputs(), encode(inputs(), options));
+}
+
+TEST_P(EncoderRoundTrip, ManySmallFilesWithMatchesAcrossThem) {
+  std::vector<Input> files;
+  std::string common = text_bytes(3000, 7);
+  for (int i = 0; i < 300; ++i) {
+    std::string body = "/* file " + std::to_string(i) + " */\n" + common.substr(static_cast<std::size_t>(i * 7) % 2000, 600) +
+                       random_bytes(static_cast<std::size_t>(i % 5), static_cast<unsigned>(i));
+    files.push_back({"src\\part" + std::to_string(i / 50) + "\\file" + std::to_string(i) + ".c", body});
+  }
+  EncoderOptions options;
+  options.level = GetParam().level;
+  options.solid = GetParam().solid;
+  expect_round_trip(files, encode(files, options));
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, EncoderRoundTrip,
+                         ::testing::Values(Case{CompressionLevel::fast, true}, Case{CompressionLevel::normal, true},
+                                           Case{CompressionLevel::best, true}, Case{CompressionLevel::fast, false},
+                                           Case{CompressionLevel::normal, false},
+                                           Case{CompressionLevel::best, false}),
+                         [](const auto& info) {
+                           return std::string(compression_level_name(info.param.level)) +
+                                  (info.param.solid ? "_solid" : "_separate");
+                         });
+
+TEST(Encoder, SolidArchiveUsesEarlierFiles) {
+  std::vector<Input> files;
+  std::string shared = text_bytes(20000, 9) + random_bytes(20000, 10);
+  for (int i = 0; i < 5; ++i) files.push_back({"copy" + std::to_string(i), shared});
+  EncoderOptions solid, separate;
+  separate.solid = false;
+  std::string a = encode(files, solid), b = encode(files, separate);
+  expect_round_trip(files, a);
+  expect_round_trip(files, b);
+  EXPECT_LT(a.size() * 3, b.size());
+}
+
+TEST(Encoder, StoresWhatDoesNotCompressAndCompressesTheRest) {
+  std::vector<EntryResult> results;
+  std::vector<Input> files = {{"noise.bin", random_bytes(50000, 11)}, {"readme.txt", text_bytes(50000, 12)}, {"empty", ""}};
+  std::string archive = encode(files, EncoderOptions{}, &results);
+  expect_round_trip(files, archive);
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_EQ(results[0].method, ace::kMethodStored);
+  EXPECT_EQ(results[0].packed, 50000u);
+  EXPECT_EQ(results[1].method, ace::kMethodLz77);
+  EXPECT_LT(results[1].packed, 50000u / 3);
+  EXPECT_EQ(results[2].method, ace::kMethodStored);
+  EXPECT_EQ(results[2].crc, ace::kCrcStart);
+}
+
+TEST(Encoder, StoreOnlyKeepsEveryByte) {
+  std::vector<EntryResult> results;
+  EncoderOptions options;
+  options.store_only = true;
+  std::vector<Input> files = {{"a", text_bytes(10000, 13)}, {"b", std::string(5000, 'z')}};
+  std::string archive = encode(files, options, &results);
+  expect_round_trip(files, archive);
+  for (const EntryResult& r : results) EXPECT_EQ(r.method, ace::kMethodStored);
+}
+
+TEST(Encoder, SmallDictionaryForASmallerDecoder) {
+  // The decoder allocates only 4 KiB; an archive made for 2^12 bytes still decodes.
+  unsigned saved = dictionary_bits_limit;
+  dictionary_bits_limit = 12;
+  EncoderOptions options;
+  options.dictionary_bits = 12;
+  options.level = CompressionLevel::best;
+  std::vector<Input> files = {{"a", text_bytes(200000, 14)}, {"b", text_bytes(100000, 15)}};
+  expect_round_trip(files, encode(files, options));
+  dictionary_bits_limit = saved;
+}
+
+TEST(Encoder, HeadersCarryTheEntryFields) {
+  std::string out;
+  EncoderOptions options;
+  options.solid = true;
+  AceEncoder enc(
+      [&out](const std::uint8_t* p, std::size_t n) {
+        out.append(reinterpret_cast<const char*>(p), n);
+        return true;
+      },
+      options);
+  ASSERT_TRUE(enc.add_directory({"docs", 0x12345678, 0}));
+  std::string text = text_bytes(5000, 16);
+  ASSERT_TRUE(enc.add_buffer({"docs\\read me.txt", 0x5A2B1234, 0x21},
+                             {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}));
+  ASSERT_TRUE(enc.finish());
+
+  MemorySource source(out);
+  ExtractionStatus = 0;
+  reset_reader();
+  set_archive_window(&source, 0, out.size());
+  ASSERT_TRUE(locate_archive());
+  EXPECT_TRUE(archive_info.solid);
+  EXPECT_EQ(archive_info.volume, 0);
+  ASSERT_TRUE(read_header(true));
+  EXPECT_EQ(archive_header.type, ace::kTypeFile);
+  EXPECT_EQ(archive_header.name_bytes(), "docs");
+  EXPECT_EQ(archive_header.file.attributes, ace::kAttrDirectory);
+  EXPECT_EQ(archive_header.file.time, 0x12345678u);
+  EXPECT_EQ(archive_header.file.original_size, 0u);
+  EXPECT_EQ(archive_header.file.crc, ace::kCrcStart);
+  ASSERT_TRUE(read_header(true));
+  EXPECT_EQ(archive_header.name_bytes(), "docs\\read me.txt");
+  EXPECT_EQ(archive_header.file.attributes, 0x21u);
+  EXPECT_EQ(archive_header.file.time, 0x5A2B1234u);
+  EXPECT_EQ(archive_header.file.original_size, 5000u);
+  EXPECT_EQ(archive_header.file.crc, ace::archive_crc(ace::kCrcStart, text.data(), text.size()));
+  EXPECT_EQ(archive_header.file.method, ace::kMethodLz77);
+  EXPECT_EQ(ace::dict_bits_of_parameter(archive_header.file.parameter), 20u);
+  EXPECT_FALSE(read_header(true));
+  set_archive_window(nullptr, 0, 0);
+}
+
+TEST(Encoder, EmptyArchiveIsAMainHeaderOnly) {
+  std::string archive = encode({}, EncoderOptions{});
+  EXPECT_EQ(archive.size(), ace::kMainFixedSize);
+  test::Decoded d = test::decode_archive(archive);
+  EXPECT_TRUE(d.located);
+  EXPECT_TRUE(d.names.empty());
+}
+
+TEST(Encoder, FilesFromDiskAndAWriteFailure) {
+  char path[] = "/tmp/pmsfx-encoder-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  std::string text = text_bytes(70000, 17);
+  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(fd);
+
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  {
+    AceEncoder enc(out, EncoderOptions{});
+    EntryMeta meta;
+    std::string error;
+    ASSERT_TRUE(host_entry_meta(path, "data.txt", meta, error)) << error;
+    EXPECT_EQ(meta.attributes & ace::kAttrDirectory, 0u);
+    ASSERT_TRUE(enc.add_file(meta, path)) << enc.error();
+    EXPECT_FALSE(enc.add_file(meta, "/nonexistent/file")) << "a missing file fails";
+    EXPECT_NE(enc.error().find("/nonexistent/file"), std::string::npos);
+  }
+  std::string archive(static_cast<std::size_t>(std::ftell(out)), '\0');
+  std::rewind(out);
+  ASSERT_EQ(std::fread(archive.data(), 1, archive.size(), out), archive.size());
+  std::fclose(out);
+  std::remove(path);
+  expect_round_trip({{"data.txt", text}}, archive);
+
+  AceEncoder failing([](const std::uint8_t*, std::size_t) { return false; }, EncoderOptions{});
+  EXPECT_FALSE(failing.add_buffer({"x", 0, 0x20}, {}));
+  EXPECT_EQ(failing.error(), "write error");
+}
+
+}  // namespace
+}  // namespace pmsfx
