@@ -281,6 +281,8 @@ inline void sort_code_lengths(std::uint8_t* keys, std::uint16_t* symbols, unsign
 // Shorter codes take the lower table slots; among equal lengths the symbol the sort leaves
 // later gets the smaller code. When fewer than two lengths are nonzero, the first symbol in
 // sorted order is decoded with one bit (code 0, length 1) and the others never occur.
+// Writers take note: such a lone symbol fills only 2^(bits - its length) slots from slot 0,
+// so send it with length 1 (half the table) for its one bit to decide alone.
 // codes[s] holds the code's bits (most significant first, in code_lengths[s] bits); symbols
 // without a code get length 0. False when the lengths overfill the table (the decoder
 // refuses such a set), true otherwise; an incomplete set is accepted.
