@@ -27,6 +27,10 @@ int read_text_file(const char* path);
 // 1 when the new file could not be written.
 int write_text_file(const char* path, const char* backup_path);
 
+// The temporary file write_text_file writes the new text to: PMSFXCFG.TMP in the folder
+// of path.
+std::string config_temp_path(const char* path);
+
 // Removes every line equal to text (whole line, any letter case), logging each.
 void remove_equal_lines(const char* text);
 // remove_equal_lines, then appends text as the last line.
@@ -43,9 +47,5 @@ void add_to_list(const char* name, const char* directory);
 void apply_config_changes(const char* config_path, const char* config_backup_path);
 // The same on the boot drive's CONFIG.SYS and CONFIG.NST.
 void apply_config_changes();
-
-// Test hook: when set, the temporary file of write_text_file fails after this many bytes
-// have been written (simulating a full disk). Negative: no failure.
-void set_config_write_fault(long bytes);
 
 }  // namespace pmsfx

@@ -1,0 +1,153 @@
+#include "install/destination.h"
+
+#include <strings.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "archive/extraction.h"
+#include "archive/extraction_state.h"
+#include "common/install_state.h"
+#include "common/messages.h"
+#include "install/install_log.h"
+#include "install/run_state.h"
+#include "platform/cp/cp.h"
+#include "startup/payload/payload_reader.h"
+#include "startup/payload/variables.h"
+
+namespace pmsfx {
+namespace {
+
+constexpr std::size_t kWorkCapacity = 1024;
+
+bool has_drive(const char* name) { return name[0] != '\0' && name[1] == ':'; }
+
+bool ends_with_backslash(const char* text) {
+  std::size_t n = std::strlen(text);
+  return n > 0 && text[n - 1] == '\\';
+}
+
+bool path_exists(const char* path) {
+  FILESTATUS3 info;
+  return DosQueryPathInfo(path, FIL_STANDARD, &info, sizeof info) == NO_ERROR;
+}
+
+bool is_directory(const char* path) {
+  FILESTATUS3 info;
+  return DosQueryPathInfo(path, FIL_STANDARD, &info, sizeof info) == NO_ERROR && (info.attrFile & FILE_DIRECTORY);
+}
+
+void log_new_dir(const char* name) { install_log_printf("<NewDir>,%s\r\n", logged_path(name).c_str()); }
+
+}  // namespace
+
+std::string logged_path(const char* name) {
+  if (std::strlen(name) >= 2 && name[1] == ':') return name;
+  std::string joined = install_path;
+  if (!ends_with_backslash(install_path)) joined += '\\';
+  return joined + name;
+}
+
+void make_parent_dirs(const char* name) {
+  std::string work(name, strnlen(name, kWorkCapacity - 1));
+  std::size_t last = work.rfind('\\');
+  if (last == std::string::npos) return;
+  work.resize(last + 1);
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    if (work[i] != '\\') continue;
+    if (i == 2 && work[1] == ':') continue;  // the root of a drive
+    std::string prefix = work.substr(0, i);
+    if (prefix.empty() || path_exists(prefix.c_str())) continue;
+    if (DosCreateDir(prefix.c_str(), nullptr) != NO_ERROR) {
+      ExtractionStatus = kStatusWriteError;
+      error_box("Error while creating directory \"%s\".", prefix.c_str());
+      continue;
+    }
+    log_new_dir(prefix.c_str());
+  }
+}
+
+int remove_path(const char* path) {
+  if (DosDelete(path) == NO_ERROR) return 0;
+  if (DosDeleteDir(path) == NO_ERROR) return 0;
+  DosReplaceModule(path, nullptr, nullptr);
+  if (DosDelete(path) == NO_ERROR) return 0;
+  if (DosDeleteDir(path) == NO_ERROR) return 0;
+  error_box("Could not delete file or directory: \"%s\" Access denied.", path);
+  return 1;
+}
+
+int open_destination(const char* name, std::uint32_t attributes) {
+  bool existed = path_exists(name);
+  make_parent_dirs(name);
+  if (ExtractionStatus != kStatusOk) return -1;
+
+  if (attributes & FILE_DIRECTORY) {
+    if (!existed) {
+      if (DosCreateDir(name, nullptr) != NO_ERROR) {
+        error_box("Could not create directory %s.", name);
+        return -1;
+      }
+      log_new_dir(name);
+    } else if (is_directory(name)) {
+      log_new_dir(name);
+    } else {
+      error_box("Could not create directory %s.", name);
+    }
+    return -1;
+  }
+
+  if (existed) {
+    int answer = kConfirmYes;
+    if (!overwrite_all) {
+      if (has_drive(name))
+        answer = ask_confirm("Overwrite file \"%s%s\"?", "", name);
+      else if (ends_with_backslash(install_path))
+        answer = ask_confirm("Overwrite file \"%s%s\"?", install_path, name);
+      else
+        answer = ask_confirm("Overwrite file \"%s\\%s\"?", install_path, name);
+      overwrite_all = answer == kConfirmAll ? 1 : 0;
+      if (answer == kConfirmCancel) ExtractionStatus = kStatusCancelled;
+    }
+    if (answer == kConfirmNo || answer == kConfirmCancel) return -1;
+    if (remove_path(name) == 1) return -1;
+  }
+
+  HFILE file = 0;
+  ULONG action = 0;
+  APIRET rc = DosOpen(name, &file, &action, 0, FILE_NORMAL, OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS,
+                      OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE, nullptr);
+  if (rc != NO_ERROR) {
+    error_box("Could not create destination file \"%s\".", name);
+    return -static_cast<int>(rc);
+  }
+  if (!single_file) install_log_printf("<FileInst>,%s\r\n", logged_path(name).c_str());
+  return static_cast<int>(file);
+}
+
+}  // namespace pmsfx
+
+namespace pmsfx {
+namespace {
+
+long write_destination(int handle, const void* data, std::size_t n) {
+  ULONG written = 0;
+  if (DosWrite(static_cast<HFILE>(handle), data, static_cast<ULONG>(n), &written) != NO_ERROR) return -1;
+  return static_cast<long>(written);
+}
+
+void close_destination(int handle) { DosClose(static_cast<HFILE>(handle)); }
+
+}  // namespace
+
+void register_destination_handler() {
+  DestinationHandler handler;
+  handler.open = open_destination;
+  handler.write = write_destination;
+  handler.close = close_destination;
+  set_destination_handler(handler);
+}
+
+}  // namespace pmsfx

@@ -1,0 +1,87 @@
+// A sandbox for the install layer's tests: drive C: (the boot drive) and D: mapped to fresh
+// host folders, a default header, nothing selected, no install log open.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "install/install_log.h"
+#include "install/selection.h"
+#include "platform/cp/cp.h"
+#include "startup/payload/payload_reader.h"
+#include "startup/payload/variables.h"
+
+namespace pmsfx::test {
+
+inline std::string read_host_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void write_host_file(const std::filesystem::path& path, const std::string& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+// Lines joined with CR LF, each ended by it.
+inline std::string crlf(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\r\n";
+  return out;
+}
+
+class InstallSandbox : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/pmsfx-install-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    std::filesystem::create_directories(drive_c() / "OS2" / "INSTALL");
+    std::filesystem::create_directories(drive_d());
+    cp_reset();
+    std::string error;
+    ASSERT_TRUE(cp_map_drive('C', drive_c().string(), error)) << error;
+    ASSERT_TRUE(cp_map_drive('D', drive_d().string(), error)) << error;
+    ASSERT_TRUE(cp_set_boot_drive('C', error)) << error;
+    ASSERT_EQ(DosSetDefaultDisk(3), NO_ERROR);
+    apply_boot_drive('C');
+    payload_header = PayloadHeader();
+    payload_header.app_name = "Sample";
+    payload_header.app_version = "1.0";
+    payload_header.installer_title = "Sample Installer";
+    payload_header.package_count = 3;
+    set_path(install_path, "C:\\APP");
+    set_path(user_path, "");
+    for (int& selected : package_selected) selected = 0;
+    any_package_selected = 0;
+    install_log_close();
+  }
+
+  void TearDown() override {
+    install_log_close();
+    cp_set_fault_hook(nullptr);
+    cp_reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+
+  std::filesystem::path drive_c() const { return root_ / "c"; }
+  std::filesystem::path drive_d() const { return root_ / "d"; }
+  std::filesystem::path log_file() const { return drive_c() / "OS2" / "INSTALL" / "DODODI.LOG"; }
+
+  void open_log() { ASSERT_TRUE(install_log_open(install_log_path)); }
+  // Everything written to the install log so far.
+  std::string log_bytes() const { return read_host_file(log_file()); }
+
+  std::filesystem::path root_;
+};
+
+}  // namespace pmsfx::test
