@@ -1,0 +1,100 @@
+// Shared state of the Control Program stand-in and the helpers its calls have in common.
+// Everything here expects the caller to hold state_mutex().
+#pragma once
+
+#include <sys/stat.h>
+
+#include <array>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/cp/cp.h"
+
+namespace pmsfx::cp {
+
+struct Drive {
+  bool mapped = false;
+  std::string root;                 // real host path of the drive's folder, no trailing "/"
+  std::vector<std::string> cwd;     // current directory, components as found on disk
+};
+
+struct FindEntry {
+  std::string name;
+  FILESTATUS3 info;
+};
+
+struct FindState {
+  std::vector<FindEntry> entries;
+  size_t next = 0;
+};
+
+struct OpenFile {
+  std::string host_path;
+  bool device = false;  // the restart device
+};
+
+struct State {
+  std::array<Drive, 26> drives;
+  char current = 'C';
+  char boot = 'C';
+  bool restart_device = false;
+  ULONG hard_errors = FERR_ENABLEHARDERR;
+  std::map<HDIR, FindState> finds;
+  HDIR next_hdir = 2;
+  std::map<HFILE, OpenFile> files;
+};
+
+std::mutex& state_mutex();
+State& state();
+
+// A path taken apart and found on the host.
+struct Resolved {
+  char drive = 0;                    // 'A'..'Z'
+  std::vector<std::string> names;    // components; existing ones in the case found on disk
+  std::string host;                  // host path of the whole path
+  std::string parent_host;           // host path of the parent directory (the root for a root)
+  bool exists = false;               // the last component (or the root) exists
+  struct stat st {};                 // its status (of the link target for a link), when it exists
+  bool is_root() const { return names.empty(); }
+  bool is_dir() const { return exists && S_ISDIR(st.st_mode); }
+  std::string os2() const;           // "C:\A\B"
+};
+
+// Resolves path. With last_is_pattern the last component is a search pattern: it may hold
+// "*" and "?" and is not looked up. Errors: ERROR_INVALID_DRIVE, ERROR_PATH_NOT_FOUND (empty
+// path, missing parent or parent not a directory), ERROR_INVALID_NAME, ERROR_FILENAME_EXCED_RANGE,
+// ERROR_ACCESS_DENIED (a link leading out of the drive).
+APIRET resolve(const char* path, Resolved& out, bool last_is_pattern = false);
+
+// Looks up a component in a host directory without regard to case (an exact match first).
+// Returns false when there is none.
+bool find_entry(const std::string& dir, const std::string& name, std::string& found);
+
+// True when host path p lies in root (or is root).
+bool inside(const std::string& root, const std::string& p);
+
+bool same_name(const std::string& a, const std::string& b);  // ASCII letters without case
+
+// Maps an errno value to the Control Program's error code.
+APIRET from_errno(int e);
+
+// Standard information of a host path whose status is st.
+FILESTATUS3 file_status(const std::string& host, const struct stat& st);
+// Applies stamps and attributes (FIL_STANDARD semantics) to an existing host path.
+APIRET apply_file_status(const std::string& host, const struct stat& st, const FILESTATUS3& fs);
+// Sets the hidden, system and archived bits kept beside a file.
+int store_attributes(const std::string& host, ULONG attributes);
+// True when the host file counts as read-only (no write bit for anyone; root's rights aside).
+inline bool read_only(const struct stat& st) {
+  return !S_ISDIR(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Wildcard match without regard to case, with OS/2's "*.*" and trailing "." rules.
+bool matches(const std::string& pattern, const std::string& name);
+
+// The restart device's name, with or without a drive.
+bool is_restart_device(const char* path);
+
+}  // namespace pmsfx::cp

@@ -1,0 +1,239 @@
+// OS/2 path resolution over the drive map: drive, current directory, "." and "..", letter
+// case, and the rule that no path leaves its drive's folder.
+#include <dirent.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/cp/cp_state.h"
+
+namespace pmsfx::cp {
+
+std::mutex& state_mutex() {
+  static std::mutex m;
+  return m;
+}
+
+State& state() {
+  static State s;
+  return s;
+}
+
+namespace {
+
+char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool valid_char(unsigned char c, bool pattern) {
+  if (c < 0x20) return false;
+  if (std::strchr("<>|\":", c)) return false;
+  if (!pattern && (c == '*' || c == '?')) return false;
+  return true;
+}
+
+// Case-insensitive glob; '*' any run, '?' one character.
+bool glob(const char* p, const char* n) {
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  while (*n) {
+    if (*p == '*') {
+      star = p++;
+      resume = n;
+    } else if (*p && (*p == '?' || fold(*p) == fold(*n))) {
+      ++p;
+      ++n;
+    } else if (star) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (*p == '*') ++p;
+  return *p == 0;
+}
+
+}  // namespace
+
+bool same_name(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return true;
+}
+
+bool matches(const std::string& pattern, const std::string& name) {
+  if (glob(pattern.c_str(), name.c_str())) return true;
+  // "NAME.*" and "NAME." also match a name that has no extension at all.
+  bool dotless = name.find('.') == std::string::npos;
+  if (dotless && pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0)
+    return glob(pattern.substr(0, pattern.size() - 2).c_str(), name.c_str());
+  if (dotless && !pattern.empty() && pattern.back() == '.')
+    return glob(pattern.substr(0, pattern.size() - 1).c_str(), name.c_str());
+  return false;
+}
+
+bool inside(const std::string& root, const std::string& p) {
+  if (root == "/") return !p.empty() && p[0] == '/';
+  return p == root || (p.size() > root.size() && p.compare(0, root.size(), root) == 0 &&
+                       p[root.size()] == '/');
+}
+
+bool find_entry(const std::string& dir, const std::string& name, std::string& found) {
+  struct stat st;
+  if (::lstat((dir + "/" + name).c_str(), &st) == 0) {
+    found = name;
+    return true;
+  }
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return false;
+  bool any = false;
+  while (dirent* e = ::readdir(d)) {
+    std::string n = e->d_name;
+    if (n == "." || n == "..") continue;
+    // Of several spellings the smallest wins, so the choice does not depend on readdir order.
+    if (same_name(n, name) && (!any || n < found)) {
+      found = n;
+      any = true;
+    }
+  }
+  ::closedir(d);
+  return any;
+}
+
+std::string Resolved::os2() const {
+  std::string s{drive, ':', '\\'};
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i) s += '\\';
+    s += names[i];
+  }
+  return s;
+}
+
+APIRET resolve(const char* path, Resolved& out, bool last_is_pattern) {
+  out = Resolved{};
+  if (!path || !*path) return ERROR_PATH_NOT_FOUND;
+  std::string p = path;
+  for (char& c : p)
+    if (c == '/') c = '\\';
+
+  State& s = state();
+  size_t pos = 0;
+  char letter = s.current;
+  if (p.size() >= 2 && p[1] == ':') {
+    char l = fold(p[0]);
+    if (l < 'A' || l > 'Z') return ERROR_INVALID_DRIVE;
+    letter = l;
+    pos = 2;
+  }
+  const Drive& drive = s.drives[letter - 'A'];
+  if (!drive.mapped) return ERROR_INVALID_DRIVE;
+  out.drive = letter;
+
+  // Take the components apart and apply "." and ".." (".." at the root stays there).
+  std::vector<std::string> names;
+  if (pos >= p.size() || p[pos] != '\\') names = drive.cwd;
+  std::vector<std::string> raw;
+  size_t start = pos;
+  while (start <= p.size()) {
+    size_t end = p.find('\\', start);
+    if (end == std::string::npos) end = p.size();
+    raw.push_back(p.substr(start, end - start));
+    start = end + 1;
+  }
+  // The last raw component is the pattern when asked; the ones before it are names.
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const std::string& c = raw[i];
+    bool pattern = last_is_pattern && i + 1 == raw.size();
+    if (c.empty() || (c == "." && !pattern)) continue;
+    if (c == ".." && !pattern) {
+      if (!names.empty()) names.pop_back();
+      continue;
+    }
+    if (c.size() >= CCHMAXPATHCOMP) return ERROR_FILENAME_EXCED_RANGE;
+    for (unsigned char ch : c)
+      if (!valid_char(ch, pattern)) return ERROR_INVALID_NAME;
+    names.push_back(c);
+  }
+  if (last_is_pattern && (raw.empty() || raw.back().empty())) names.push_back("");
+
+  size_t length = 3;
+  for (size_t i = 0; i < names.size(); ++i) length += names[i].size() + (i ? 1 : 0);
+  if (length >= CCHMAXPATH) return ERROR_FILENAME_EXCED_RANGE;
+
+  // Walk the host folders. Every existing step is taken through realpath, so a link is only
+  // followed while its target stays inside the drive.
+  std::string dir = drive.root;
+  out.parent_host = dir;
+  out.exists = ::stat(dir.c_str(), &out.st) == 0 && S_ISDIR(out.st.st_mode);
+  if (!out.exists) return ERROR_NOT_READY;
+  for (size_t i = 0; i < names.size(); ++i) {
+    bool last = i + 1 == names.size();
+    out.parent_host = dir;
+    if (last && last_is_pattern) {
+      out.host = dir + "/" + names[i];
+      out.exists = false;
+      break;
+    }
+    std::string found;
+    if (!find_entry(dir, names[i], found)) {
+      if (!last) return ERROR_PATH_NOT_FOUND;
+      out.host = dir + "/" + names[i];
+      out.exists = false;
+      break;
+    }
+    names[i] = found;
+    std::string host = dir + "/" + found;
+    struct stat lst;
+    if (::lstat(host.c_str(), &lst) != 0) return from_errno(errno);
+    if (S_ISLNK(lst.st_mode)) {
+      char real[PATH_MAX];
+      if (!::realpath(host.c_str(), real) || !inside(drive.root, real)) return ERROR_ACCESS_DENIED;
+      host = real;
+      if (::stat(host.c_str(), &lst) != 0) return ERROR_ACCESS_DENIED;
+    }
+    if (!last && !S_ISDIR(lst.st_mode)) return ERROR_PATH_NOT_FOUND;
+    out.host = host;
+    out.st = lst;
+    out.exists = true;
+    dir = host;
+  }
+  if (names.empty()) out.host = drive.root;
+  out.names = std::move(names);
+  return NO_ERROR;
+}
+
+APIRET from_errno(int e) {
+  switch (e) {
+    case 0: return NO_ERROR;
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EROFS: return ERROR_WRITE_PROTECT;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return ERROR_DISK_FULL;
+    case EMFILE:
+    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EIO: return ERROR_WRITE_FAULT;
+    case EBADF: return ERROR_INVALID_HANDLE;
+    case EINVAL: return ERROR_INVALID_PARAMETER;
+    case EXDEV: return ERROR_NOT_SAME_DEVICE;
+    case ENODEV:
+    case ENXIO: return ERROR_NOT_READY;
+    default: return ERROR_ACCESS_DENIED;  // EACCES, EPERM, EEXIST, ENOTEMPTY, EISDIR, ...
+  }
+}
+
+bool is_restart_device(const char* path) {
+  if (!path) return false;
+  std::string p = path;
+  if (p.size() >= 2 && p[1] == ':') p.erase(0, 2);
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  return same_name(p, "\\DEV\\DOS$");
+}
+
+}  // namespace pmsfx::cp
