@@ -139,6 +139,17 @@ TEST_F(FileTest, MoveRenamesOnOneDriveOnly) {
   EXPECT_FALSE(std::filesystem::exists(host('C', "CONFIG.NST")));
 }
 
+TEST_F(FileTest, ReplaceFileSwapsInANewCopy) {
+  make_file('C', "Config.sys", "old");
+  make_file('C', "CONFIG.TMP", "new");
+  ASSERT_EQ(cp_replace_file("C:\\CONFIG.TMP", "C:\\CONFIG.SYS"), NO_ERROR);
+  EXPECT_EQ(slurp(host('C', "Config.sys")), "new");  // the existing spelling stays
+  EXPECT_FALSE(std::filesystem::exists(host('C', "CONFIG.TMP")));
+  EXPECT_EQ(cp_replace_file("C:\\CONFIG.TMP", "C:\\CONFIG.SYS"), ULONG{ERROR_FILE_NOT_FOUND});
+  make_file('D', "X");
+  EXPECT_EQ(cp_replace_file("D:\\X", "C:\\CONFIG.SYS"), ULONG{ERROR_NOT_SAME_DEVICE});
+}
+
 TEST_F(FileTest, InjectedFaultsReachTheCaller) {
   cp_set_fault_hook([](HostOp op, const std::string&) { return op == HostOp::write ? ENOSPC : 0; });
   HFILE f;

@@ -456,6 +456,11 @@ APIRET cp_full_path(const char* os2_path, std::string& full_path);
 // calls.
 std::FILE* cp_fopen(const char* os2_path, const char* mode);
 
+// Renames an existing file over another on the same drive, replacing it in one step (the
+// host's rename): what a program that rewrites a file through a temporary copy needs, which
+// DosMove does not offer. Errors as DosMove's, but an existing target is replaced.
+APIRET cp_replace_file(const char* from_os2, const char* to_os2);
+
 // Every host file operation passes one choke point; a hook installed here sees each one with
 // the host path and can make it fail by returning an errno value (0 lets it proceed). For
 // tests that need a failing disk. Null removes the hook.

@@ -139,3 +139,20 @@ APIRET APIENTRY DosReplaceModule(PCSZ pszOldModule, PCSZ pszNewModule, PCSZ pszB
   if (APIRET rc = resolve(pszOldModule, r)) return rc;
   return r.exists && !r.is_dir() ? NO_ERROR : ERROR_FILE_NOT_FOUND;
 }
+
+namespace pmsfx {
+
+APIRET cp_replace_file(const char* from_os2, const char* to_os2) {
+  std::lock_guard lock(state_mutex());
+  Resolved from, to;
+  if (APIRET rc = resolve(from_os2, from)) return rc;
+  if (APIRET rc = resolve(to_os2, to)) return rc;
+  if (from.drive != to.drive) return ERROR_NOT_SAME_DEVICE;
+  if (!from.exists) return ERROR_FILE_NOT_FOUND;
+  if (from.is_root() || to.is_root() || from.is_dir() || to.is_dir()) return ERROR_ACCESS_DENIED;
+  if (to.exists && read_only(to.st)) return ERROR_ACCESS_DENIED;
+  if (host_rename(entry_path(from), entry_path(to)) != 0) return from_errno(errno);
+  return NO_ERROR;
+}
+
+}  // namespace pmsfx
