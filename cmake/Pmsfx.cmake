@@ -52,6 +52,9 @@ function(pmsfx_test name)
   elseif(PMSFX_SANITIZER STREQUAL "asan")
     list(APPEND env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endif()
+  # gtest_discover_tests unpacks its PROPERTIES three times on the way to the test file;
+  # escaped this deep, the variables stay one ENVIRONMENT list instead of separate words.
+  string(REPLACE ";" [[\\\\\\\\;]] env "${env}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
   if(NOT PMSFX_SANITIZER STREQUAL "")
     add_dependencies(sanitizer_tests ${name})

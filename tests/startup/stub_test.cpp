@@ -1,0 +1,104 @@
+// The pmsfx-stub program as a user starts it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "../payload/payload_test_util.h"
+#include "startup/payload/payload_writer.h"
+
+namespace pmsfx {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int code = -1;
+  std::string out, err;
+};
+
+class StubTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* binary_dir = std::getenv("PMSFX_BINARY_DIR");
+    ASSERT_NE(binary_dir, nullptr);
+    stub_ = fs::path(binary_dir) / "bin" / "pmsfx-stub";
+    ASSERT_TRUE(fs::exists(stub_));
+    work_ = test::temp_path("pmsfx-stub");
+    fs::remove(work_);
+    fs::create_directories(work_ / "c");
+  }
+  void TearDown() override { fs::remove_all(work_); }
+
+  Outcome run(const fs::path& program, const std::string& args) {
+    std::string command = "cd '" + work_.string() + "' && env -u PMSFX_DRIVES -u PMSFX_BOOT_DRIVE '" +
+                          program.string() + "' " + args + " >out.txt 2>err.txt";
+    int status = std::system(command.c_str());
+    Outcome outcome;
+    outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.out = slurp(work_ / "out.txt");
+    outcome.err = slurp(work_ / "err.txt");
+    return outcome;
+  }
+  static std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // A copy of the stub with a payload behind it.
+  fs::path make_installer() {
+    fs::path setup = work_ / "setup";
+    fs::copy_file(stub_, setup);
+    PayloadHeader header;
+    header.installer_title = "Sample Installer";
+    header.default_path = "C:\\APPS\\SAMPLE";
+    header.package_count = 1;
+    header.package_names = {"Support"};
+    std::ofstream(setup, std::ios::binary | std::ios::app) << payload_bytes(header, {{0, ""}});
+    fs::permissions(setup, fs::perms::owner_all);
+    return setup;
+  }
+  fs::path stub_, work_;
+};
+
+TEST_F(StubTest, HelpAndBadOptions) {
+  Outcome help = run(stub_, "--help");
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("--drives C=DIR,D=DIR"), std::string::npos);
+  Outcome bad = run(stub_, "--bogus");
+  EXPECT_EQ(bad.code, 64);
+  EXPECT_EQ(bad.err, "pmsfx-stub: unknown option --bogus (see --help)\n");
+}
+
+TEST_F(StubTest, AMissingDriveFolderIsABadOption) {
+  Outcome outcome = run(stub_, "--drives C=" + (work_ / "missing").string());
+  EXPECT_EQ(outcome.code, 64);
+  EXPECT_EQ(outcome.err.rfind("pmsfx-stub: ", 0), 0u) << outcome.err;
+  EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1);
+}
+
+TEST_F(StubTest, TheBareStubHasNoPayload) {
+  Outcome outcome = run(stub_, "--drives C=c");
+  EXPECT_EQ(outcome.code, 2);
+  EXPECT_EQ(outcome.err, ": Could not find Rirorurerevuz header in executable.\n");
+}
+
+TEST_F(StubTest, AnInstallerStartsUpOnTheMappedDrives) {
+  fs::path setup = make_installer();
+  Outcome outcome = run(setup, "--drives C=c,E=c --boot-drive E");
+  EXPECT_EQ(outcome.code, 0) << outcome.err;
+  // Started through a name that is not a file: found through the running executable.
+  std::string command = "cd '" + (work_ / "c").string() + "' && PATH='" + work_.string() +
+                        "' setup --drives C=. >/dev/null 2>&1";
+  int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
+}  // namespace pmsfx
