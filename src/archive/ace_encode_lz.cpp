@@ -64,9 +64,11 @@ void Prices::set_defaults() {
 
 ParserSettings parser_settings(int level) {
   switch (level) {
-    case 0: return {6, 32, 0, false};
-    case 2: return {192, ace::kMaxMatch, 2, true};
-    default: return {32, 96, 1, true};
+    // Every step down a chain costs a cache miss in a window of 1 MiB, so the chains are
+    // kept short except at "best".
+    case 0: return {2, 32, 0, false, 8, 0};
+    case 2: return {192, ace::kMaxMatch, 2, true, ace::kMaxMatch, ace::kMaxMatch};
+    default: return {8, 32, 1, true, 8, 16};
   }
 }
 
@@ -200,7 +202,10 @@ LzEncoder::Candidate LzEncoder::best_match(std::uint64_t pos, const Prices& pric
     // Hash chain of 4-byte occurrences, nearest first.
     std::uint32_t cand = head4_[hash4(cur)];
     std::uint32_t last_back = 0;
-    for (unsigned depth = settings_.chain_depth; depth > 0 && best_len < settings_.nice_length; --depth) {
+    unsigned depth = settings_.chain_depth;
+    if (best_len >= settings_.good_length) depth = (depth + 3) / 4;
+    bool cut = best_len >= settings_.good_length;
+    for (; depth > 0 && best_len < settings_.nice_length; --depth) {
       back = cur32 - cand;
       if (back == 0) {  // this position itself (searched a second time)
         cand = chain_[cand & mask];
@@ -214,6 +219,10 @@ LzEncoder::Candidate LzEncoder::best_match(std::uint64_t pos, const Prices& pric
         if (len > best_len) {
           best_len = len;
           consider(len, back - 1, -1);
+          if (!cut && best_len >= settings_.good_length) {
+            cut = true;
+            depth = (depth + 3) / 4;
+          }
         }
       }
       cand = chain_[cand & mask];
@@ -275,7 +284,7 @@ void LzEncoder::parse(TokenSink* sink, bool final) {
       ++pos_;
       continue;
     }
-    if (settings_.lazy >= 1 && c.length < settings_.nice_length && pos_ + 1 < end_) {
+    if (settings_.lazy >= 1 && c.length < settings_.lazy_max && pos_ + 1 < end_) {
       Candidate next = candidate_at(pos_ + 1);
       bool later = next.gain > c.gain;
       if (!later && settings_.lazy >= 2 && pos_ + 2 < end_) {

@@ -33,6 +33,8 @@ struct ParserSettings {
   unsigned nice_length;  // a match this long ends the search
   unsigned lazy;         // positions looked ahead before taking a match (0-2)
   bool insert_all;       // insert every position a match covers
+  unsigned good_length;  // once a match is this long, a quarter of the chain is enough
+  unsigned lazy_max;     // a match this long is taken without looking ahead
 };
 ParserSettings parser_settings(int level);  // 0 fast, 1 normal, 2 best
 

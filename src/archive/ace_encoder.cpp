@@ -33,7 +33,7 @@ class BufferReader : public EntryReader {
   std::uint64_t size() const override { return data_.size(); }
   long read(std::uint8_t* buffer, std::size_t n) override {
     std::size_t k = std::min(n, data_.size() - at_);
-    std::memcpy(buffer, data_.data() + at_, k);
+    if (k) std::memcpy(buffer, data_.data() + at_, k);
     at_ += k;
     return static_cast<long>(k);
   }
@@ -114,7 +114,14 @@ std::uint32_t dos_time_from_unix(std::int64_t seconds) {
   std::time_t t = static_cast<std::time_t>(seconds);
   std::tm tm{};
   if (!localtime_r(&t, &tm) || tm.tm_year < 80) return (1u << 16) | (1u << 21);  // 1980-01-01
-  if (tm.tm_year > 207) tm = std::tm{59, 59, 23, 31, 11, 207};
+  if (tm.tm_year > 207) {  // 2107-12-31 23:59:58, the last DOS time
+    tm.tm_year = 207;
+    tm.tm_mon = 11;
+    tm.tm_mday = 31;
+    tm.tm_hour = 23;
+    tm.tm_min = 59;
+    tm.tm_sec = 59;
+  }
   std::uint32_t date = static_cast<std::uint32_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
   std::uint32_t time = static_cast<std::uint32_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
   return (date << 16) | time;
