@@ -26,6 +26,12 @@
 typedef ULONG BOOL;
 #define PMSFX_BOOL_TYPEDEFED
 #endif
+#ifndef TRUE
+#define TRUE 1
+#endif
+#ifndef FALSE
+#define FALSE 0
+#endif
 
 typedef std::uint32_t HOBJECT;  // 0 is no object
 

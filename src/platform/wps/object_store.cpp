@@ -1,0 +1,119 @@
+#include "platform/wps/object_store.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace pmsfx {
+
+std::string wps_store_path() {
+  std::string p = kWpsStorePath;
+  p[0] = cp_boot_drive();
+  return p;
+}
+
+namespace wps {
+namespace {
+
+std::string unescape(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\\' || i + 1 == s.size()) {
+      out += s[i];
+      continue;
+    }
+    char c = s[++i];
+    out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+  }
+  return out;
+}
+
+std::vector<std::string> split_tabs(const std::string& line) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (;;) {
+    size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) return fields;
+    start = tab + 1;
+  }
+}
+
+// The store's folder ("X:\OS2\PMSFX"), created when missing.
+bool make_store_folder() {
+  std::string path = wps_store_path();
+  for (size_t cut = path.find('\\', 3); cut != std::string::npos; cut = path.find('\\', cut + 1)) {
+    std::string dir = path.substr(0, cut);
+    FILESTATUS3 fs;
+    if (DosQueryPathInfo(dir.c_str(), FIL_STANDARD, &fs, sizeof fs) == NO_ERROR) {
+      if (!(fs.attrFile & FILE_DIRECTORY)) return false;
+      continue;
+    }
+    if (DosCreateDir(dir.c_str(), nullptr) != NO_ERROR) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string escape(const std::string& field) {
+  std::string out;
+  for (char c : field) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::vector<WpsObject> load_store() {
+  std::vector<WpsObject> objects;
+  std::FILE* f = cp_fopen(wps_store_path().c_str(), "rb");
+  if (!f) return objects;
+  std::string line;
+  int c;
+  auto take_line = [&] {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> fields = split_tabs(line);
+    line.clear();
+    if (fields.size() != 6) return;
+    char* end = nullptr;
+    unsigned long handle = std::strtoul(fields[0].c_str(), &end, 10);
+    if (!end || *end || handle == 0 || handle > 0xFFFFFFFFul) return;
+    objects.push_back({static_cast<HOBJECT>(handle), unescape(fields[1]), unescape(fields[2]),
+                       unescape(fields[3]), unescape(fields[4]), unescape(fields[5])});
+  };
+  while ((c = std::fgetc(f)) != EOF) {
+    if (c == '\n')
+      take_line();
+    else
+      line += static_cast<char>(c);
+  }
+  if (!line.empty()) take_line();
+  std::fclose(f);
+  return objects;
+}
+
+bool save_store(const std::vector<WpsObject>& objects) {
+  if (!make_store_folder()) return false;
+  std::string path = wps_store_path();
+  std::string temp = path.substr(0, path.size() - 3) + "TMP";
+  std::FILE* f = cp_fopen(temp.c_str(), "wb");
+  if (!f) return false;
+  bool ok = true;
+  for (const WpsObject& o : objects) {
+    std::string line = std::to_string(o.handle) + '\t' + escape(o.object_id) + '\t' + escape(o.class_name) +
+                       '\t' + escape(o.title) + '\t' + escape(o.location) + '\t' + escape(o.setup) + "\r\n";
+    if (std::fwrite(line.data(), 1, line.size(), f) != line.size()) ok = false;
+  }
+  if (std::fclose(f) != 0) ok = false;
+  if (ok && cp_replace_file(temp.c_str(), path.c_str()) == NO_ERROR) return true;
+  DosDelete(temp.c_str());
+  return false;
+}
+
+}  // namespace wps
+}  // namespace pmsfx
