@@ -1,0 +1,30 @@
+#include "install/temp_directory.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/cp/cp.h"
+
+namespace pmsfx {
+
+void enter_temp_directory() {
+  const char* value = std::getenv("TMP");
+  if (!value) value = std::getenv("TEMP");
+  std::string chosen = value ? std::string(value) : expand_placeholders("%BOOTDRIVE%:\\");
+
+  size_t length = chosen.size() < kPathCapacity - 1 ? chosen.size() : kPathCapacity - 1;
+  std::memcpy(temp_directory, chosen.data(), length);
+  temp_directory[length] = '\0';
+  // A trailing backslash goes, except the one of a drive root such as C:\.
+  if (length > 3 && temp_directory[length - 1] == '\\') temp_directory[--length] = '\0';
+  for (size_t i = 0; i < length; ++i)
+    temp_directory[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(temp_directory[i])));
+
+  // The first character picks the drive (A is 1); whatever it is, both results are ignored.
+  DosSetDefaultDisk(static_cast<ULONG>(static_cast<unsigned char>(temp_directory[0])) - 0x40);
+  DosSetCurrentDir(temp_directory);
+}
+
+}  // namespace pmsfx

@@ -1,0 +1,130 @@
+// The temporary directory (TMP, TEMP, the boot drive's root) and the restart request.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "install/restart.h"
+#include "install/temp_directory.h"
+#include "platform/cp/cp.h"
+
+namespace pmsfx {
+namespace {
+
+class TempDirectoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"TMP", "TEMP"}) {
+      const char* v = std::getenv(name);
+      saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+      ::unsetenv(name);
+    }
+    char tmpl[] = "/tmp/pmsfx-temp-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    base = tmpl;
+    for (const char* d : {"C/TEMP", "D/T", "E/OS2"}) std::filesystem::create_directories(base / d);
+    cp_reset();
+    std::string error;
+    ASSERT_TRUE(cp_set_drive_map("C=" + (base / "C").string() + ",D=" + (base / "D").string() +
+                                     ",E=" + (base / "E").string(),
+                                 error))
+        << error;
+    apply_boot_drive('C');
+  }
+  void TearDown() override {
+    for (auto& [name, value] : saved) {
+      if (value)
+        ::setenv(name, value->c_str(), 1);
+      else
+        ::unsetenv(name);
+    }
+    apply_boot_drive('C');
+    cp_reset();
+    std::filesystem::remove_all(base);
+  }
+  // "D:\T" from the current drive and its current directory.
+  static std::string current() {
+    ULONG disk, logical;
+    DosQueryCurrentDisk(&disk, &logical);
+    BYTE dir[CCHMAXPATH];
+    ULONG cb = sizeof dir;
+    DosQueryCurrentDir(0, dir, &cb);
+    return std::string{static_cast<char>('A' + disk - 1), ':', '\\'} + reinterpret_cast<char*>(dir);
+  }
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+  std::filesystem::path base;
+};
+
+TEST_F(TempDirectoryTest, ChoosesTmpThenTempThenTheBootDriveRoot) {
+  struct Case {
+    const char* tmp;
+    const char* temp;
+    char boot;
+    const char* chosen;
+    const char* current;
+  } cases[] = {
+      {"c:\\temp\\", "D:\\T", 'C', "C:\\TEMP", "C:\\TEMP"},  // backslash dropped, upper case
+      {nullptr, "D:\\T", 'C', "D:\\T", "D:\\T"},
+      {nullptr, nullptr, 'E', "E:\\", "E:\\"},
+      {"C:\\", nullptr, 'C', "C:\\", "C:\\"},                 // a root keeps its backslash
+      {"d:\\t\\", nullptr, 'C', "D:\\T", "D:\\T"},
+  };
+  for (const Case& c : cases) {
+    c.tmp ? ::setenv("TMP", c.tmp, 1) : ::unsetenv("TMP");
+    c.temp ? ::setenv("TEMP", c.temp, 1) : ::unsetenv("TEMP");
+    apply_boot_drive(c.boot);
+    DosSetDefaultDisk(3);
+    DosSetCurrentDir("C:\\");
+    enter_temp_directory();
+    EXPECT_STREQ(temp_directory, c.chosen) << (c.tmp ? c.tmp : "(TMP unset)");
+    EXPECT_EQ(current(), c.current) << (c.tmp ? c.tmp : "(TMP unset)");
+  }
+}
+
+TEST_F(TempDirectoryTest, FailedChangesAreIgnored) {
+  ASSERT_EQ(DosSetCurrentDir("D:\\T"), NO_ERROR);
+  ASSERT_EQ(DosSetDefaultDisk(4), NO_ERROR);
+
+  ::setenv("TMP", "C:\\MISSING", 1);  // the drive changes, the directory cannot
+  enter_temp_directory();
+  EXPECT_EQ(current(), "C:\\");
+
+  ::setenv("TMP", "\\TEMP", 1);  // no drive letter: the directory applies to the current drive
+  enter_temp_directory();
+  EXPECT_STREQ(temp_directory, "\\TEMP");
+  EXPECT_EQ(current(), "C:\\TEMP");
+
+  ::setenv("TMP", "Q:\\TEMP", 1);  // an unmapped drive
+  enter_temp_directory();
+  EXPECT_EQ(current(), "C:\\TEMP");
+
+  ::setenv("TMP", "", 1);  // set but empty still counts as set
+  ::setenv("TEMP", "D:\\T", 1);
+  enter_temp_directory();
+  EXPECT_STREQ(temp_directory, "");
+  EXPECT_EQ(current(), "C:\\TEMP");
+}
+
+TEST_F(TempDirectoryTest, OverlongValueIsCutNotOverflowed) {
+  std::string value = "c:\\" + std::string(400, 'x');
+  ::setenv("TMP", value.c_str(), 1);
+  enter_temp_directory();
+  EXPECT_EQ(std::string(temp_directory), "C:\\" + std::string(256, 'X'));
+  EXPECT_EQ(current(), "C:\\");
+}
+
+TEST_F(TempDirectoryTest, RestartWithoutTheDeviceReturnsQuietly) {
+  restart_system();
+  SUCCEED();
+}
+
+TEST_F(TempDirectoryTest, RestartThroughTheDeviceEndsTheProgram) {
+  cp_enable_restart_device(true);
+  EXPECT_EXIT(restart_system(), ::testing::ExitedWithCode(kRestartExitCode), "restart requested");
+}
+
+}  // namespace
+}  // namespace pmsfx
