@@ -1,11 +1,8 @@
+#include "platform/wps/wps.h"
 #include "startup/host_setup.h"
 
 namespace pmsfx {
 
-int list_objects(std::FILE* out) {
-  (void)out;
-  std::fprintf(stderr, "pmsfx-stub: --list-objects: no Workplace Shell store in this build\n");
-  return 1;
-}
+int list_objects(std::FILE* out) { return wps_list_objects(out); }
 
 }  // namespace pmsfx

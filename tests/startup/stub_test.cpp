@@ -10,6 +10,8 @@
 #include <string>
 
 #include "../payload/payload_test_util.h"
+#include "platform/cp/cp.h"
+#include "platform/wps/wps.h"
 #include "startup/payload/payload_writer.h"
 
 namespace pmsfx {
@@ -98,6 +100,17 @@ TEST_F(StubTest, AnInstallerStartsUpOnTheMappedDrives) {
                         "' setup --drives C=. >/dev/null 2>&1";
   int status = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(StubTest, ListObjectsPrintsTheStoreOfTheDrives) {
+  cp_reset();
+  std::string error;
+  ASSERT_TRUE(cp_configure(("C=" + (work_ / "c").string()).c_str(), "C", error)) << error;
+  ASSERT_NE(WinCreateObject("WPFolder", "Sample", "OBJECTID=<SAMPLE_FOLDER>", "<WP_DESKTOP>", CO_REPLACEIFEXISTS), 0u);
+  cp_reset();
+  Outcome outcome = run(stub_, "--drives C=c --list-objects");
+  EXPECT_EQ(outcome.code, 0) << outcome.err;
+  EXPECT_NE(outcome.out.find("<SAMPLE_FOLDER>\tWPFolder\tSample\t<WP_DESKTOP>\t"), std::string::npos) << outcome.out;
 }
 
 }  // namespace
