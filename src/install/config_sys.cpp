@@ -56,8 +56,17 @@ void log_added(const std::string& line) {
   install_log_printf("<CFAddLine>,%s,%s\r\n", config_buffer.path.c_str(), line.c_str());
 }
 
-// Writes every line with CR LF to a new file at path, flushed through to the disk. False
-// on any failure (the partial file is left for the caller to delete).
+// Closes out after writing: flushed through to the disk. False when anything failed.
+bool finish_file(std::FILE* out, bool ok) {
+  if (std::fflush(out) != 0) ok = false;
+  int fd = fileno(out);
+  if (ok && fd >= 0 && ::fsync(fd) != 0) ok = false;
+  if (std::fclose(out) != 0) ok = false;
+  return ok;
+}
+
+// Writes every line with CR LF to a new file at path. False on any failure (the partial
+// file is left for the caller to delete).
 bool write_lines(const char* path) {
   std::FILE* out = cp_fopen(path, "wb");
   if (!out) return false;
@@ -68,22 +77,51 @@ bool write_lines(const char* path) {
       break;
     }
   }
-  if (std::fflush(out) != 0) ok = false;
-  int fd = fileno(out);
-  if (ok && fd >= 0 && ::fsync(fd) != 0) ok = false;
-  if (std::fclose(out) != 0) ok = false;
-  return ok;
+  return finish_file(out, ok);
+}
+
+// Copies the file from to a new file to, byte for byte.
+bool copy_file(const char* from, const char* to) {
+  std::FILE* in = cp_fopen(from, "rb");
+  if (!in) return false;
+  std::FILE* out = cp_fopen(to, "wb");
+  if (!out) {
+    std::fclose(in);
+    return false;
+  }
+  bool ok = true;
+  char block[8192];
+  for (std::size_t n; ok && (n = std::fread(block, 1, sizeof block, in)) > 0;)
+    ok = std::fwrite(block, 1, n, out) == n;
+  if (std::ferror(in)) ok = false;
+  std::fclose(in);
+  return finish_file(out, ok);
+}
+
+bool exists(const char* path, FILESTATUS3* info_out = nullptr) {
+  FILESTATUS3 info;
+  bool found = DosQueryPathInfo(path, FIL_STANDARD, &info, sizeof info) == NO_ERROR;
+  if (found && info_out) *info_out = info;
+  return found;
 }
 
 }  // namespace
 
-std::string config_temp_path(const char* path) {
+namespace {
+
+// A name beside path, in the same folder and so on the same drive.
+std::string sibling_path(const char* path, const char* name) {
   std::string text(path);
   std::size_t cut = text.find_last_of("\\/");
   if (cut == std::string::npos) cut = text.find(':');
   std::string folder = cut == std::string::npos ? std::string() : text.substr(0, cut + 1);
-  return folder + "PMSFXCFG.TMP";
+  return folder + name;
 }
+
+}  // namespace
+
+std::string config_temp_path(const char* path) { return sibling_path(path, "PMSFXCFG.TMP"); }
+std::string config_backup_temp_path(const char* path) { return sibling_path(path, "PMSFXCFG.BAK"); }
 
 int read_text_file(const char* path) {
   config_buffer.lines.clear();
@@ -110,34 +148,53 @@ int read_text_file(const char* path) {
 }
 
 int write_text_file(const char* path, const char* backup_path) {
-  // The new text goes completely into a file beside the old one first; only once it is
-  // safely on disk is the old file moved aside, so no failure can leave the system
-  // without its CONFIG.SYS.
+  // Everything new is written completely beside the old files first; the old files are
+  // then replaced by renames on the same drive, the backup before the file, and any failed
+  // step undoes the earlier ones. So CONFIG.SYS always holds a whole file, and a failure
+  // leaves both names as they were.
   std::string temp = config_temp_path(path);
-  DosDelete(temp.c_str());
-  if (!write_lines(temp.c_str())) {
+  std::string backup_temp = config_backup_temp_path(path);
+  std::string old_backup = sibling_path(path, "PMSFXCFG.OLD");
+  auto give_up = [&] {
     DosDelete(temp.c_str());
+    DosDelete(backup_temp.c_str());
     return 1;
-  }
+  };
+  DosDelete(temp.c_str());
+  if (!write_lines(temp.c_str())) return give_up();
+
+  FILESTATUS3 backup_info;
   bool have_backup = backup_path && *backup_path;
-  bool moved_aside = false;
-  if (have_backup) {
-    DosDelete(backup_path);
-    moved_aside = DosMove(path, backup_path) == 0;
-  }
-  if (!moved_aside && DosDelete(path) != 0) {
-    // The old file can be neither moved nor deleted (read-only, say): it stays as it was.
-    FILESTATUS3 info;
-    if (DosQueryPathInfo(path, FIL_STANDARD, &info, sizeof info) == 0) {
-      DosDelete(temp.c_str());
-      return 1;
+  bool backup_existed = have_backup && exists(backup_path, &backup_info);
+  // A read-only backup cannot be deleted, so it keeps its older content, as on OS/2.
+  bool make_backup = have_backup && !(backup_existed && (backup_info.attrFile & FILE_READONLY)) && exists(path);
+  bool set_aside = false;
+  if (make_backup) {
+    DosDelete(backup_temp.c_str());
+    if (!copy_file(path, backup_temp.c_str())) return give_up();
+    FILESTATUS3 stamps;  // the backup keeps the old file's dates, as a rename would
+    if (exists(path, &stamps)) {
+      stamps.attrFile &= ~static_cast<std::uint32_t>(FILE_DIRECTORY);
+      DosSetPathInfo(backup_temp.c_str(), FIL_STANDARD, &stamps, sizeof stamps, 0);
+    }
+    if (backup_existed) {
+      DosDelete(old_backup.c_str());
+      if (DosMove(backup_path, old_backup.c_str()) != NO_ERROR) return give_up();
+      set_aside = true;
+    }
+    if (cp_replace_file(backup_temp.c_str(), backup_path) != NO_ERROR) {
+      if (set_aside) DosMove(old_backup.c_str(), backup_path);
+      return give_up();
     }
   }
-  if (DosMove(temp.c_str(), path) != 0) {
-    if (moved_aside) DosMove(backup_path, path);
-    DosDelete(temp.c_str());
-    return 1;
+  if (cp_replace_file(temp.c_str(), path) != NO_ERROR) {
+    if (make_backup) {
+      DosDelete(backup_path);
+      if (set_aside) DosMove(old_backup.c_str(), backup_path);
+    }
+    return give_up();
   }
+  if (set_aside) DosDelete(old_backup.c_str());
   return 0;
 }
 

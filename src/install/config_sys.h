@@ -21,15 +21,16 @@ extern TextFileBuffer config_buffer;
 // Loads path into config_buffer; 0 on success, 1 when the file cannot be opened.
 int read_text_file(const char* path);
 // Writes config_buffer as the new file at path, each line ended by CR LF, and keeps the
-// previous file as backup_path (or drops it when backup_path is null or empty). The new
-// text is written completely to a temporary file on the same drive before the old file is
-// moved, so a failure leaves both the file and the backup as they were. 0 on success,
-// 1 when the new file could not be written.
+// previous file as backup_path (or drops it when backup_path is null or empty; a read-only
+// backup keeps its older content). The new text and the backup copy are written completely
+// beside the old files before either is replaced, so a failure leaves both the file and
+// the backup as they were. 0 on success, 1 when the new file could not be written.
 int write_text_file(const char* path, const char* backup_path);
 
-// The temporary file write_text_file writes the new text to: PMSFXCFG.TMP in the folder
-// of path.
+// The temporary files of write_text_file, in the folder of path: PMSFXCFG.TMP for the new
+// text, PMSFXCFG.BAK for the copy that becomes the backup.
 std::string config_temp_path(const char* path);
+std::string config_backup_temp_path(const char* path);
 
 // Removes every line equal to text (whole line, any letter case), logging each.
 void remove_equal_lines(const char* text);

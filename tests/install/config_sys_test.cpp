@@ -189,6 +189,21 @@ TEST_F(ConfigSys, LineEndsBecomeCrLf) {
   }
 }
 
+TEST_F(ConfigSys, BackupKeepsOldDates) {
+  write_host_file(config(), "A=1\r\n");
+  FILESTATUS3 info;
+  ASSERT_EQ(DosQueryPathInfo(config_sys_path, FIL_STANDARD, &info, sizeof info), NO_ERROR);
+  info.fdateLastWrite = FDATE{21, 6, 21};  // 21 June 2001
+  info.ftimeLastWrite = FTIME{0, 30, 12};
+  ASSERT_EQ(DosSetPathInfo(config_sys_path, FIL_STANDARD, &info, sizeof info, 0), NO_ERROR);
+  apply_config_changes();
+  FILESTATUS3 backup_info;
+  ASSERT_EQ(DosQueryPathInfo(config_backup_path, FIL_STANDARD, &backup_info, sizeof backup_info), NO_ERROR);
+  EXPECT_EQ(backup_info.fdateLastWrite.year, 21);
+  EXPECT_EQ(backup_info.fdateLastWrite.month, 6);
+  EXPECT_EQ(backup_info.ftimeLastWrite.minutes, 30);
+}
+
 TEST_F(ConfigSys, EmptyLinesAreKept) {
   write_host_file(config(), "A=1\r\n\r\n\nB=2\r\n");
   apply_config_changes();
@@ -244,12 +259,18 @@ TEST_F(ConfigSys, ReadOnlyOldBackupIsKeptAndFileStillRewritten) {
 TEST_F(ConfigSys, FailedRewriteLosesNothing) {
   struct Case {
     const char* name;
-    std::optional<HostOp> failing_op;  // made to fail on the temporary file
+    std::optional<HostOp> failing_op;  // made to fail on a temporary file
+    const char* failing_file;
   };
   const std::vector<Case> cases = {
-      {"temporary file cannot be created", HostOp::create},
-      {"disk full while writing", HostOp::write},
-      {"temporary name taken by a directory", std::nullopt},
+      {"new text cannot be created", HostOp::create, "PMSFXCFG.TMP"},
+      {"disk full while writing the new text", HostOp::write, "PMSFXCFG.TMP"},
+      {"new text name taken by a directory", std::nullopt, "PMSFXCFG.TMP"},
+      {"backup copy cannot be created", HostOp::create, "PMSFXCFG.BAK"},
+      {"disk full while writing the backup copy", HostOp::write, "PMSFXCFG.BAK"},
+      {"backup copy name taken by a directory", std::nullopt, "PMSFXCFG.BAK"},
+      {"backup copy cannot be put in place", HostOp::rename, "PMSFXCFG.BAK"},
+      {"new text cannot be put in place", HostOp::rename, "PMSFXCFG.TMP"},
   };
   const std::string original = crlf(kWarpConfig);
   for (const Case& c : cases) {
@@ -257,11 +278,12 @@ TEST_F(ConfigSys, FailedRewriteLosesNothing) {
     write_host_file(config(), original);
     write_host_file(backup(), "OLD BACKUP\r\n");
     std::filesystem::remove_all(drive_c() / "PMSFXCFG.TMP");
+    std::filesystem::remove_all(drive_c() / "PMSFXCFG.BAK");
     if (!c.failing_op) {
-      std::filesystem::create_directory(drive_c() / "PMSFXCFG.TMP");
+      std::filesystem::create_directory(drive_c() / c.failing_file);
     } else {
-      cp_set_fault_hook([op = *c.failing_op](HostOp seen, const std::string& host_path) {
-        return seen == op && host_path.find("PMSFXCFG.TMP") != std::string::npos ? ENOSPC : 0;
+      cp_set_fault_hook([op = *c.failing_op, file = std::string(c.failing_file)](HostOp seen, const std::string& host_path) {
+        return seen == op && host_path.find(file) != std::string::npos ? ENOSPC : 0;
       });
     }
     ASSERT_EQ(read_text_file(config_sys_path), 0);
@@ -270,7 +292,8 @@ TEST_F(ConfigSys, FailedRewriteLosesNothing) {
     cp_set_fault_hook(nullptr);
     EXPECT_EQ(read_host_file(config()), original);
     EXPECT_EQ(read_host_file(backup()), "OLD BACKUP\r\n");
-    EXPECT_EQ(std::filesystem::is_regular_file(drive_c() / "PMSFXCFG.TMP"), false);
+    EXPECT_FALSE(std::filesystem::is_regular_file(drive_c() / "PMSFXCFG.TMP"));
+    EXPECT_FALSE(std::filesystem::is_regular_file(drive_c() / "PMSFXCFG.BAK"));
   }
 }
 
