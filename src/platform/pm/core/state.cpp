@@ -1,0 +1,168 @@
+// Process-wide window state, the desktop and object windows, per-thread records.
+#include "platform/pm/core/state.h"
+
+namespace pmsfx::pmcore {
+namespace {
+
+MRESULT EXPENTRY system_window_proc(HWND, ULONG, MPARAM, MPARAM) { return nullptr; }
+
+Global* make_global() {
+  auto* state = new Global;
+  // The desktop (visible, screen-sized) and the object window (never visible) exist from the
+  // start and belong to no thread.
+  auto cls = std::make_shared<ClassInfo>();
+  cls->name = "#32766";
+  cls->proc = system_window_proc;
+  for (HWND h : {HWND_DESKTOP, HWND_OBJECT}) {
+    auto w = std::make_unique<Window>();
+    w->hwnd = h;
+    w->cls = cls;
+    w->proc = system_window_proc;
+    w->style = h == HWND_DESKTOP ? WS_VISIBLE : 0;
+    w->cx = state->screen_cx;
+    w->cy = state->screen_cy;
+    state->windows.emplace(h, std::move(w));
+  }
+  return state;
+}
+
+// Removes the thread's record when the thread ends. Windows it left behind stay, without a
+// thread: messages to them fail from then on.
+struct ThreadHolder {
+  ThreadRec* rec = nullptr;
+  ~ThreadHolder() {
+    if (!rec) return;
+    std::lock_guard lock(g().m);
+    for (auto& [h, w] : g().windows)
+      if (w->thread == rec) w->thread = nullptr;
+    for (SentMessage* sm : rec->incoming) {
+      sm->done = true;
+      sm->sender->cv.notify_all();
+    }
+    g().threads.erase(rec->tid);
+    delete rec;
+    g().changed.notify_all();
+  }
+};
+thread_local ThreadHolder t_holder;
+
+}  // namespace
+
+Global& g() {
+  // Never destroyed: threads may still be ending while the process exits.
+  static Global* state = make_global();
+  return *state;
+}
+
+ThreadRec* self() {
+  if (!t_holder.rec) {
+    auto* rec = new ThreadRec;
+    rec->tid = std::this_thread::get_id();
+    std::lock_guard lock(g().m);
+    g().threads[rec->tid] = rec;
+    t_holder.rec = rec;
+  }
+  return t_holder.rec;
+}
+
+Window* find_locked(HWND hwnd) {
+  auto it = g().windows.find(hwnd);
+  return it == g().windows.end() ? nullptr : it->second.get();
+}
+
+ThreadRec* thread_of_hmq_locked(HMQ hmq) {
+  if (!hmq) return nullptr;
+  for (auto& [tid, t] : g().threads)
+    if (t->hmq == hmq) return t;
+  return nullptr;
+}
+
+ThreadRec* thread_of_hab_locked(HAB hab) {
+  if (!hab) return nullptr;
+  for (auto& [tid, t] : g().threads)
+    if (t->hab == hab) return t;
+  return nullptr;
+}
+
+bool visible_locked(const Window* w) {
+  while (w) {
+    if (w->hwnd == HWND_DESKTOP) return true;
+    if (w->hwnd == HWND_OBJECT || !(w->style & WS_VISIBLE)) return false;
+    w = find_locked(w->parent);
+  }
+  return false;
+}
+
+HWND top_level_locked(HWND hwnd) {
+  Window* w = find_locked(hwnd);
+  while (w && w->parent != HWND_DESKTOP && w->parent != HWND_OBJECT && w->parent != 0) {
+    Window* p = find_locked(w->parent);
+    if (!p) break;
+    w = p;
+  }
+  return w ? w->hwnd : 0;
+}
+
+void set_error_locked(ULONG code) {
+  auto it = g().threads.find(std::this_thread::get_id());
+  if (it != g().threads.end()) it->second->last_error = code ? ((0x0008UL << 16) | code) : 0;
+}
+
+void set_error(ULONG code) {
+  ThreadRec* t = self();
+  std::lock_guard lock(g().m);
+  t->last_error = code ? ((0x0008UL << 16) | code) : 0;
+}
+
+void invalidate_locked(Window* w, bool children) {
+  if (!w || w->destroying || !w->thread) return;
+  if (!w->invalid) {
+    w->invalid = true;
+    w->invalid_rect = RECTL{0, 0, w->cx, w->cy};
+  } else {
+    w->invalid_rect = RECTL{0, 0, w->cx, w->cy};
+  }
+  if (!w->paint_pending && visible_locked(w)) {
+    w->paint_pending = true;
+    w->thread->cv.notify_all();
+  }
+  if (children)
+    for (HWND c : w->children) invalidate_locked(find_locked(c), true);
+}
+
+bool thread_idle_locked(const ThreadRec* t) {
+  if (!t->blocked_in_getmsg || !t->posted.empty() || !t->incoming.empty()) return false;
+  for (auto& [h, w] : g().windows)
+    if (w->thread == t && w->paint_pending) return false;
+  return true;
+}
+
+}  // namespace pmsfx::pmcore
+
+namespace pmsfx {
+
+bool pm_headless() {
+  std::lock_guard lock(pmcore::g().m);
+  return pmcore::g().headless;
+}
+
+void pm_set_headless(bool headless) {
+  std::lock_guard lock(pmcore::g().m);
+  pmcore::g().headless = headless;
+}
+
+void pm_set_screen_size(LONG cx, LONG cy) {
+  std::lock_guard lock(pmcore::g().m);
+  pmcore::g().screen_cx = cx;
+  pmcore::g().screen_cy = cy;
+  if (auto* d = pmcore::find_locked(HWND_DESKTOP)) {
+    d->cx = cx;
+    d->cy = cy;
+  }
+}
+
+WindowSurface::~WindowSurface() {
+  if (cairo_surface && release_surface) release_surface(cairo_surface);
+}
+
+}  // namespace pmsfx
