@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "archive/extraction.h"
 #include "archive/extraction_state.h"
 #include "common/install_state.h"
 #include "common/messages.h"
@@ -125,29 +124,6 @@ int open_destination(const char* name, std::uint32_t attributes) {
   }
   if (!single_file) install_log_printf("<FileInst>,%s\r\n", logged_path(name).c_str());
   return static_cast<int>(file);
-}
-
-}  // namespace pmsfx
-
-namespace pmsfx {
-namespace {
-
-long write_destination(int handle, const void* data, std::size_t n) {
-  ULONG written = 0;
-  if (DosWrite(static_cast<HFILE>(handle), data, static_cast<ULONG>(n), &written) != NO_ERROR) return -1;
-  return static_cast<long>(written);
-}
-
-void close_destination(int handle) { DosClose(static_cast<HFILE>(handle)); }
-
-}  // namespace
-
-void register_destination_handler() {
-  DestinationHandler handler;
-  handler.open = open_destination;
-  handler.write = write_destination;
-  handler.close = close_destination;
-  set_destination_handler(handler);
 }
 
 }  // namespace pmsfx

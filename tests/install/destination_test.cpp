@@ -1,0 +1,229 @@
+// Destination files and directories: parents, directory entries, replacing, the joining
+// rule of logged paths and the failures, with the question answered by ask_overwrite "no".
+#include "install/destination.h"
+
+#include "archive/extraction_state.h"
+#include "common/install_state.h"
+#include "install_test_support.h"
+#include "recording_sink.h"
+
+namespace pmsfx::test {
+namespace {
+
+class Destination : public InstallSandbox {
+ protected:
+  void SetUp() override {
+    InstallSandbox::SetUp();
+    ExtractionStatus = 0;
+    overwrite_all = 0;
+    single_file = 0;
+    install_state = 1;
+    abort_reason = 0;
+    payload_header.ask_overwrite = "no";
+    std::filesystem::create_directories(drive_c() / "APP");
+  }
+  void TearDown() override {
+    install_state = 0;
+    abort_reason = 0;
+    ExtractionStatus = 0;
+    InstallSandbox::TearDown();
+  }
+
+  // Makes path the install path and the current drive and directory, as the run does.
+  void enter(const char* path) {
+    set_path(install_path, path);
+    std::string error;
+    ASSERT_EQ(DosSetDefaultDisk(static_cast<ULONG>(path[0] - 'A' + 1)), NO_ERROR);
+    ASSERT_EQ(DosSetCurrentDir(path), NO_ERROR);
+  }
+
+  // open_destination, then the data written and the handle closed, as the driver does.
+  int extract(const char* name, const std::string& data, std::uint32_t attributes = 0) {
+    int handle = open_destination(name, attributes);
+    if (handle >= 0) {
+      ULONG written = 0;
+      EXPECT_EQ(DosWrite(static_cast<HFILE>(handle), data.data(), static_cast<ULONG>(data.size()), &written),
+                NO_ERROR);
+      DosClose(static_cast<HFILE>(handle));
+    }
+    return handle;
+  }
+
+  RecordingSink messages_;
+};
+
+struct JoinCase {
+  const char* name;
+  const char* install_path;
+  const char* entry;
+  std::string log;
+  const char* host_file;  // relative to the root of the sandbox
+};
+
+class JoiningRule : public Destination, public ::testing::WithParamInterface<JoinCase> {};
+
+TEST_P(JoiningRule, LogsAbsolutePaths) {
+  const JoinCase& c = GetParam();
+  std::filesystem::create_directories(drive_c() / "APP");
+  enter(c.install_path);
+  open_log();
+  EXPECT_GE(extract(c.entry, "data"), 0);
+  install_log_close();
+  EXPECT_EQ(log_bytes(), c.log);
+  EXPECT_EQ(read_host_file(root_ / c.host_file), "data");
+  EXPECT_TRUE(messages_.texts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JoiningRule,
+    ::testing::Values(
+        JoinCase{"DriveRoot", "C:\\", "BIN\\A.EXE", "<NewDir>,C:\\BIN\r\n<FileInst>,C:\\BIN\\A.EXE\r\n", "c/BIN/A.EXE"},
+        JoinCase{"Directory", "C:\\APP", "DOC\\X.TXT", "<NewDir>,C:\\APP\\DOC\r\n<FileInst>,C:\\APP\\DOC\\X.TXT\r\n",
+                 "c/APP/DOC/X.TXT"},
+        JoinCase{"DirectoryWithBackslash", "C:\\APP\\", "X.TXT", "<FileInst>,C:\\APP\\X.TXT\r\n", "c/APP/X.TXT"},
+        JoinCase{"NameWithDrive", "C:\\APP", "D:\\HOME\\X.TXT", "<NewDir>,D:\\HOME\r\n<FileInst>,D:\\HOME\\X.TXT\r\n",
+                 "d/HOME/X.TXT"},
+        JoinCase{"ThreeMissingParents", "C:\\APP", "SUB1\\SUB2\\SUB3\\F.TXT",
+                 "<NewDir>,C:\\APP\\SUB1\r\n<NewDir>,C:\\APP\\SUB1\\SUB2\r\n<NewDir>,C:\\APP\\SUB1\\SUB2\\SUB3\r\n"
+                 "<FileInst>,C:\\APP\\SUB1\\SUB2\\SUB3\\F.TXT\r\n",
+                 "c/APP/SUB1/SUB2/SUB3/F.TXT"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LoggedPath, JoinsWithOneBackslash) {
+  set_path(install_path, "C:\\");
+  EXPECT_EQ(logged_path("BIN\\A.EXE"), "C:\\BIN\\A.EXE");
+  set_path(install_path, "C:\\APP");
+  EXPECT_EQ(logged_path("DOC\\X.TXT"), "C:\\APP\\DOC\\X.TXT");
+  EXPECT_EQ(logged_path("D:\\HOME\\X.TXT"), "D:\\HOME\\X.TXT");
+  EXPECT_EQ(logged_path("D:REL"), "D:REL");
+  EXPECT_EQ(logged_path("X"), "C:\\APP\\X");
+}
+
+TEST_F(Destination, ExistingParentsAreNotLogged) {
+  std::filesystem::create_directories(drive_c() / "APP" / "SUB1");
+  enter("C:\\APP");
+  open_log();
+  extract("sub1\\SUB2\\F.TXT", "x");
+  install_log_close();
+  EXPECT_EQ(log_bytes(), "<NewDir>,C:\\APP\\sub1\\SUB2\r\n<FileInst>,C:\\APP\\sub1\\SUB2\\F.TXT\r\n");
+}
+
+TEST_F(Destination, DirectoryEntries) {
+  std::filesystem::create_directories(drive_c() / "APP" / "OLD");
+  write_host_file(drive_c() / "APP" / "TAKEN", "file");
+  enter("C:\\APP");
+  open_log();
+  EXPECT_LT(open_destination("NEW", FILE_DIRECTORY), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(drive_c() / "APP" / "NEW"));
+  EXPECT_LT(open_destination("OLD", FILE_DIRECTORY | FILE_ARCHIVED), 0);
+  EXPECT_TRUE(messages_.texts().empty());
+  EXPECT_EQ(install_state, 1);
+  EXPECT_LT(open_destination("TAKEN", FILE_DIRECTORY), 0);
+  install_log_close();
+  EXPECT_EQ(log_bytes(), "<NewDir>,C:\\APP\\NEW\r\n<NewDir>,C:\\APP\\OLD\r\n");
+  EXPECT_EQ(messages_.texts(), std::vector<std::string>{"Could not create directory TAKEN."});
+  EXPECT_EQ(install_state, 2);
+  EXPECT_EQ(abort_reason, 1);
+}
+
+TEST_F(Destination, WithoutLogNothingIsLogged) {
+  enter("C:\\APP");
+  EXPECT_GE(extract("A\\B.TXT", "b"), 0);
+  EXPECT_EQ(read_host_file(drive_c() / "APP" / "A" / "B.TXT"), "b");
+  EXPECT_FALSE(std::filesystem::exists(log_file()));
+}
+
+TEST_F(Destination, SingleFileLogsDirectoriesOnly) {
+  enter("C:\\APP");
+  open_log();
+  single_file = 1;
+  EXPECT_GE(extract("T\\PAGE2.CMD", "say"), 0);
+  single_file = 0;
+  install_log_close();
+  EXPECT_EQ(log_bytes(), "<NewDir>,C:\\APP\\T\r\n");
+}
+
+TEST_F(Destination, NoQuestionWhenAskOverwriteIsNo) {
+  for (const char* setting : {"no", "NO", "No"}) {
+    SCOPED_TRACE(setting);
+    payload_header.ask_overwrite = setting;
+    write_host_file(drive_c() / "APP" / "X.TXT", "old contents");
+    enter("C:\\APP");
+    EXPECT_GE(extract("X.TXT", "new"), 0);
+    EXPECT_EQ(read_host_file(drive_c() / "APP" / "X.TXT"), "new");
+    EXPECT_EQ(overwrite_all, 1);  // answered All
+    overwrite_all = 0;
+  }
+  EXPECT_EQ(ask_confirm("Overwrite file \"%s\"?", "X"), kConfirmAll);
+}
+
+TEST_F(Destination, OverwriteAllReplacesWithoutQuestion) {
+  payload_header.ask_overwrite = "(null)";  // would ask, but All was answered before
+  overwrite_all = 1;
+  write_host_file(drive_c() / "APP" / "X.TXT", "old");
+  enter("C:\\APP");
+  open_log();
+  EXPECT_GE(extract("X.TXT", "new"), 0);
+  install_log_close();
+  EXPECT_EQ(read_host_file(drive_c() / "APP" / "X.TXT"), "new");
+  EXPECT_EQ(log_bytes(), "<FileInst>,C:\\APP\\X.TXT\r\n");
+}
+
+TEST_F(Destination, ReadOnlyFileCannotBeReplaced) {
+  write_host_file(drive_c() / "APP" / "RO.TXT", "keep");
+  enter("C:\\APP");
+  FILESTATUS3 info;
+  ASSERT_EQ(DosQueryPathInfo("RO.TXT", FIL_STANDARD, &info, sizeof info), NO_ERROR);
+  info.attrFile |= FILE_READONLY;
+  ASSERT_EQ(DosSetPathInfo("RO.TXT", FIL_STANDARD, &info, sizeof info, 0), NO_ERROR);
+  open_log();
+  EXPECT_LT(open_destination("RO.TXT", 0), 0);
+  install_log_close();
+  EXPECT_EQ(read_host_file(drive_c() / "APP" / "RO.TXT"), "keep");
+  EXPECT_EQ(messages_.texts(), std::vector<std::string>{"Could not delete file or directory: \"RO.TXT\" Access denied."});
+  EXPECT_EQ(log_bytes(), "");
+}
+
+TEST_F(Destination, ParentThatCannotBeCreated) {
+  write_host_file(drive_c() / "APP" / "SUB1", "a file where a directory is needed");
+  enter("C:\\APP");
+  open_log();
+  EXPECT_LT(open_destination("SUB1\\SUB2\\SUB3\\F.TXT", 0), 0);
+  install_log_close();
+  EXPECT_EQ(ExtractionStatus, 7);
+  EXPECT_EQ(messages_.texts(), (std::vector<std::string>{"Error while creating directory \"SUB1\\SUB2\".",
+                                                         "Error while creating directory \"SUB1\\SUB2\\SUB3\"."}));
+  EXPECT_EQ(log_bytes(), "");
+  EXPECT_EQ(install_state, 2);
+}
+
+TEST_F(Destination, RefusesWhileStatusIsSet) {
+  enter("C:\\APP");
+  ExtractionStatus = 255;
+  EXPECT_LT(open_destination("A\\B.TXT", 0), 0);
+  EXPECT_FALSE(std::filesystem::exists(drive_c() / "APP" / "A" / "B.TXT"));
+}
+
+TEST_F(Destination, FileThatCannotBeOpened) {
+  enter("C:\\APP");
+  cp_set_fault_hook([](HostOp op, const std::string&) { return op == HostOp::create ? EACCES : 0; });
+  EXPECT_LT(open_destination("X.TXT", 0), 0);
+  cp_set_fault_hook(nullptr);
+  EXPECT_EQ(messages_.texts(), std::vector<std::string>{"Could not create destination file \"X.TXT\"."});
+}
+
+TEST_F(Destination, RemovePath) {
+  std::filesystem::create_directories(drive_c() / "APP" / "EMPTY");
+  std::filesystem::create_directories(drive_c() / "APP" / "FULL");
+  write_host_file(drive_c() / "APP" / "FULL" / "F", "f");
+  write_host_file(drive_c() / "APP" / "FILE", "f");
+  enter("C:\\APP");
+  EXPECT_EQ(remove_path("FILE"), 0);
+  EXPECT_EQ(remove_path("EMPTY"), 0);
+  EXPECT_FALSE(std::filesystem::exists(drive_c() / "APP" / "EMPTY"));
+  EXPECT_EQ(remove_path("FULL"), 1);
+  EXPECT_EQ(messages_.texts(), std::vector<std::string>{"Could not delete file or directory: \"FULL\" Access denied."});
+}
+
+}  // namespace
+}  // namespace pmsfx::test
