@@ -1,0 +1,66 @@
+// Script functions whose handlers are still to come: each answers an incorrect call (40).
+// Remove a line here when its handler is written elsewhere.
+#include "script/script_args.h"
+#include "script/script_functions.h"
+
+namespace pmsfx::script {
+
+#define PMSFX_PENDING(name) \
+  APIRET APIENTRY name(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING) { return kIncorrectCall; }
+
+PMSFX_PENDING(bk_box_pack_start)
+PMSFX_PENDING(bk_box_pack_end)
+PMSFX_PENDING(bk_box_new)
+PMSFX_PENDING(bk_groupbox_new)
+PMSFX_PENDING(bk_window_hide)
+PMSFX_PENDING(bk_window_show)
+PMSFX_PENDING(bk_window_destroy)
+PMSFX_PENDING(bk_window_set_font)
+PMSFX_PENDING(bk_window_set_color)
+PMSFX_PENDING(bk_window_new)
+PMSFX_PENDING(bk_bitmap_new)
+PMSFX_PENDING(bk_container_new)
+PMSFX_PENDING(bk_text_new)
+PMSFX_PENDING(bk_mle_new)
+PMSFX_PENDING(bk_entryfield_new)
+PMSFX_PENDING(bk_entryfield_password_new)
+PMSFX_PENDING(bk_combobox_new)
+PMSFX_PENDING(bk_button_new)
+PMSFX_PENDING(bk_spinbutton_new)
+PMSFX_PENDING(bk_slider_new)
+PMSFX_PENDING(bk_checkbox_new)
+PMSFX_PENDING(bk_radiobutton_new)
+PMSFX_PENDING(bk_listbox_new)
+PMSFX_PENDING(bk_window_set_pos)
+PMSFX_PENDING(bk_window_set_usize)
+PMSFX_PENDING(bk_window_set_pos_size)
+PMSFX_PENDING(bk_window_set_style)
+PMSFX_PENDING(bk_window_set_icon)
+PMSFX_PENDING(bk_window_set_bitmap)
+PMSFX_PENDING(bk_window_set_text)
+PMSFX_PENDING(bk_window_enable)
+PMSFX_PENDING(bk_window_disable)
+PMSFX_PENDING(bk_checkbox_query)
+PMSFX_PENDING(bk_checkbox_set)
+PMSFX_PENDING(bk_screen_width)
+PMSFX_PENDING(bk_screen_height)
+PMSFX_PENDING(bk_bitmapfile_new)
+PMSFX_PENDING(bk_bitmapfile_set_bitmap)
+PMSFX_PENDING(inst_grabfile)
+PMSFX_PENDING(inst_viewfile)
+PMSFX_PENDING(inst_mleview)
+PMSFX_PENDING(inst_setdircontainer)
+PMSFX_PENDING(inst_setslider)
+PMSFX_PENDING(inst_start)
+PMSFX_PENDING(inst_packages)
+PMSFX_PENDING(inst_updateentry)
+PMSFX_PENDING(inst_savevar)
+PMSFX_PENDING(inst_removevar)
+PMSFX_PENDING(inst_findvar)
+PMSFX_PENDING(inst_mesg)
+PMSFX_PENDING(inst_querycheck)
+PMSFX_PENDING(inst_setdir)
+PMSFX_PENDING(inst_querytext)
+PMSFX_PENDING(inst_reboot)
+
+}  // namespace pmsfx::script

@@ -1,0 +1,6 @@
+// Regina's SAA interface, with the parts the script host uses.
+#pragma once
+
+#define INCL_RXFUNC
+#define INCL_RXSHV
+#include <rexxsaa.h>
