@@ -40,8 +40,22 @@ class BitReader {
     return v;
   }
 
-  std::uint64_t& bits() { return bits_; }
-  int& count() { return count_; }
+  // The hot decoding loop keeps the register, its count and the input position in locals:
+  // take them with cursor(), hand them back with set_cursor() before any other call.
+  struct Cursor {
+    std::uint64_t bits;
+    int count;
+    std::size_t in_pos;
+  };
+  Cursor cursor() const { return {bits_, count_, in_pos_}; }
+  void set_cursor(const Cursor& c) {
+    bits_ = c.bits;
+    count_ = c.count;
+    in_pos_ = c.in_pos;
+  }
+  const std::uint8_t* input() const { return in_; }
+  std::size_t input_end() const { return in_end_; }
+
   std::uint32_t next_word() {
     if (in_end_ - in_pos_ < 4) fill();
     std::uint32_t w = ace::get32(in_ + in_pos_);
@@ -67,8 +81,7 @@ class BitReader {
 // A decode table with its length array. entry[i] packs the symbol (low 9 bits) and its code
 // length (bits 9-12) for the next `width` bits i.
 struct HuffmanTable {
-  std::uint16_t symbol[1u << ace::kTableBits];  // slot -> symbol, as built
-  std::uint16_t entry[1u << ace::kTableBits];   // slot -> symbol | length << 9
+  std::uint16_t entry[1u << ace::kTableBits];  // slot -> symbol | length << 9
   std::uint8_t lengths[ace::kMainSymbols + 1];
 };
 

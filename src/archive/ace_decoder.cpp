@@ -45,24 +45,29 @@ bool start_block(DecoderState& s) {
   return true;
 }
 
+// Bytes a fast copy may write past a match's end.
+constexpr std::uint32_t kCopySlack = 8;
+
 // Copies len bytes from `distance` bytes back (distance >= 1), forwards, so an overlapping
-// source repeats what was just written.
+// source repeats what was just written. Away from the buffer's end the copy moves eight
+// bytes at a time and may write up to 7 bytes past the match: those positions are the next
+// ones to be written, and the buffer is twice the dictionary, so no stream that keeps to
+// its dictionary can read them before they are.
 inline std::uint32_t copy_match(std::uint8_t* dict, std::uint32_t size, std::uint32_t mask, std::uint32_t pos,
                                 std::uint32_t distance, unsigned len) {
   std::uint32_t src = (pos - distance) & mask;
-  if (src < size - kMaxMatch && pos < size - kMaxMatch) {
+  constexpr std::uint32_t kFar = kMaxMatch + kCopySlack;
+  if (src < size - kFar && pos < size - kFar) {
     std::uint8_t* d = dict + pos;
     const std::uint8_t* s = dict + src;
-    const std::uint32_t gap = pos - src;  // distances beyond the dictionary wrap around it
+    const std::uint32_t gap = pos - src;  // distances beyond the buffer wrap around it
     if (gap >= 8 || src > pos) {
       // Every 8-byte piece is read before it can have been overwritten.
-      unsigned i = 0;
-      for (; i + 8 <= len; i += 8) {
+      for (unsigned i = 0; i < len; i += 8) {
         std::uint64_t v;
         std::memcpy(&v, s + i, 8);
         std::memcpy(d + i, &v, 8);
       }
-      for (; i < len; ++i) d[i] = s[i];
     } else if (gap == 1) {
       std::memset(d, *s, len);
     } else {
@@ -79,7 +84,9 @@ inline std::uint32_t copy_match(std::uint8_t* dict, std::uint32_t size, std::uin
 }
 
 // Decodes symbols into the dictionary until at least limit bytes exist; false when a block's
-// tables are invalid.
+// tables are invalid. The bit register, its count and the input position live in locals
+// here; a refill takes the next 32-bit word straight from the input buffer and goes
+// through the reader only when the buffer runs dry.
 bool decode_symbols(DecoderState& s, std::uint32_t limit, std::uint32_t& produced) {
   std::uint8_t* const dict = dictionary.bytes.get();
   const std::uint32_t size = dictionary.size;
@@ -90,20 +97,59 @@ bool decode_symbols(DecoderState& s, std::uint32_t limit, std::uint32_t& produce
   EntryState& e = s.entry;
   const std::uint16_t* main_entry = s.main_table.entry;
   const std::uint16_t* length_entry = s.length_table.entry;
+  unsigned block_symbols = e.block_symbols;
   bool ok = true;
 
+  BitReader::Cursor c = br.cursor();
+  std::uint64_t bits = c.bits;
+  int count = c.count;
+  const std::uint8_t* in = br.input() + c.in_pos;
+  const std::uint8_t* end = br.input() + br.input_end();
+  auto save = [&] { br.set_cursor({bits, count, static_cast<std::size_t>(in - br.input())}); };
+  auto load = [&] {
+    c = br.cursor();
+    bits = c.bits;
+    count = c.count;
+    in = br.input() + c.in_pos;
+    end = br.input() + br.input_end();
+  };
+  auto refill = [&] {
+    if (count <= 32) {
+      std::uint32_t w;
+      if (end - in >= 4) {
+        w = get32(in);
+        in += 4;
+      } else {
+        save();
+        w = br.next_word();
+        load();
+      }
+      bits |= static_cast<std::uint64_t>(w) << (32 - count);
+      count += 32;
+    }
+  };
+  auto peek = [&](unsigned n) { return static_cast<std::uint32_t>(bits >> (64 - n)); };
+  auto consume = [&](unsigned n) {
+    bits <<= n;
+    count -= static_cast<int>(n);
+  };
+
   while (done < limit) {
-    if (e.block_symbols == 0) {
-      dictionary.position = pos;
+    if (block_symbols == 0) {
+      save();
+      e.block_symbols = 0;
       if (!start_block(s)) {
         ok = false;
+        load();
         break;
       }
+      block_symbols = e.block_symbols;
+      load();
     }
-    br.refill();
-    std::uint16_t m = main_entry[br.peek(kTableBits)];
-    br.consume(m >> kEntryLengthShift);
-    e.block_symbols = (e.block_symbols - 1) & kMaxBlockSymbols;
+    refill();
+    std::uint16_t m = main_entry[peek(kTableBits)];
+    consume(m >> kEntryLengthShift);
+    block_symbols = (block_symbols - 1) & kMaxBlockSymbols;
     unsigned sym = m & kEntrySymbolMask;
     if (sym < kLiteralCount) {
       dict[pos] = static_cast<std::uint8_t>(sym);
@@ -123,19 +169,21 @@ bool decode_symbols(DecoderState& s, std::uint32_t limit, std::uint32_t& produce
         d = cls;
       } else {
         unsigned extra = cls - 1;
-        d = (1u << extra) + br.peek(extra);
-        br.consume(extra);
+        d = (1u << extra) + peek(extra);
+        consume(extra);
       }
       e.history.push(d);
       base = match_base_for_distance(d);
     }
-    br.refill();
-    std::uint16_t l = length_entry[br.peek(kTableBits)];
-    br.consume(l >> kEntryLengthShift);
+    refill();
+    std::uint16_t l = length_entry[peek(kTableBits)];
+    consume(l >> kEntryLengthShift);
     unsigned len = (l & kEntrySymbolMask) + base;
     pos = copy_match(dict, size, mask, pos, d + 1, len) & mask;
     done += len;
   }
+  save();
+  e.block_symbols = block_symbols;
   dictionary.position = pos;
   produced = done;
   return ok;
@@ -189,12 +237,14 @@ void start_engine() {
   unsigned top = std::min<unsigned>(dictionary_bits_limit, kDictBitsMax);
   dictionary.bytes.reset();
   for (unsigned bits = top; bits >= kDictBitsMin; --bits) {
-    // Zeroed, so a damaged stream that reaches back past the data reads the same every time.
-    std::uint8_t* bytes = new (std::nothrow) std::uint8_t[std::size_t{1} << bits]();
+    // Twice the dictionary, so fast match copies may run a few bytes ahead (copy_match);
+    // zeroed, so a damaged stream that reaches back past the data reads the same every time.
+    std::size_t bytes_size = std::size_t{2} << bits;
+    std::uint8_t* bytes = new (std::nothrow) std::uint8_t[bytes_size]();
     if (bytes) {
       dictionary.bytes.reset(bytes);
       dictionary.bits = bits;
-      dictionary.size = 1u << bits;
+      dictionary.size = static_cast<std::uint32_t>(bytes_size);
       dictionary.mask = dictionary.size - 1;
       break;
     }

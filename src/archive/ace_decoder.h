@@ -10,11 +10,13 @@
 
 namespace pmsfx {
 
-// The sliding dictionary: 2^bits bytes, written circularly. Its contents are never cleared.
+// The sliding dictionary: entries may refer back 2^bits bytes. It is kept in a circular
+// buffer of twice that size (size, mask), which lets match copies run ahead in 8-byte
+// steps. Its contents are never cleared.
 struct Dictionary {
   std::unique_ptr<std::uint8_t[]> bytes;
-  unsigned bits = 0;
-  std::uint32_t size = 0;
+  unsigned bits = 0;         // the dictionary exponent entries are checked against
+  std::uint32_t size = 0;    // bytes in the buffer: 2^(bits + 1)
   std::uint32_t mask = 0;
   std::uint32_t position = 0;
 };

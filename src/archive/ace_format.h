@@ -336,7 +336,7 @@ inline constexpr std::uint32_t kCrcPolynomial = 0xEDB88320u;
 inline constexpr std::uint32_t kCrcStart = 0xFFFFFFFFu;
 
 struct CrcTables {
-  std::uint32_t t[8][256];
+  std::uint32_t t[16][256];
 };
 
 inline constexpr CrcTables make_crc_tables() {
@@ -347,17 +347,29 @@ inline constexpr CrcTables make_crc_tables() {
     tables.t[0][i] = c;
   }
   for (std::uint32_t i = 0; i < 256; ++i)
-    for (int s = 1; s < 8; ++s)
+    for (int s = 1; s < 16; ++s)
       tables.t[s][i] = (tables.t[s - 1][i] >> 8) ^ tables.t[0][tables.t[s - 1][i] & 0xFF];
   return tables;
 }
 
 inline constexpr CrcTables kCrcTables = make_crc_tables();
 
-// crc = (crc >> 8) ^ table[(crc ^ byte) & 0xFF] over every byte, eight bytes at a time.
+// crc = (crc >> 8) ^ table[(crc ^ byte) & 0xFF] over every byte, sixteen bytes at a time.
 inline std::uint32_t archive_crc(std::uint32_t crc, const void* data, std::size_t n) {
   const std::uint8_t* p = static_cast<const std::uint8_t*>(data);
   const auto& t = kCrcTables.t;
+  while (n >= 16) {
+    std::uint32_t a = crc ^ get32(p);
+    std::uint32_t b = get32(p + 4);
+    std::uint32_t c = get32(p + 8);
+    std::uint32_t d = get32(p + 12);
+    crc = t[15][a & 0xFF] ^ t[14][(a >> 8) & 0xFF] ^ t[13][(a >> 16) & 0xFF] ^ t[12][a >> 24] ^
+          t[11][b & 0xFF] ^ t[10][(b >> 8) & 0xFF] ^ t[9][(b >> 16) & 0xFF] ^ t[8][b >> 24] ^
+          t[7][c & 0xFF] ^ t[6][(c >> 8) & 0xFF] ^ t[5][(c >> 16) & 0xFF] ^ t[4][c >> 24] ^
+          t[3][d & 0xFF] ^ t[2][(d >> 8) & 0xFF] ^ t[1][(d >> 16) & 0xFF] ^ t[0][d >> 24];
+    p += 16;
+    n -= 16;
+  }
   while (n >= 8) {
     std::uint32_t a = crc ^ get32(p);
     std::uint32_t b = get32(p + 4);

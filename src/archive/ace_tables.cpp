@@ -65,25 +65,25 @@ bool build_table(HuffmanTable& table, unsigned last, unsigned width) {
     if (used == 0) used = 1;
   }
   const std::uint32_t size = 1u << width;
+  auto packed = [&](std::uint16_t sym) {
+    unsigned len = std::min<unsigned>(table.lengths[sym], kTableBits);
+    return static_cast<std::uint16_t>(sym | (len << kEntryLengthShift));
+  };
   std::uint32_t next = 0;
   for (unsigned i = used; i-- > 0 && next < size;) {
     if (keys[i] > width) return false;
     std::uint32_t span = 1u << (width - keys[i]);
     if (next + span > size) return false;
-    std::fill_n(table.symbol + next, span, symbols[i]);
+    std::fill_n(table.entry + next, span, packed(symbols[i]));
     next += span;
   }
-  for (std::uint32_t i = 0; i < size; ++i) {
-    std::uint16_t s = table.symbol[i];
-    unsigned len = std::min<unsigned>(table.lengths[s], kTableBits);
-    table.entry[i] = static_cast<std::uint16_t>(s | (len << kEntryLengthShift));
-  }
+  // Slots an incomplete code leaves free decode as symbol 0.
+  std::fill(table.entry + next, table.entry + size, packed(0));
   return true;
 }
 
 bool read_code_length_set(BitReader& bits, HuffmanTable& table, unsigned max) {
   std::fill_n(table.lengths, max, 0);
-  std::fill_n(table.symbol, 1u << kTableBits, 0);
 
   unsigned last = bits.get(kSetLastBits);
   if (last > max) last = max;
@@ -91,7 +91,6 @@ bool read_code_length_set(BitReader& bits, HuffmanTable& table, unsigned max) {
   const unsigned high = bits.get(kSetHighBits);
 
   HuffmanTable code;
-  std::fill_n(code.symbol, 1u << kCodeLengthTableBits, 0);
   for (unsigned i = 0; i <= high; ++i) code.lengths[i] = static_cast<std::uint8_t>(bits.get(kCodeLengthLengthBits));
   if (!build_table(code, high, kCodeLengthTableBits)) return false;
 

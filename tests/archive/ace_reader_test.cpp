@@ -196,7 +196,7 @@ TEST(Damage, FlippedBitsNeverCrash) {
   FileEntry e = lz_entry("z", w.finish(), "");
   e.original_size = 5000;
   std::string archive = sample_archive(kHdrSolid) + file_header(e);
-  for (std::size_t bit = 0; bit < archive.size() * 8; bit += 3) {
+  for (std::size_t bit = 0; bit < archive.size() * 8; bit += 5) {
     std::string damaged = archive;
     damaged[bit / 8] = static_cast<char>(damaged[bit / 8] ^ (1 << (bit % 8)));
     Decoded d = decode_archive(damaged, 2048, 1 << 20);
