@@ -156,8 +156,12 @@ TEST_F(Confirm, EscapeAndCloseDoNotDismiss) {
   auto [window, answer] = on_run_thread([] { return ask_confirm("Question?"); });
   HWND dialog = wait_for_question();
   ASSERT_NE(dialog, NULLHANDLE);
+  EXPECT_FALSE(agent::describe(window.guarded, false).enabled);
   agent::press_key(WinWindowFromID(dialog, kConfirmYesId), VK_ESC);
   EXPECT_TRUE(agent::wait_idle(dialog));
+  // The key arrived as a command: every command enables button 258 again, and only the
+  // four answers dismiss.
+  EXPECT_TRUE(agent::describe(window.guarded, false).enabled);
   agent::close_window(dialog);
   EXPECT_TRUE(agent::wait_idle(dialog));
   EXPECT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
