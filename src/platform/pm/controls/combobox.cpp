@@ -1,0 +1,173 @@
+// Combination box "#2": an entry field (id CBID_EDIT) above a list box (id CBID_LIST), both
+// children owned by the combination box. CBS_SIMPLE shows the list always; CBS_DROPDOWN and
+// CBS_DROPDOWNLIST show it on request (the button at the right of the entry part, Alt+Down,
+// CBM_SHOWLIST). LM_ messages go to the list; choosing an item puts its text in the entry
+// part. The combination box's window text is the entry part's text.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/pm/controls/control_common.h"
+#include "platform/pm/controls/controls.h"
+
+namespace pmsfx::controls {
+namespace {
+
+struct ComboState {
+  HWND entry = NULLHANDLE;
+  HWND list = NULLHANDLE;
+  bool list_showing = false;
+  bool syncing = false;  // the entry's text is being set by the combination box itself
+};
+
+ULONG kind_of(HWND hwnd) { return class_style(hwnd) & (CBS_SIMPLE | CBS_DROPDOWN | CBS_DROPDOWNLIST); }
+void notify(HWND hwnd, USHORT code) { pm_notify_owner(hwnd, code, MPFROMHWND(hwnd)); }
+
+// Entry part along the top, list filling the rest below it.
+void place_parts(HWND hwnd, ComboState& state) {
+  RECTL rect = window_rect(hwnd);
+  LONG cx = rect.xRight - rect.xLeft, cy = rect.yTop - rect.yBottom;
+  LONG entry_h = std::min<LONG>(kComboEntryHeight, cy);
+  LONG button = kind_of(hwnd) == CBS_SIMPLE ? 0 : kComboButtonWidth;
+  WinSetWindowPos(state.entry, NULLHANDLE, 0, cy - entry_h, std::max<LONG>(0, cx - button), entry_h,
+                  SWP_MOVE | SWP_SIZE);
+  WinSetWindowPos(state.list, NULLHANDLE, 0, 0, cx, std::max<LONG>(0, cy - entry_h), SWP_MOVE | SWP_SIZE);
+}
+
+void show_list(HWND hwnd, ComboState& state, bool show) {
+  if (kind_of(hwnd) == CBS_SIMPLE) show = true;
+  if (state.list_showing == show) return;
+  state.list_showing = show;
+  WinShowWindow(state.list, show);
+  invalidate(hwnd);
+  if (show) notify(hwnd, CBN_SHOWLIST);
+}
+
+void set_entry_text(ComboState& state, const std::string& text) {
+  state.syncing = true;
+  WinSetWindowText(state.entry, text.c_str());
+  state.syncing = false;
+}
+
+// Notifications from the two parts arrive here, as their owner.
+MRESULT from_part(HWND hwnd, ComboState& state, USHORT id, USHORT code) {
+  if (id == CBID_EDIT) {
+    if (code == EN_CHANGE) {
+      pm_store_window_text(hwnd, text_of(state.entry));
+      if (!state.syncing) notify(hwnd, CBN_EFCHANGE);
+    } else if (code == EN_SCROLL) {
+      notify(hwnd, CBN_EFSCROLL);
+    }
+    return 0;
+  }
+  if (id == CBID_LIST) {
+    if (code == LN_SELECT) {
+      LONG index = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(state.list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)));
+      if (index >= 0) {
+        LONG length = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(state.list, LM_QUERYITEMTEXTLENGTH, MPFROMSHORT(index), 0)));
+        std::string text(static_cast<size_t>(std::max<LONG>(length, 0)) + 1, '\0');
+        WinSendMsg(state.list, LM_QUERYITEMTEXT, MPFROM2SHORT(index, text.size()), MPFROMP(text.data()));
+        text.resize(std::strlen(text.c_str()));
+        set_entry_text(state, text);
+      }
+      notify(hwnd, CBN_LBSELECT);
+    } else if (code == LN_ENTER) {
+      if (kind_of(hwnd) != CBS_SIMPLE) show_list(hwnd, state, false);
+      notify(hwnd, CBN_ENTER);
+    } else if (code == LN_SCROLL) {
+      notify(hwnd, CBN_LBSCROLL);
+    }
+  }
+  return 0;
+}
+
+MRESULT EXPENTRY combobox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  auto* state = pm_state<ComboState>(hwnd);
+  if (!state && msg != WM_CREATE) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  if (msg >= LM_QUERYITEMCOUNT && msg <= LM_DELETEALL) return WinSendMsg(state->list, msg, mp1, mp2);
+  switch (msg) {
+    case WM_CREATE: {
+      state = create_state<ComboState>(hwnd);
+      auto* create = static_cast<PCREATESTRUCT>(PVOIDFROMMP(mp2));
+      ULONG kind = kind_of(hwnd);
+      ULONG entry_style = WS_VISIBLE | ES_AUTOSCROLL | ES_MARGIN | (kind == CBS_DROPDOWNLIST ? ES_READONLY : 0);
+      state->entry = WinCreateWindow(hwnd, WC_ENTRYFIELD, text_of(hwnd).c_str(), entry_style, 0, 0, 0, 0, hwnd,
+                                     HWND_TOP, CBID_EDIT, nullptr, nullptr);
+      state->list = WinCreateWindow(hwnd, WC_LISTBOX, "", (kind == CBS_SIMPLE ? WS_VISIBLE : 0) | LS_NOADJUSTPOS,
+                                    0, 0, 0, 0, hwnd, HWND_TOP, CBID_LIST, nullptr, nullptr);
+      if (!state->entry || !state->list) return mr_bool(true);  // creation fails
+      state->list_showing = kind == CBS_SIMPLE;
+      if (create) place_parts(hwnd, *state);
+      return mr_bool(false);
+    }
+    case WM_SIZE:
+      place_parts(hwnd, *state);
+      break;
+    case WM_SETWINDOWPARAMS: {
+      auto* params = static_cast<PWNDPARAMS>(PVOIDFROMMP(mp1));
+      if (params && (params->fsStatus & WPM_TEXT) && !state->syncing) set_entry_text(*state, text_of(hwnd));
+      invalidate(hwnd);
+      break;
+    }
+    case WM_CONTROL:
+      return from_part(hwnd, *state, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
+    case CBM_SHOWLIST:
+      show_list(hwnd, *state, SHORT1FROMMP(mp1) != 0);
+      return mr_bool(true);
+    case CBM_ISLISTSHOWING:
+      return mr_bool(state->list_showing);
+    case CBM_HILITE:
+      invalidate(hwnd);
+      return mr_bool(false);
+    case EM_SETTEXTLIMIT:
+    case EM_QUERYCHANGED:
+    case EM_QUERYSEL:
+    case EM_SETSEL:
+    case EM_QUERYREADONLY:
+    case EM_SETREADONLY:
+      return WinSendMsg(state->entry, msg, mp1, mp2);
+    case WM_BUTTON1DOWN: {
+      if (!WinIsWindowEnabled(hwnd)) return mr_bool(true);
+      RECTL rect = window_rect(hwnd);
+      POINTL point = mouse_point(mp1);
+      bool on_button = point.x >= rect.xRight - kComboButtonWidth && point.y >= rect.yTop - kComboEntryHeight;
+      if (on_button || kind_of(hwnd) == CBS_DROPDOWNLIST) show_list(hwnd, *state, !state->list_showing);
+      return mr_bool(true);
+    }
+    case WM_CHAR: {
+      Key key = decode_key(mp1, mp2);
+      if (!key.up && key.is_virtual(VK_DOWN) && (key.flags & KC_ALT)) {
+        show_list(hwnd, *state, !state->list_showing);
+        return mr_bool(true);
+      }
+      if (!key.up && (key.is_virtual(VK_UP) || key.is_virtual(VK_DOWN)))
+        return WinSendMsg(state->list, msg, mp1, mp2);
+      break;
+    }
+    case WM_SETFOCUS:
+      if (SHORT1FROMMP(mp2)) WinSetFocus(HWND_DESKTOP, state->entry);
+      break;
+    case WM_ENABLE:
+      WinEnableWindow(state->entry, SHORT1FROMMP(mp1));
+      WinEnableWindow(state->list, SHORT1FROMMP(mp1));
+      invalidate(hwnd);
+      break;
+    case WM_QUERYDLGCODE:
+      return MRFROMLONG(DLGC_ENTRYFIELD);
+    default:
+      note_look_change(hwnd, msg, mp1, mp2);
+      break;
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+}  // namespace
+
+ComboParts combobox_parts(HWND hwnd) {
+  auto* state = pm_state<ComboState>(hwnd);
+  if (!state) return {};
+  return ComboParts{state->entry, state->list, state->list_showing};
+}
+
+void register_combobox_class() { pm_register_system_class(WC_COMBOBOX, combobox_proc, 0, 0); }
+
+}  // namespace pmsfx::controls

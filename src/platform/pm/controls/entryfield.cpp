@@ -1,0 +1,225 @@
+// Entry field "#6": one line of text kept in the core's window text, edited by WM_CHAR
+// (characters, backspace, delete, cursor keys, insert/overwrite) within the text limit,
+// with selection, read-only mode, hidden text (ES_UNREADABLE) and EN_ notifications.
+//
+// The text limit (EM_SETTEXTLIMIT, 32 by default) bounds what is typed. Text set by the
+// program (WinSetWindowText) is kept whole and raises the limit to its length, so a long
+// path placed in the field is never cut short behind the program's back.
+#include <algorithm>
+
+#include "platform/pm/controls/control_common.h"
+#include "platform/pm/controls/controls.h"
+#include "platform/pm/controls/entryfield_state.h"
+
+namespace pmsfx::controls {
+namespace {
+
+void notify(HWND hwnd, USHORT code) { pm_notify_owner(hwnd, code, MPFROMHWND(hwnd)); }
+
+size_t clamp_pos(const std::string& text, long pos) {
+  if (pos < 0) return 0;
+  return std::min(static_cast<size_t>(pos), text.size());
+}
+
+// Replaces the selection with `insert`, within the limit. False when nothing fits.
+bool replace_selection(HWND hwnd, EntryFieldState& state, std::string_view insert) {
+  std::string text = text_of(hwnd);
+  size_t first = std::min(state.anchor, state.cursor), last = std::max(state.anchor, state.cursor);
+  first = std::min(first, text.size());
+  last = std::min(last, text.size());
+  size_t room = state.limit > text.size() - (last - first) ? state.limit - (text.size() - (last - first)) : 0;
+  if (insert.size() > room) {
+    if (room == 0 && !insert.empty()) {
+      notify(hwnd, EN_OVERFLOW);
+      return false;
+    }
+    insert = insert.substr(0, room);
+  }
+  text.replace(first, last - first, insert);
+  state.cursor = state.anchor = first + insert.size();
+  pm_store_window_text(hwnd, text);
+  state.changed = true;
+  invalidate(hwnd);
+  notify(hwnd, EN_CHANGE);
+  return true;
+}
+
+void move_cursor(HWND hwnd, EntryFieldState& state, size_t pos, bool extend) {
+  state.cursor = pos;
+  if (!extend) state.anchor = pos;
+  invalidate(hwnd);
+}
+
+bool handle_key(HWND hwnd, EntryFieldState& state, const Key& key) {
+  std::string text = text_of(hwnd);
+  state.cursor = std::min(state.cursor, text.size());
+  state.anchor = std::min(state.anchor, text.size());
+  bool has_selection = state.cursor != state.anchor;
+  if (key.flags & KC_VIRTUALKEY) {
+    switch (key.vk) {
+      case VK_LEFT:
+        if (state.cursor > 0) move_cursor(hwnd, state, state.cursor - 1, key.shift());
+        else if (!key.shift()) move_cursor(hwnd, state, 0, false);
+        return true;
+      case VK_RIGHT:
+        move_cursor(hwnd, state, std::min(state.cursor + 1, text.size()), key.shift());
+        return true;
+      case VK_HOME:
+        move_cursor(hwnd, state, 0, key.shift());
+        return true;
+      case VK_END:
+        move_cursor(hwnd, state, text.size(), key.shift());
+        return true;
+      case VK_INSERT:
+        state.overwrite = !state.overwrite;
+        notify(hwnd, EN_INSERTMODETOGGLE);
+        return true;
+      case VK_BACKSPACE:
+        if (state.read_only) return true;
+        if (!has_selection) {
+          if (state.cursor == 0) return true;
+          state.anchor = state.cursor - 1;
+        }
+        replace_selection(hwnd, state, "");
+        return true;
+      case VK_DELETE:
+        if (state.read_only) return true;
+        if (!has_selection) {
+          if (state.cursor >= text.size()) return true;
+          state.anchor = state.cursor + 1;
+        }
+        replace_selection(hwnd, state, "");
+        return true;
+      default:
+        break;
+    }
+  }
+  if (key.is_char()) {
+    if (state.read_only) return true;
+    if (state.overwrite && !has_selection && state.cursor < text.size()) state.anchor = state.cursor + 1;
+    char ch = static_cast<char>(key.ch & 0xFF);
+    replace_selection(hwnd, state, std::string_view(&ch, 1));
+    return true;
+  }
+  return false;
+}
+
+MRESULT EXPENTRY entryfield_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  auto* state = pm_state<EntryFieldState>(hwnd);
+  if (!state && msg != WM_CREATE) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  switch (msg) {
+    case WM_CREATE: {
+      state = create_state<EntryFieldState>(hwnd);
+      auto* data = static_cast<PENTRYFDATA>(PVOIDFROMMP(mp1));
+      if (data && data->cb >= sizeof(ENTRYFDATA)) {
+        state->limit = data->cchEditLimit;
+        state->anchor = data->ichMinSel;
+        state->cursor = data->ichMaxSel;
+      }
+      state->limit = std::max(state->limit, text_of(hwnd).size());
+      state->read_only = class_style(hwnd) & ES_READONLY;
+      return mr_bool(false);
+    }
+    case WM_SETWINDOWPARAMS: {
+      auto* params = static_cast<PWNDPARAMS>(PVOIDFROMMP(mp1));
+      if (params && (params->fsStatus & WPM_TEXT)) {
+        state->limit = std::max(state->limit, text_of(hwnd).size());
+        state->cursor = state->anchor = state->first_char = 0;
+        invalidate(hwnd);
+        notify(hwnd, EN_CHANGE);
+      }
+      break;
+    }
+    case EM_SETTEXTLIMIT:
+      state->limit = SHORT1FROMMP(mp1);
+      return mr_bool(true);
+    case EM_QUERYCHANGED: {
+      bool changed = state->changed;
+      state->changed = false;
+      return mr_bool(changed);
+    }
+    case EM_QUERYSEL:
+      return MRFROM2SHORT(std::min(state->anchor, state->cursor), std::max(state->anchor, state->cursor));
+    case EM_SETSEL: {
+      std::string text = text_of(hwnd);
+      state->anchor = clamp_pos(text, short1(mp1));
+      state->cursor = clamp_pos(text, short2(mp1));
+      invalidate(hwnd);
+      return mr_bool(true);
+    }
+    case EM_CLEAR:
+    case EM_CUT:
+      if (state->read_only || state->anchor == state->cursor) return mr_bool(false);
+      return mr_bool(replace_selection(hwnd, *state, ""));
+    case EM_QUERYREADONLY:
+      return mr_bool(state->read_only);
+    case EM_SETREADONLY: {
+      bool previous = state->read_only;
+      state->read_only = SHORT1FROMMP(mp1) != 0;
+      WinSetWindowBits(hwnd, QWL_STYLE, state->read_only ? ES_READONLY : 0, ES_READONLY);
+      return mr_bool(previous);
+    }
+    case EM_SETINSERTMODE: {
+      bool previous = !state->overwrite;
+      state->overwrite = SHORT1FROMMP(mp1) == 0;
+      return mr_bool(previous);
+    }
+    case EM_QUERYFIRSTCHAR:
+      return MRFROMSHORT(state->first_char);
+    case EM_SETFIRSTCHAR:
+      state->first_char = clamp_pos(text_of(hwnd), short1(mp1));
+      invalidate(hwnd);
+      return mr_bool(true);
+    case WM_CHAR: {
+      Key key = decode_key(mp1, mp2);
+      if (key.up) break;
+      if (handle_key(hwnd, *state, key)) return mr_bool(true);
+      break;
+    }
+    case WM_BUTTON1DOWN: {
+      if (!WinIsWindowEnabled(hwnd)) return mr_bool(true);
+      WinSetFocus(HWND_DESKTOP, hwnd);
+      std::string text = text_of(hwnd);
+      size_t pos = entryfield_position_at(hwnd, *state, text, mouse_point(mp1).x);
+      move_cursor(hwnd, *state, pos, false);
+      return mr_bool(true);
+    }
+    case WM_SETFOCUS: {
+      state->focus = SHORT1FROMMP(mp2) != 0;
+      invalidate(hwnd);
+      notify(hwnd, state->focus ? EN_SETFOCUS : EN_KILLFOCUS);
+      break;
+    }
+    case WM_QUERYDLGCODE:
+      return MRFROMLONG(DLGC_ENTRYFIELD);
+    default:
+      note_look_change(hwnd, msg, mp1, mp2);
+      break;
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+}  // namespace
+
+std::string entryfield_shown_text(HWND hwnd, const std::string& text) {
+  if (pm_window_style(hwnd) & ES_UNREADABLE) return std::string(text.size(), '*');
+  return text;
+}
+
+size_t entryfield_position_at(HWND hwnd, const EntryFieldState& state, const std::string& text, LONG x) {
+  std::string shown = entryfield_shown_text(hwnd, text);
+  LONG left = kBorder + ((pm_window_style(hwnd) & ES_MARGIN) ? 2 : 0);
+  size_t first = std::min(state.first_char, shown.size());
+  for (size_t pos = first; pos < shown.size(); ++pos) {
+    int right = text_width(hwnd, std::string_view(shown).substr(first, pos + 1 - first));
+    int left_edge = text_width(hwnd, std::string_view(shown).substr(first, pos - first));
+    if (x < left + (left_edge + right) / 2) return pos;
+  }
+  return shown.size();
+}
+
+const EntryFieldState* entryfield_state(HWND hwnd) { return pm_state<EntryFieldState>(hwnd); }
+
+void register_entryfield_class() { pm_register_system_class(WC_ENTRYFIELD, entryfield_proc, 0, 0); }
+
+}  // namespace pmsfx::controls

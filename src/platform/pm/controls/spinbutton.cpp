@@ -1,0 +1,155 @@
+// Spin button "#32": a value within limits (SPBM_SETLIMITS) or an index into an array of
+// texts (SPBM_SETARRAY), stepped by the arrows at its right edge or the Up and Down keys,
+// wrapping at either end as OS/2's spin buttons do. The window text is the value shown.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/pm/controls/control_common.h"
+#include "platform/pm/controls/controls.h"
+
+namespace pmsfx::controls {
+namespace {
+
+struct SpinState {
+  LONG lower = 0;
+  LONG upper = 0;
+  LONG value = 0;                  // the number, or the index into `texts`
+  std::vector<std::string> texts;  // SPBM_SETARRAY (copied)
+  bool numeric = false;            // limits were set: show the number
+  bool focus = false;
+};
+
+void notify(HWND hwnd, USHORT code) { pm_notify_owner(hwnd, code, MPFROMHWND(hwnd)); }
+
+std::string shown(const SpinState& state) {
+  if (!state.texts.empty()) return state.texts[std::clamp<LONG>(state.value, 0, static_cast<LONG>(state.texts.size()) - 1)];
+  return std::to_string(state.value);
+}
+
+void show_value(HWND hwnd, SpinState& state) {
+  if (!state.texts.empty() || state.numeric) pm_store_window_text(hwnd, shown(state));
+  invalidate(hwnd);
+}
+
+LONG low(const SpinState& s) { return s.texts.empty() ? s.lower : 0; }
+LONG high(const SpinState& s) { return s.texts.empty() ? s.upper : static_cast<LONG>(s.texts.size()) - 1; }
+
+void spin(HWND hwnd, SpinState& state, LONG steps) {
+  LONG lo = low(state), hi = high(state);
+  if (hi < lo) return;
+  LONG span = hi - lo + 1;
+  LONG offset = ((state.value - lo + steps) % span + span) % span;
+  state.value = lo + offset;
+  show_value(hwnd, state);
+  notify(hwnd, steps > 0 ? SPBN_UPARROW : SPBN_DOWNARROW);
+  notify(hwnd, SPBN_CHANGE);
+}
+
+MRESULT query_value(HWND hwnd, SpinState& state, MPARAM mp1, MPARAM mp2) {
+  USHORT size = SHORT1FROMMP(mp2);
+  if (size == 0) {
+    if (auto* out = static_cast<PLONG>(PVOIDFROMMP(mp1))) {
+      if (state.texts.empty() && !state.numeric) {
+        std::string text = text_of(hwnd);
+        *out = std::strtol(text.c_str(), nullptr, 10);
+      } else {
+        *out = state.value;
+      }
+    }
+    return mr_bool(true);
+  }
+  auto* buffer = static_cast<char*>(PVOIDFROMMP(mp1));
+  if (!buffer) return mr_bool(false);
+  std::string text = text_of(hwnd);
+  size_t n = std::min<size_t>(text.size(), size - 1);
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+  return mr_bool(true);
+}
+
+MRESULT EXPENTRY spinbutton_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  auto* state = pm_state<SpinState>(hwnd);
+  if (!state && msg != WM_CREATE) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  switch (msg) {
+    case WM_CREATE:
+      create_state<SpinState>(hwnd);
+      return mr_bool(false);
+    case SPBM_SETLIMITS:
+    case SPBM_OVERRIDESETLIMITS:
+      state->upper = long_from(mp1);
+      state->lower = long_from(mp2);
+      state->texts.clear();
+      state->numeric = true;
+      state->value = std::clamp(state->value, std::min(state->lower, state->upper), std::max(state->lower, state->upper));
+      show_value(hwnd, *state);
+      return mr_bool(true);
+    case SPBM_QUERYLIMITS:
+      if (auto* upper = static_cast<PLONG>(PVOIDFROMMP(mp1))) *upper = high(*state);
+      if (auto* lower = static_cast<PLONG>(PVOIDFROMMP(mp2))) *lower = low(*state);
+      return mr_bool(true);
+    case SPBM_SETARRAY: {
+      auto* array = static_cast<PSZ*>(PVOIDFROMMP(mp1));
+      ULONG count = LONGFROMMP(mp2);
+      state->texts.clear();
+      for (ULONG i = 0; array && i < count; ++i) state->texts.emplace_back(array[i] ? array[i] : "");
+      state->value = 0;
+      state->numeric = state->texts.empty();
+      show_value(hwnd, *state);
+      return mr_bool(true);
+    }
+    case SPBM_SETCURRENTVALUE: {
+      LONG value = long_from(mp1);
+      if (value < low(*state) || value > high(*state)) return mr_bool(false);
+      state->value = value;
+      show_value(hwnd, *state);
+      notify(hwnd, SPBN_CHANGE);
+      return mr_bool(true);
+    }
+    case SPBM_QUERYVALUE:
+      return query_value(hwnd, *state, mp1, mp2);
+    case SPBM_SPINUP:
+      spin(hwnd, *state, std::max<LONG>(1, long_from(mp1)));
+      return mr_bool(true);
+    case SPBM_SPINDOWN:
+      spin(hwnd, *state, -std::max<LONG>(1, long_from(mp1)));
+      return mr_bool(true);
+    case SPBM_SETTEXTLIMIT:
+    case SPBM_SETMASTER:
+      return mr_bool(true);
+    case WM_BUTTON1DOWN: {
+      if (!WinIsWindowEnabled(hwnd)) return mr_bool(true);
+      WinSetFocus(HWND_DESKTOP, hwnd);
+      RECTL rect = window_rect(hwnd);
+      POINTL point = mouse_point(mp1);
+      if (point.x >= rect.xRight - kSpinArrowWidth)
+        spin(hwnd, *state, point.y >= (rect.yTop + rect.yBottom) / 2 ? 1 : -1);
+      return mr_bool(true);
+    }
+    case WM_CHAR: {
+      Key key = decode_key(mp1, mp2);
+      if (key.up) break;
+      if (key.is_virtual(VK_UP)) { spin(hwnd, *state, 1); return mr_bool(true); }
+      if (key.is_virtual(VK_DOWN)) { spin(hwnd, *state, -1); return mr_bool(true); }
+      break;
+    }
+    case WM_SETFOCUS:
+      state->focus = SHORT1FROMMP(mp2) != 0;
+      invalidate(hwnd);
+      notify(hwnd, state->focus ? SPBN_SETFOCUS : SPBN_KILLFOCUS);
+      break;
+    case WM_QUERYDLGCODE:
+      return MRFROMLONG(DLGC_ENTRYFIELD);
+    default:
+      note_look_change(hwnd, msg, mp1, mp2);
+      break;
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+}  // namespace
+
+void register_spinbutton_class() { pm_register_system_class(WC_SPINBUTTON, spinbutton_proc, 0, 0); }
+
+}  // namespace pmsfx::controls
