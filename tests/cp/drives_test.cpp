@@ -30,11 +30,23 @@ TEST_F(DriveTest, DriveMapSpellingsAndRefusals) {
   }
 }
 
+TEST_F(DriveTest, MappingOneMoreDriveKeepsTheOthersWhereTheyAre) {
+  make_dir('C', "Apps");
+  ASSERT_EQ(DosSetCurrentDir("C:\\APPS"), NO_ERROR);
+  std::string error;
+  ASSERT_TRUE(cp_map_drive('e', host('D').string(), error)) << error;
+  EXPECT_EQ(full("x"), "C:\\Apps\\x");
+  EXPECT_EQ(full("E:x"), "E:\\x");
+  EXPECT_FALSE(cp_map_drive('E', (base / "missing").string(), error));
+  EXPECT_FALSE(error.empty());
+}
+
 TEST_F(DriveTest, SandboxGetsAMinimalBootDrive) {
   std::string error;
   ASSERT_TRUE(cp_set_boot_drive('e', error)) << error;
   ASSERT_TRUE(cp_use_sandbox((base / "sandbox").string(), error)) << error;
   EXPECT_EQ(cp_boot_drive(), 'E');
+  EXPECT_EQ(cp_drive_folder('C'), "");  // the sandbox is the boot drive alone
   for (const char* dir : {"E:\\OS2\\INSTALL", "E:\\TEMP"}) {
     FILESTATUS3 fs;
     ASSERT_EQ(DosQueryPathInfo(dir, FIL_STANDARD, &fs, sizeof fs), NO_ERROR) << dir;

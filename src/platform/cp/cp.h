@@ -408,10 +408,12 @@ inline constexpr int kRestartExitCode = 5;
 inline constexpr unsigned long kMinThreadStack = 1ul << 20;
 
 // Parses "C=DIR,D=DIR" (letters in any case; DIR may be relative to the host's working
-// directory) and replaces the drive map with it. Every folder must exist. On failure the map
-// is unchanged and error holds a one-line cause.
+// directory) and replaces the drive map with it; every drive starts at its root and the boot
+// drive (else the first mapped one) becomes current. Every folder must exist. On failure the
+// map is unchanged and error holds a one-line cause.
 bool cp_set_drive_map(const std::string& spec, std::string& error);
-// Maps one letter to an existing host folder (replacing an earlier mapping of the letter).
+// Maps one letter to an existing host folder (replacing an earlier mapping of the letter),
+// starting at its root. Other drives keep their current directories.
 bool cp_map_drive(char letter, const std::string& host_dir, std::string& error);
 // The boot drive (default C). It need not be mapped; calls on it then fail like on any
 // unmapped drive.
@@ -423,8 +425,8 @@ std::string cp_drive_folder(char letter);
 // Default sandbox: $PMSFX_SANDBOX, else $XDG_DATA_HOME/pmsfx/sandbox, else
 // $HOME/.local/share/pmsfx/sandbox, else /tmp/pmsfx-sandbox-<uid>.
 std::string cp_default_sandbox_root();
-// Maps the boot drive to ROOT/<letter> (created when missing) and gives it a minimal boot
-// drive (cp_populate_boot_drive).
+// Replaces the drive map with the boot drive alone, mapped to ROOT/<letter> (created when
+// missing), and gives it a minimal boot drive (cp_populate_boot_drive).
 bool cp_use_sandbox(const std::string& root, std::string& error);
 // Creates what is missing of a minimal boot drive: \OS2\INSTALL, \TEMP and \CONFIG.SYS with a
 // few typical lines. Existing files are left alone.

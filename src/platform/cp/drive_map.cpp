@@ -25,17 +25,42 @@ bool drive_letter(char c, char& letter) {
   return true;
 }
 
+// The boot drive becomes current when the current drive is not mapped (else the first
+// mapped drive does).
+void choose_current_if_unmapped() {
+  cp::State& s = state();
+  if (s.drives[s.current - 'A'].mapped) return;
+  if (s.drives[s.boot - 'A'].mapped) {
+    s.current = s.boot;
+    return;
+  }
+  for (int i = 0; i < 26; ++i)
+    if (s.drives[i].mapped) {
+      s.current = static_cast<char>('A' + i);
+      return;
+    }
+}
+
 // Every drive back at its root, the boot drive current (else the first mapped one).
 void start_at_roots() {
   cp::State& s = state();
   for (cp::Drive& d : s.drives) d.cwd.clear();
   s.current = s.boot;
-  if (!s.drives[s.boot - 'A'].mapped)
-    for (int i = 0; i < 26; ++i)
-      if (s.drives[i].mapped) {
-        s.current = static_cast<char>('A' + i);
-        break;
-      }
+  choose_current_if_unmapped();
+}
+
+// Replaces the whole map with folders (real paths, empty for an unmapped letter).
+void install_map(const std::array<std::string, 26>& folders) {
+  std::lock_guard lock(state_mutex());
+  for (int i = 0; i < 26; ++i) {
+    cp::Drive& d = state().drives[i];
+    d = cp::Drive{};
+    if (!folders[i].empty()) {
+      d.mapped = true;
+      d.root = folders[i];
+    }
+  }
+  start_at_roots();
 }
 
 bool real_folder(const std::string& dir, std::string& real, std::string& error) {
@@ -121,7 +146,7 @@ bool cp_map_drive(char letter, const std::string& host_dir, std::string& error) 
   d.mapped = true;
   d.root = real;
   d.cwd.clear();
-  start_at_roots();
+  choose_current_if_unmapped();
   return true;
 }
 
@@ -151,16 +176,7 @@ bool cp_set_drive_map(const std::string& spec, std::string& error) {
       return false;
     }
   }
-  std::lock_guard lock(state_mutex());
-  for (int i = 0; i < 26; ++i) {
-    cp::Drive& d = state().drives[i];
-    d = cp::Drive{};
-    if (!folders[i].empty()) {
-      d.mapped = true;
-      d.root = folders[i];
-    }
-  }
-  start_at_roots();
+  install_map(folders);
   return true;
 }
 
@@ -172,7 +188,7 @@ bool cp_set_boot_drive(char letter, std::string& error) {
   }
   std::lock_guard lock(state_mutex());
   state().boot = l;
-  start_at_roots();
+  choose_current_if_unmapped();
   return true;
 }
 
@@ -225,7 +241,9 @@ bool cp_populate_boot_drive(std::string& error) {
 bool cp_use_sandbox(const std::string& root, std::string& error) {
   char b = cp_boot_drive();
   std::string folder = root + "/" + b;
-  if (!make_folders(folder, error) || !cp_map_drive(b, folder, error)) return false;
+  std::array<std::string, 26> folders;
+  if (!make_folders(folder, error) || !real_folder(folder, folders[b - 'A'], error)) return false;
+  install_map(folders);
   return cp_populate_boot_drive(error);
 }
 
