@@ -172,6 +172,19 @@ TEST_F(FileTest, InjectedFaultsReachTheCaller) {
   EXPECT_EQ(DosMove("C:\\FULL.TXT", "C:\\MOVED.TXT"), NO_ERROR);
 }
 
+TEST_F(FileTest, ModuleReleaseAndEnvironment) {
+  make_file('C', "APP/SAMPLE.DLL");
+  EXPECT_EQ(DosReplaceModule("C:\\APP\\sample.dll", nullptr, nullptr), NO_ERROR);
+  EXPECT_EQ(DosDelete("C:\\APP\\SAMPLE.DLL"), NO_ERROR);
+  EXPECT_NE(DosReplaceModule("C:\\APP\\SAMPLE.DLL", nullptr, nullptr), NO_ERROR);
+  ::setenv("PMSFX_CP_TEST_VALUE", "C:\\TEMP", 1);
+  PCSZ value = nullptr;
+  ASSERT_EQ(DosScanEnv("PMSFX_CP_TEST_VALUE", &value), NO_ERROR);
+  EXPECT_STREQ(value, "C:\\TEMP");
+  ::unsetenv("PMSFX_CP_TEST_VALUE");
+  EXPECT_EQ(DosScanEnv("PMSFX_CP_TEST_VALUE", &value), ULONG{ERROR_ENVVAR_NOT_FOUND});
+}
+
 TEST_F(FileTest, MemoryBlocksAreZeroedAndFreedOnce) {
   PVOID p = nullptr;
   ASSERT_EQ(DosAllocMem(&p, 5000, PAG_COMMIT | PAG_READ | PAG_WRITE), NO_ERROR);

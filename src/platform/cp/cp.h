@@ -364,8 +364,10 @@ APIRET APIENTRY DosError(ULONG error);
 
 // Files and devices. "\DEV\DOS$" (with or without a drive) is the restart device, present
 // only when the host enabled it (pmsfx::cp_enable_restart_device). Opening a missing file
-// without OPEN_ACTION_CREATE_IF_NEW gives ERROR_OPEN_FAILED; writing to or replacing a
-// read-only file ERROR_ACCESS_DENIED. Sharing modes are accepted and not enforced.
+// without OPEN_ACTION_CREATE_IF_NEW, or an existing one with OPEN_ACTION_FAIL_IF_EXISTS,
+// gives ERROR_OPEN_FAILED; writing to or replacing a read-only file ERROR_ACCESS_DENIED.
+// Sharing modes are accepted and not enforced. Handles are the host's file descriptors, so
+// they fit an int; 0, 1 and 2 are standard input, output and error.
 APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
                         ULONG fsOpenFlags, ULONG fsOpenMode, PEAOP2 peaop2);
 APIRET APIENTRY DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
