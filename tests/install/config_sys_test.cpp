@@ -63,6 +63,8 @@ struct EditCase {
   std::string log;                        // the log lines the edit writes
   // The fixture's LIBPATH line before and after the edit (empty: kLibpath, unchanged).
   std::string libpath_before = {};
+
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
   std::string libpath_after = {};
 };
 

@@ -60,6 +60,8 @@ struct JoinCase {
   const char* host_file;  // relative to the root of the sandbox
 };
 
+void PrintTo(const JoinCase& c, std::ostream* os) { *os << c.name; }
+
 class JoiningRule : public Destination, public ::testing::WithParamInterface<JoinCase> {};
 
 TEST_P(JoiningRule, LogsAbsolutePaths) {

@@ -82,6 +82,8 @@ struct RemovalCase {
   std::vector<const char*> kept;
 };
 
+void PrintTo(const RemovalCase& c, std::ostream* os) { *os << c.name; }
+
 const std::vector<RemovalCase> kRemovalCases = {
     {"LastMatchingSectionOnly", "Sample", "1.0",
      "[Sample]\r\n<Version>,1.0\r\n<Start>\r\n<FileInst>,C:\\APP\\A\r\n"
