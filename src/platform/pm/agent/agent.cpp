@@ -123,9 +123,15 @@ template <class Pred>
 bool wait_until(Timeout timeout, Pred done) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
+    std::uint64_t seen;
+    {
+      std::lock_guard lock(g().m);
+      seen = g().change_count;
+    }
+    // done() takes the mutex itself; a change while it runs shows in change_count.
     if (done()) return true;
     std::unique_lock lock(g().m);
-    if (g().changed.wait_until(lock, deadline) == std::cv_status::timeout) {
+    if (!g().changed.wait_until(lock, deadline, [&] { return g().change_count != seen; })) {
       lock.unlock();
       return done();
     }

@@ -93,7 +93,7 @@ BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, 
     if (!(fl & SWP_NOREDRAW) && (moved || new_cx != old_cx || new_cy != old_cy ||
                                  was_visible != now_visible || (fl & SWP_ZORDER)))
       invalidate_locked(w, true);
-    g().changed.notify_all();
+    notify_changed_locked();
   }
   if (new_cx != old_cx || new_cy != old_cy)
     WinSendMsg(hwnd, WM_SIZE, MPFROM2SHORT(old_cx, old_cy), MPFROM2SHORT(new_cx, new_cy));

@@ -160,7 +160,7 @@ BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq) {
   }
   t->incoming.clear();
   t->hmq = 0;
-  g().changed.notify_all();
+  notify_changed_locked();
   return TRUE;
 }
 
@@ -255,7 +255,7 @@ BOOL APIENTRY WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULONG la
       return FALSE;
     }
     me->blocked_in_getmsg = true;
-    g().changed.notify_all();
+    notify_changed_locked();
     me->cv.wait(lock);
     me->blocked_in_getmsg = false;
   }

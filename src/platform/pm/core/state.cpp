@@ -41,7 +41,7 @@ struct ThreadHolder {
     }
     g().threads.erase(rec->tid);
     delete rec;
-    g().changed.notify_all();
+    notify_changed_locked();
   }
 };
 thread_local ThreadHolder t_holder;

@@ -108,7 +108,7 @@ void destroy_tree(HWND hwnd) {
     if (it->second->thread) it->second->thread->cv.notify_all();  // a modal loop may wait
     gone = std::move(it->second);
     g().windows.erase(it);
-    g().changed.notify_all();
+    notify_changed_locked();
   }
   // The control state and surface are released outside the mutex.
 }
@@ -293,7 +293,7 @@ HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULON
     now_cx = w->cx;
     now_cy = w->cy;
     invalidate_locked(w, false);
-    g().changed.notify_all();
+    notify_changed_locked();
   }
   if (now_cx || now_cy) proc(hwnd, WM_SIZE, MPFROM2SHORT(0, 0), MPFROM2SHORT(now_cx, now_cy));
   return hwnd;
@@ -556,7 +556,7 @@ BOOL APIENTRY WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL) {
   w->parent = hwndNewParent;
   insert_child_locked(np, hwnd, HWND_TOP);
   invalidate_locked(w, true);
-  g().changed.notify_all();
+  notify_changed_locked();
   return TRUE;
 }
 

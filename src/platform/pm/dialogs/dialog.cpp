@@ -133,7 +133,8 @@ ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
     owner_disabled = true;
   }
   HWND previous_sysmodal = WinQuerySysModalWindow(HWND_DESKTOP);
-  bool sysmodal = (WinQueryWindowULong(hwndDlg, QWL_STYLE) & FS_SYSMODAL) != 0;
+  bool sysmodal = (WinQueryWindowULong(hwndDlg, QWL_STYLE) & FS_SYSMODAL) != 0 &&
+                  previous_sysmodal != hwndDlg;  // a message box made itself modal already
   if (sysmodal) WinSetSysModalWindow(HWND_DESKTOP, hwndDlg);
   if (!(WinQueryWindowULong(hwndDlg, QWL_STYLE) & WS_VISIBLE)) {
     bool dismissed;

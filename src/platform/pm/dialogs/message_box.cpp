@@ -165,6 +165,9 @@ ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ
     info.buttons.push_back(specs[i].id);
     bx += button_w + gap;
   }
+  // A system-modal box takes the input from the moment it shows.
+  HWND previous_sysmodal = WinQuerySysModalWindow(HWND_DESKTOP);
+  if (flStyle & MB_SYSTEMMODAL) WinSetSysModalWindow(HWND_DESKTOP, box);
   WinShowWindow(box, TRUE);
   if (HWND def = WinWindowFromID(box, specs[default_index].id)) WinSetFocus(HWND_DESKTOP, def);
 
@@ -177,7 +180,7 @@ ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ
   }
   {
     std::lock_guard lock(pmcore::g().m);
-    pmcore::g().changed.notify_all();
+    pmcore::notify_changed_locked();
   }
   if (answerer) {
     if (auto answer = answerer(info)) {
@@ -189,5 +192,7 @@ ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ
   ULONG result = WinProcessDlg(box);
   remove_open(box);
   WinDestroyWindow(box);
+  if ((flStyle & MB_SYSTEMMODAL) && WinIsWindow(0, previous_sysmodal))
+    WinSetSysModalWindow(HWND_DESKTOP, previous_sysmodal);
   return result;
 }
