@@ -1,0 +1,156 @@
+// pmsfx-build on real folders: build, list, verify, extract, and plain archives.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <random>
+
+#include "build_test_util.h"
+#include "startup/payload/payload_reader.h"
+
+namespace pmsfx::test {
+namespace {
+
+// Every regular file below root by its relative path.
+std::map<std::string, std::string> tree_files(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file()) files[fs::relative(e.path(), root).string()] = read_file(e.path());
+  return files;
+}
+
+TEST(BuildTool, SampleBuildsListsVerifiesAndExtracts) {
+  TempDir dir;
+  const fs::path sample = source_dir() / "examples" / "sample";
+  const fs::path setup = dir / "setup";
+  RunResult r = run_builder({"build", (sample / "product.toml").string(), "-o", setup.string(), "--stub",
+                             make_stub(dir.path()).string()},
+                            dir.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(r.err.empty()) << "quiet on stderr when it is not a terminal: " << r.err;
+  struct stat st {};
+  ASSERT_EQ(stat(setup.c_str(), &st), 0);
+  EXPECT_TRUE(st.st_mode & S_IXUSR) << "the installer is executable";
+  EXPECT_EQ(read_file(setup).rfind("#!/bin/sh\nexit 0\n", 0), 0u) << "the stub comes first";
+
+  r = run_builder({"list", setup.string()}, dir.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("Sample Installer"), std::string::npos);
+  EXPECT_NE(r.out.find("1,Sample,,<WP_DESKTOP>,<SAMPLE_FOLDER>,,"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("bin\\SAMPLE.EXE"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("page1.cmd"), std::string::npos);
+
+  r = run_builder({"verify", setup.string()}, dir.path());
+  EXPECT_EQ(r.code, 0) << r.err;
+
+  r = run_builder({"extract", setup.string(), "-d", (dir / "all").string()}, dir.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(tree_files(dir / "all" / "0"), tree_files(sample / "pages"));
+  EXPECT_EQ(tree_files(dir / "all" / "1"), tree_files(sample / "files" / "program"));
+  EXPECT_EQ(tree_files(dir / "all" / "2"), tree_files(sample / "files" / "docs"));
+
+  r = run_builder({"extract", setup.string(), "-p", "2", "-d", (dir / "docs").string()}, dir.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(tree_files(dir / "docs"), tree_files(sample / "files" / "docs"));
+
+  // The payload as the installer reads it: header fields and sections with entry counts.
+  std::FILE* f = std::fopen(setup.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  PayloadHeader header;
+  ASSERT_EQ(read_header(f, header), 1);
+  EXPECT_EQ(header.package_count, 3);
+  EXPECT_EQ(header.ask_desktop, "yes");
+  EXPECT_EQ(header.config_set_list, "1,SAMPLEDIR,%INSTALLPATH%,2,");
+  PackageSection program;
+  ASSERT_TRUE(find_section(f, 1, program));
+  EXPECT_EQ(program.file_count, 3) << "two files and the bin folder";
+  std::fclose(f);
+}
+
+// A product with one package of a large text file and some noise, every level.
+class BuildLevels : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(BuildLevels, VerifyPassesAndAFlippedByteNamesTheEntry) {
+  TempDir dir;
+  write_file(dir / "pages" / "page1.cmd", "/* REXX */\r\nreturn 0\r\n");
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i * 7 % 1000) + " of the manual\r\n";
+  write_file(dir / "files" / "manual.txt", text);
+  std::mt19937 rng(5);
+  std::string noise(30000, '\0');
+  for (char& c : noise) c = static_cast<char>(rng());
+  write_file(dir / "files" / "noise.bin", noise);
+  write_file(dir / "product.toml",
+             "[product]\nname = \"Flip\"\ntitle = \"Flip Test\"\ndefault_path = 'C:\\FLIP'\npages = \"pages\"\n"
+             "[[package]]\nname = \"Files\"\nsource = \"files\"\n");
+  const fs::path setup = dir / "setup";
+  std::vector<std::string> args = {"build", (dir / "product.toml").string(), "-o", setup.string(), "--stub",
+                                   make_stub(dir.path()).string()};
+  args.insert(args.end(), GetParam().begin(), GetParam().end());
+  RunResult r = run_builder(args, dir.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  r = run_builder({"verify", setup.string()}, dir.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+
+  // Flip one byte in the middle of manual.txt's data area.
+  std::string bytes = read_file(setup);
+  std::size_t name = bytes.find("manual.txt");
+  ASSERT_NE(name, std::string::npos);
+  std::uint32_t packed;
+  std::memcpy(&packed, bytes.data() + name - 28, 4);  // the packed size stands 28 bytes before the name
+  std::size_t data = name + std::string("manual.txt").size();
+  ASSERT_LT(data + packed, bytes.size());
+  bytes[data + packed / 2] ^= 0x10;
+  write_file(setup, bytes);
+  r = run_builder({"verify", setup.string()}, dir.path());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("package 1"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("'manual.txt'"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, BuildLevels,
+                         ::testing::Values(std::vector<std::string>{"--level", "fast"}, std::vector<std::string>{},
+                                           std::vector<std::string>{"--level", "best"},
+                                           std::vector<std::string>{"--stored"}));
+
+TEST(BuildTool, AceAndUnaceRoundTrip) {
+  TempDir dir;
+  write_file(dir / "a" / "readme.txt", std::string(5000, 'r'));
+  write_file(dir / "a" / "sub" / "deep" / "x.dat", "x");
+  write_file(dir / "b" / "other.txt", "other");
+  fs::create_directories(dir / "a" / "empty");
+  RunResult r = run_builder({"ace", "-o", (dir / "t.ace").string(), (dir / "a").string(), (dir / "b").string()},
+                            dir.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  r = run_builder({"unace", (dir / "t.ace").string(), "-d", (dir / "out").string()}, dir.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto expected = tree_files(dir / "a");
+  expected["other.txt"] = "other";
+  EXPECT_EQ(tree_files(dir / "out"), expected);
+  EXPECT_TRUE(fs::is_directory(dir / "out" / "empty"));
+}
+
+TEST(BuildTool, UsageAndHelp) {
+  TempDir dir;
+  RunResult r = run_builder({"--help"}, dir.path());
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("build PRODUCT.toml -o SETUP"), std::string::npos);
+  r = run_builder({"frobnicate"}, dir.path());
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("unknown command"), std::string::npos);
+  r = run_builder({"build", "x.toml"}, dir.path());
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("-o SETUP"), std::string::npos);
+  r = run_builder({"verify", (dir / "missing").string()}, dir.path());
+  EXPECT_EQ(r.code, 1);
+  write_file(dir / "plain", std::string(1000, 'p'));
+  r = run_builder({"verify", (dir / "plain").string()}, dir.path());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("not an installer"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace pmsfx::test

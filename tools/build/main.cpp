@@ -1,0 +1,58 @@
+// pmsfx-build: makes installers from a product description, and lists, verifies and
+// extracts them; packs and unpacks plain ACE archives.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "commands.h"
+
+namespace {
+
+const char kHelp[] =
+    "usage: pmsfx-build COMMAND [OPTIONS]\n"
+    "\n"
+    "Commands:\n"
+    "  build PRODUCT.toml -o SETUP [--stub FILE] [--level fast|normal|best] [--stored] [-q]\n"
+    "        make an installer: the stub (default: pmsfx-stub beside pmsfx-build) followed by\n"
+    "        the product's header and one archive per package\n"
+    "  list SETUP                     header fields, packages and their entries\n"
+    "  verify SETUP [-q]              decode every entry and check every CRC\n"
+    "  extract SETUP [-p N] -d DIR    unpack package N into DIR, or every package into DIR/N\n"
+    "  ace -o FILE.ace [--level L] [--stored] [--separate] DIR...\n"
+    "                                 pack the trees of the folders into a plain ACE archive\n"
+    "                                 (solid unless --separate)\n"
+    "  unace FILE.ace -d DIR          unpack a plain ACE archive\n"
+    "\n"
+    "Options:\n"
+    "  --level   fast, normal (default) or best compression\n"
+    "  --stored  store every file without compression\n"
+    "  -q        no progress bar and no summary\n"
+    "  --help    this text\n"
+    "\n"
+    "Errors go to stderr as one line; the exit code is 1 for failures, 2 for usage errors.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace pmsfx::build;
+  if (argc < 2) return usage_error("no command given");
+  std::string command = argv[1];
+  Args args(argv + 2, argv + argc);
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") {
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+  }
+  if (command == "build") return cmd_build(args);
+  if (command == "list") return cmd_list(args);
+  if (command == "verify") return cmd_verify(args);
+  if (command == "extract") return cmd_extract(args);
+  if (command == "ace") return cmd_ace(args);
+  if (command == "unace") return cmd_unace(args);
+  return usage_error("unknown command \"" + command + "\"");
+}
