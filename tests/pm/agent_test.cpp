@@ -19,11 +19,14 @@ namespace {
 constexpr USHORT kGo = 101;
 constexpr USHORT kEntry = 102;
 constexpr USHORT kList = 103;
+constexpr USHORT kContainer = 104;
 
 std::mutex g_m;
 std::vector<ULONG> g_box_results;
 std::vector<std::pair<USHORT, USHORT>> g_controls;  // (id, code) of WM_CONTROL
 std::string g_entry_text_on_go;
+std::atomic<PRECORDCORE> g_record{nullptr};   // the container's one record
+PRECORDCORE g_entered = nullptr;              // the record CN_ENTER named
 
 MRESULT EXPENTRY client_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
@@ -43,6 +46,8 @@ MRESULT EXPENTRY client_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CONTROL: {
       std::lock_guard lock(g_m);
       g_controls.emplace_back(SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
+      if (SHORT2FROMMP(mp1) == CN_ENTER)
+        g_entered = static_cast<PNOTIFYRECORDENTER>(PVOIDFROMMP(mp2))->pRecord;
       return nullptr;
     }
     default:
@@ -66,6 +71,15 @@ void program(std::atomic<bool>* ended) {
                               HWND_TOP, kList, nullptr, nullptr);
   for (const char* item : {"C:", "D:", "E:"})
     WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(item));
+  HWND cnr = WinCreateWindow(client, WC_CONTAINER, nullptr, WS_VISIBLE | 0x2C, 220, 40, 150, 80,
+                             frame, HWND_TOP, kContainer, nullptr, nullptr);
+  auto* rec = static_cast<PRECORDCORE>(
+      PVOIDFROMMR(WinSendMsg(cnr, CM_ALLOCRECORD, MPFROMLONG(8), MPFROMSHORT(1))));
+  static char name[] = "SUBDIR";
+  rec->pszIcon = rec->pszName = rec->pszText = name;
+  RECORDINSERT ri{sizeof ri, reinterpret_cast<PRECORDCORE>(CMA_END), nullptr, TRUE, CMA_TOP, 1};
+  WinSendMsg(cnr, CM_INSERTRECORD, rec, &ri);
+  g_record = rec;
   WinCreateWindow(client, WC_BUTTON, "Go", WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 80, 24, frame,
                   HWND_TOP, kGo, nullptr, nullptr);
   WinSetWindowPos(frame, HWND_TOP, 100, 100, 400, 300, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER);
@@ -115,6 +129,16 @@ TEST(PmAgent, DrivesAFrameWithAButtonAndAMessageBoxEndToEnd) {
     std::lock_guard lock(g_m);
     EXPECT_NE(std::find(g_controls.begin(), g_controls.end(), std::make_pair(kList, USHORT(LN_SELECT))),
               g_controls.end());
+  }
+
+  // Entering a directory record is a selection and the Enter key; CN_ENTER names it.
+  HWND cnr = agent::find_window(frame, WC_CONTAINER, kContainer);
+  EXPECT_TRUE(agent::enter_record(cnr, g_record));
+  ASSERT_TRUE(agent::wait_idle(frame));
+  EXPECT_NE(agent::describe(cnr, false).state.find("records=1"), std::string::npos);
+  {
+    std::lock_guard lock(g_m);
+    EXPECT_EQ(g_entered, g_record.load());
   }
 
   // The button opens a question; the test answers it Yes through the box's own button.

@@ -127,6 +127,33 @@ TEST_F(PmCore, StandardWindowIsHiddenFrameWithClientAndFrameControls) {
   EXPECT_EQ(r.xRight, 0);
 }
 
+TEST_F(PmCore, StandardWindowCreatedVisibleAndMaximizedFillsTheScreen) {
+  HWND client = 0;
+  ULONG flags = 0xC3B;  // title bar, system menu, sizing border, min/max, shell position, task list
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE | WS_MAXIMIZED, &flags, "Recorder",
+                                  "README.TXT", 0, 0, 0, &client);
+  ASSERT_NE(frame, 0u);
+  EXPECT_TRUE(WinIsWindowVisible(client));
+  EXPECT_TRUE(WinQueryWindowULong(frame, QWL_STYLE) & WS_MAXIMIZED);
+  SWP swp;
+  WinQueryWindowPos(client, &swp);
+  EXPECT_EQ(swp.cx, 1024);
+  EXPECT_EQ(swp.cy, 768 - 20);
+  auto sizes = recording().of(client, {WM_SIZE});
+  ASSERT_FALSE(sizes.empty());
+  EXPECT_EQ(sizes.back().mp2, MAKEULONG(1024, 748));
+}
+
+TEST_F(PmCore, OwnerLoopsDoNotRecurseForever) {
+  HWND a = WinCreateWindow(HWND_OBJECT, WC_FRAME, nullptr, 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr,
+                           nullptr);
+  HWND b = WinCreateWindow(HWND_OBJECT, WC_FRAME, nullptr, 0, 0, 0, 0, 0, a, HWND_TOP, 2, nullptr,
+                           nullptr);
+  WinSetOwner(a, b);
+  EXPECT_EQ(WinSendMsg(a, WM_COMMAND, MPFROMSHORT(5), nullptr), nullptr);
+  EXPECT_EQ(WinSendMsg(a, WM_CHAR, MPFROMSH2CH(KC_CHAR, 1, 0), MPFROM2SHORT('x', 0)), nullptr);
+}
+
 TEST_F(PmCore, ProgramMessagesToAFrameReachItsClient) {
   HWND client = 0;
   HWND frame = std_window(FCF_TITLEBAR, &client);

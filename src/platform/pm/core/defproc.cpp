@@ -41,19 +41,18 @@ MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
       return MRFROMLONG(TRUE);
     }
     case WM_CHAR:
-    case WM_HELP: {
-      // Keys a window does not use go up the owner chain, as in PM.
-      HWND owner = pmsfx::pm_window_owner(hwnd);
-      if (owner && owner != HWND_DESKTOP && owner != HWND_OBJECT && owner != hwnd)
-        return WinSendMsg(owner, msg, mp1, mp2);
-      return nullptr;
-    }
+    case WM_HELP:
     case WM_SYSCOMMAND: {
-      // A window that is not a frame hands system commands to its frame.
+      // Keys a window does not use, and system commands of windows that are not frames, go
+      // up the owner chain, as in PM; a loop in the chain ends after a few rounds.
+      thread_local int depth = 0;
       HWND owner = pmsfx::pm_window_owner(hwnd);
-      if (owner && owner != HWND_DESKTOP && owner != HWND_OBJECT && owner != hwnd)
-        return WinSendMsg(owner, msg, mp1, mp2);
-      return nullptr;
+      if (!owner || owner == HWND_DESKTOP || owner == HWND_OBJECT || owner == hwnd || depth > 32)
+        return nullptr;
+      ++depth;
+      MRESULT r = WinSendMsg(owner, msg, mp1, mp2);
+      --depth;
+      return r;
     }
     default:
       return nullptr;

@@ -173,8 +173,14 @@ MRESULT EXPENTRY frame_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_MEASUREITEM:
     case WM_CONTROLPOINTER:
     case WM_HELP: {
+      // Owner chains are the program's to build; a loop in one must not recurse forever.
+      thread_local int depth = 0;
       HWND target = forward_target(hwnd);
-      return target ? WinSendMsg(target, msg, mp1, mp2) : nullptr;
+      if (!target || depth > 32) return nullptr;
+      ++depth;
+      MRESULT r = WinSendMsg(target, msg, mp1, mp2);
+      --depth;
+      return r;
     }
     case WM_CLOSE: {
       if (HWND client = client_of(hwnd)) return WinSendMsg(client, WM_CLOSE, mp1, mp2);
@@ -232,7 +238,8 @@ HWND APIENTRY WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreat
   if (phwndClient) *phwndClient = 0;
   ULONG flags = pflCreateFlags ? *pflCreateFlags : 0;
   FRAMECDATA fcd{sizeof(FRAMECDATA), flags, hmod, static_cast<USHORT>(idResources)};
-  HWND frame = WinCreateWindow(hwndParent, WC_FRAME, pszTitle, flStyle & ~WS_VISIBLE, 0, 0, 0, 0,
+  const ULONG later = WS_VISIBLE | WS_MAXIMIZED | WS_MINIMIZED;  // applied once it is built
+  HWND frame = WinCreateWindow(hwndParent, WC_FRAME, pszTitle, flStyle & ~later, 0, 0, 0, 0,
                                0, HWND_TOP, idResources, &fcd, nullptr);
   if (!frame) return 0;
   HWND client = 0;
@@ -260,6 +267,8 @@ HWND APIENTRY WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreat
     LONG cx = sx * 3 / 4, cy = sy * 3 / 4;
     WinSetWindowPos(frame, 0, 16 + step, sy - cy - 16 - step, cx, cy, SWP_MOVE | SWP_SIZE);
   }
+  if (flStyle & WS_MAXIMIZED) WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE | SWP_ZORDER);
+  else if (flStyle & WS_MINIMIZED) WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_MINIMIZE);
   if (flStyle & WS_VISIBLE) WinShowWindow(frame, TRUE);
   if (phwndClient) *phwndClient = client;
   return frame;
