@@ -3,13 +3,13 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
-#include <unistd.h>
 
 namespace pmsfx::bench {
 
@@ -41,7 +41,8 @@ class RecordingReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred || run.iterations == 0) continue;
-      seconds_[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+      seconds_[run.benchmark_name()] =
+          run.real_accumulated_time / static_cast<double>(run.iterations);
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -60,8 +61,8 @@ class RecordingReporter : public benchmark::ConsoleReporter {
 // Nothing when either was not run (filtered out).
 inline void print_ratio(const char* what, double ours, const char* peer_name, double peer) {
   if (ours <= 0 || peer <= 0) return;
-  std::printf("%-32s ours %9.2f ms   %-10s %9.2f ms   ratio %.2fx\n", what, ours * 1e3, peer_name, peer * 1e3,
-              peer / ours);
+  std::printf("%-32s ours %9.2f ms   %-10s %9.2f ms   ratio %.2fx\n", what, ours * 1e3, peer_name,
+              peer * 1e3, peer / ours);
 }
 
 }  // namespace pmsfx::bench

@@ -37,7 +37,8 @@ void make_file(const ScratchDir& dir) {
     for (std::size_t i = 0; i < kBlock / 8; ++i) block[i] = random();
     char* bytes = reinterpret_cast<char*>(block.get());
     std::int64_t at = expected_offset - static_cast<std::int64_t>(done);
-    if (at >= 0 && at < static_cast<std::int64_t>(kBlock)) std::memcpy(bytes + at, marker.data(), marker.size());
+    if (at >= 0 && at < static_cast<std::int64_t>(kBlock))
+      std::memcpy(bytes + at, marker.data(), marker.size());
     out.write(bytes, kBlock);
   }
   std::ofstream(pattern_path, std::ios::binary) << marker << '\n';
@@ -83,7 +84,8 @@ void BM_Memmem(benchmark::State& state) {
 }
 
 void BM_GrepCount(benchmark::State& state) {
-  std::string command = "LC_ALL=C grep -c -a -F -f '" + pattern_path + "' '" + data_path + "' >/dev/null";
+  std::string command =
+      "LC_ALL=C grep -c -a -F -f '" + pattern_path + "' '" + data_path + "' >/dev/null";
   for (auto _ : state) {
     int status = std::system(command.c_str());
     if (status != 0) state.SkipWithError("grep did not find the marker");
@@ -113,7 +115,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   double ours = reporter.seconds("BM_FindMarker");
   pmsfx::bench::print_ratio("marker scan, 1 GiB", ours, "memmem", reporter.seconds("BM_Memmem"));
-  pmsfx::bench::print_ratio("marker scan, 1 GiB", ours, "grep -c", reporter.seconds("BM_GrepCount"));
+  pmsfx::bench::print_ratio("marker scan, 1 GiB", ours, "grep -c",
+                            reporter.seconds("BM_GrepCount"));
   benchmark::Shutdown();
   return 0;
 }

@@ -8,7 +8,8 @@ const ScriptFunctionTable script_functions = {PMSFX_SCRIPT_FUNCTIONS(PMSFX_TABLE
 #undef PMSFX_TABLE_ENTRY
 
 void register_script_functions() {
-  for (const ScriptFunction& function : script_functions) RexxRegisterFunctionExe(function.name, function.handler);
+  for (const ScriptFunction& function : script_functions)
+    RexxRegisterFunctionExe(function.name, function.handler);
 }
 
 void deregister_script_functions() {

@@ -1,5 +1,4 @@
 #include "script/script_host.h"
-
 #include "startup/payload/payload_reader.h"
 
 namespace pmsfx {
@@ -101,8 +100,8 @@ std::string quoted_value(std::string_view value) {
 
 }  // namespace
 
-std::string build_prelude(std::string_view app_name, std::string_view app_version, std::string_view installer_title,
-                          std::string_view default_path) {
+std::string build_prelude(std::string_view app_name, std::string_view app_version,
+                          std::string_view installer_title, std::string_view default_path) {
   const std::string_view fields[] = {app_name, app_version, installer_title, default_path};
   std::size_t next_field = 0;
   std::string prelude;
@@ -121,8 +120,8 @@ std::string build_prelude(std::string_view app_name, std::string_view app_versio
 }
 
 std::string build_prelude() {
-  return build_prelude(payload_header.app_name, payload_header.app_version, payload_header.installer_title,
-                       payload_header.default_path);
+  return build_prelude(payload_header.app_name, payload_header.app_version,
+                       payload_header.installer_title, payload_header.default_path);
 }
 
 }  // namespace pmsfx

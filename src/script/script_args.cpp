@@ -13,7 +13,8 @@ std::uint32_t script_number(const RXSTRING& arg) {
   bool negative = false;
   if (i < length && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   std::uint32_t value = 0;
-  for (; i < length && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
+  for (; i < length && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
   return negative ? 0u - value : value;
 }
 
@@ -37,12 +38,14 @@ void set_result(PRXSTRING result, std::string_view text) {
 
 void set_result_unsigned(PRXSTRING result, unsigned long value) {
   char text[24];
-  set_result(result, std::string_view(text, static_cast<std::size_t>(std::snprintf(text, sizeof text, "%lu", value))));
+  set_result(result, std::string_view(text, static_cast<std::size_t>(
+                                                std::snprintf(text, sizeof text, "%lu", value))));
 }
 
 void set_result_signed(PRXSTRING result, long value) {
   char text[24];
-  set_result(result, std::string_view(text, static_cast<std::size_t>(std::snprintf(text, sizeof text, "%ld", value))));
+  set_result(result, std::string_view(text, static_cast<std::size_t>(
+                                                std::snprintf(text, sizeof text, "%ld", value))));
 }
 
 void set_result_empty(PRXSTRING result) { result->strlength = 0; }

@@ -15,7 +15,9 @@ inline constexpr APIRET kIncorrectCall = 40;
 // A numeric argument: blanks and tabs skipped, one optional sign, decimal digits up to the
 // first other character, none give 0; the value wraps within 32 bits. An omitted argument is 0.
 std::uint32_t script_number(const RXSTRING& arg);
-inline std::int32_t script_signed(const RXSTRING& arg) { return static_cast<std::int32_t>(script_number(arg)); }
+inline std::int32_t script_signed(const RXSTRING& arg) {
+  return static_cast<std::int32_t>(script_number(arg));
+}
 
 // A text argument as the interpreter passed it (an omitted argument is empty).
 std::string script_text(const RXSTRING& arg);

@@ -46,8 +46,8 @@ int run_page(const char* name);
 
 // The prelude for the four header fields (application, version, title, default path): 77
 // lines ended by CR LF. A double quote in a field is doubled, so the value arrives whole.
-std::string build_prelude(std::string_view app_name, std::string_view app_version, std::string_view installer_title,
-                          std::string_view default_path);
+std::string build_prelude(std::string_view app_name, std::string_view app_version,
+                          std::string_view installer_title, std::string_view default_path);
 // The prelude of the loaded payload header.
 std::string build_prelude();
 

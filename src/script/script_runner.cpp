@@ -1,7 +1,8 @@
+#include <strings.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "common/messages.h"
 #include "install/run_state.h"

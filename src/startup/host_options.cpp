@@ -12,8 +12,8 @@ bool valid_letter(const std::string& value) {
 
 }  // namespace
 
-bool parse_host_options(int argc, const char* const* argv, const char* display_env, HostOptions& options,
-                        std::string& error) {
+bool parse_host_options(int argc, const char* const* argv, const char* display_env,
+                        HostOptions& options, std::string& error) {
   options = HostOptions{};
   options.display = display_env && *display_env ? DisplayMode::x11 : DisplayMode::headless;
   for (int i = 1; i < argc; ++i) {

@@ -12,13 +12,13 @@ inline constexpr int kUsageExitCode = 64;
 enum class DisplayMode { headless, x11 };
 
 struct HostOptions {
-  std::string drives;       // "C=DIR,D=DIR"; empty: $PMSFX_DRIVES or the default sandbox
-  std::string boot_drive;   // one letter; empty: $PMSFX_BOOT_DRIVE or C
+  std::string drives;      // "C=DIR,D=DIR"; empty: $PMSFX_DRIVES or the default sandbox
+  std::string boot_drive;  // one letter; empty: $PMSFX_BOOT_DRIVE or C
   DisplayMode display = DisplayMode::headless;  // default x11 when DISPLAY is set
-  std::string response_file;    // unattended run from these steps
-  std::string screenshots_dir;  // PNG of each top-level window at each page and box
-  bool list_objects = false;    // print the Workplace Shell store and exit
-  bool restart_device = false;  // make \DEV\DOS$ present
+  std::string response_file;                    // unattended run from these steps
+  std::string screenshots_dir;                  // PNG of each top-level window at each page and box
+  bool list_objects = false;                    // print the Workplace Shell store and exit
+  bool restart_device = false;                  // make \DEV\DOS$ present
   bool help = false;
 };
 
@@ -27,8 +27,8 @@ inline HostOptions host_options;
 
 // Parses argv[1..] (both "--opt VALUE" and "--opt=VALUE"). display_env is $DISPLAY (may be
 // null). False with a one-line cause in error for an unknown option, a missing or bad value.
-bool parse_host_options(int argc, const char* const* argv, const char* display_env, HostOptions& options,
-                        std::string& error);
+bool parse_host_options(int argc, const char* const* argv, const char* display_env,
+                        HostOptions& options, std::string& error);
 
 // The --help text.
 std::string host_usage(const char* program);

@@ -36,7 +36,11 @@ TEST(ParseHeaderText, FieldsCountAndNames) {
   std::vector<std::string> first20(many.begin(), many.begin() + 20);
   const ParseCase cases[] = {
       {"plain", header_text("2", {"Support", "Main"}), 1, 2, {"Support", "Main"}},
-      {"more names than packages are kept", header_text("2", {"a", "b", "c", "d"}), 1, 2, {"a", "b", "c", "d"}},
+      {"more names than packages are kept",
+       header_text("2", {"a", "b", "c", "d"}),
+       1,
+       2,
+       {"a", "b", "c", "d"}},
       {"names beyond 20 are ignored", header_text("20", many), 1, 20, first20},
       {"count read like atoi", header_text(" \t3x", {"a", "b", "c"}), 1, 3, {"a", "b", "c"}},
       {"no digits give 0", header_text("", {}), 1, 0, {}},
@@ -63,7 +67,8 @@ TEST(ParseHeaderText, FieldsCountAndNames) {
 }
 
 TEST(ParseHeaderText, NullAndEmptyFieldsAreRawText) {
-  std::string text = "App-1.0-Title-C:\\APPS\\X--(null)---SET X=1,1---(null)-No-(null)-1-Support~trailing";
+  std::string text =
+      "App-1.0-Title-C:\\APPS\\X--(null)---SET X=1,1---(null)-No-(null)-1-Support~trailing";
   PayloadHeader header;
   ASSERT_EQ(parse_header_text(text.data(), text.size(), header), 1);
   EXPECT_EQ(header.app_name, "App");
@@ -143,7 +148,8 @@ TEST(HeaderProblem, RefusesWhatTheFormatCannotCarry) {
 
 TEST_F(LoadHeaderTest, MissingMarkerExitsWith2) {
   open(std::string(5000, 'x'));
-  EXPECT_EXIT(load_header(), ::testing::ExitedWithCode(2), ": Could not find Rirorurerevuz header in executable.\n");
+  EXPECT_EXIT(load_header(), ::testing::ExitedWithCode(2),
+              ": Could not find Rirorurerevuz header in executable.\n");
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "startup/payload/marker_search.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "payload_test_util.h"
-#include "startup/payload/marker_search.h"
 #include "startup/payload/payload_format.h"
 #include "startup/payload/payload_reader.h"
 
@@ -23,7 +24,8 @@ std::int64_t window_search(std::FILE* stream, const std::string& pattern) {
   std::fread(window, 1, 512, stream);
   for (;;) {
     for (std::size_t p = 0; p + length <= 511; ++p) {
-      if (std::memcmp(window + p, pattern.data(), length) == 0) return base + static_cast<std::int64_t>(p);
+      if (std::memcmp(window + p, pattern.data(), length) == 0)
+        return base + static_cast<std::int64_t>(p);
     }
     if (std::feof(stream)) return -1;
     std::memmove(window, window + 256, 256);
@@ -66,15 +68,15 @@ TEST(FindMarker, AgreesWithTheWindowSearch) {
   };
   const std::size_t block = 256 * 1024;
   const Plant plants[] = {
-      {4096, {505}},                 // straddles offset 512
-      {4096, {500, 505}},            // the first of two wins
-      {4096, {1790, 700}},           // order in the file, not in planting
-      {511, {511 - 13}},             // ends on the last byte of a one-window file
-      {512, {499}},                  // ends at window position 511
-      {770, {757}},                  // ends on the last byte after a short read
-      {1024, {}},                    // absent
-      {100, {}},                     // shorter than a window
-      {block * 3, {block - 6}},      // straddles a read block of the fast search
+      {4096, {505}},             // straddles offset 512
+      {4096, {500, 505}},        // the first of two wins
+      {4096, {1790, 700}},       // order in the file, not in planting
+      {511, {511 - 13}},         // ends on the last byte of a one-window file
+      {512, {499}},              // ends at window position 511
+      {770, {757}},              // ends on the last byte after a short read
+      {1024, {}},                // absent
+      {100, {}},                 // shorter than a window
+      {block * 3, {block - 6}},  // straddles a read block of the fast search
       {block * 2 + 17, {block * 2 + 17 - 13}},
       {300, {0}},
   };
@@ -93,7 +95,8 @@ TEST(FindMarker, AgreesWithTheWindowSearch) {
       // Short patterns also occur by chance in random bytes: compare with a plain search.
       std::string::size_type plain = bytes.find(pattern);
       EXPECT_EQ(got, plain == std::string::npos ? -1 : static_cast<std::int64_t>(plain));
-      EXPECT_EQ(got, expected) << "pattern length " << pattern.size() << ", file size " << plant.file_size;
+      EXPECT_EQ(got, expected) << "pattern length " << pattern.size() << ", file size "
+                               << plant.file_size;
     }
   }
 }
@@ -119,9 +122,11 @@ TEST(SearchBytes, MatchesAPlainSearchOnDenseCandidates) {
     for (char& c : hay) c = (random() & 1) ? 'a' : 'b';
     for (char& c : needle) c = (random() & 1) ? 'a' : 'b';
     std::string::size_type plain = hay.find(needle);
-    std::ptrdiff_t got = search_bytes(reinterpret_cast<const unsigned char*>(hay.data()), hay.size(),
-                                      reinterpret_cast<const unsigned char*>(needle.data()), needle.size());
-    EXPECT_EQ(got, plain == std::string::npos ? -1 : static_cast<std::ptrdiff_t>(plain)) << hay << " / " << needle;
+    std::ptrdiff_t got =
+        search_bytes(reinterpret_cast<const unsigned char*>(hay.data()), hay.size(),
+                     reinterpret_cast<const unsigned char*>(needle.data()), needle.size());
+    EXPECT_EQ(got, plain == std::string::npos ? -1 : static_cast<std::ptrdiff_t>(plain))
+        << hay << " / " << needle;
   }
 }
 

@@ -26,7 +26,8 @@ class LocatePackageTest : public test::PayloadFileTest {
       archives_.push_back(archive);
     }
     std::vector<PayloadPackage> packages;
-    for (int i = 0; i < count; ++i) packages.push_back({static_cast<std::uint32_t>(i + 1), archives_[i]});
+    for (int i = 0; i < count; ++i)
+      packages.push_back({static_cast<std::uint32_t>(i + 1), archives_[i]});
     open(std::string(777, '\xcc') + payload_bytes(header, packages));
   }
   std::string read_archive() {
@@ -86,7 +87,8 @@ TEST_F(LocatePackageTest, ExtraValuesBeforeTheTildeAreIgnored) {
 
 TEST_F(LocatePackageTest, MissingSectionExitsWith2) {
   open_packages(3);
-  EXPECT_EXIT(locate_package(3), ::testing::ExitedWithCode(2), ": Could not find ACE header in executable.\n");
+  EXPECT_EXIT(locate_package(3), ::testing::ExitedWithCode(2),
+              ": Could not find ACE header in executable.\n");
 }
 
 TEST_F(LocatePackageTest, TildeBeyondTheSectionTextIsAMissingSection) {
@@ -97,7 +99,8 @@ TEST_F(LocatePackageTest, TildeBeyondTheSectionTextIsAMissingSection) {
   EXPECT_EQ(locate_package(0), 1);
   close_payload_file();
   open(section_marker() + "0" + "1-" + std::string(98, '9') + "~data");
-  EXPECT_EXIT(locate_package(0), ::testing::ExitedWithCode(2), ": Could not find ACE header in executable.\n");
+  EXPECT_EXIT(locate_package(0), ::testing::ExitedWithCode(2),
+              ": Could not find ACE header in executable.\n");
 }
 
 TEST(FindSection, ASectionEndingAtTheFileEndIsFound) {

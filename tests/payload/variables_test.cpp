@@ -29,7 +29,8 @@ TEST_F(VariablesTest, ReplaceAllCases) {
       {"", "a", "b", ""},
       {"ABC", "b", "x", "ABC"},  // case-sensitive
   };
-  for (const Case& c : cases) EXPECT_EQ(replace_all(c.text, c.token, c.value), c.expected) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(replace_all(c.text, c.token, c.value), c.expected) << c.text;
 }
 
 TEST_F(VariablesTest, ExpandPlaceholders) {

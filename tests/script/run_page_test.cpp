@@ -19,8 +19,8 @@
 namespace pmsfx {
 namespace {
 
-std::map<std::string, std::string> pages;   // package 0 as the fake loader sees it
-std::vector<std::string> recorded;          // arguments of test_record calls
+std::map<std::string, std::string> pages;  // package 0 as the fake loader sees it
+std::vector<std::string> recorded;         // arguments of test_record calls
 
 char* fake_loader(const char* name, char* text, std::uint32_t* length) {
   auto page = pages.find(name);
@@ -82,7 +82,8 @@ TEST(ScriptFunctionTable, FiftySevenNamesInRegistrationOrder) {
   EXPECT_STREQ(script_functions[56].name, "inst_reboot");
   for (std::size_t i = 0; i < script_functions.size(); ++i) {
     EXPECT_NE(script_functions[i].handler, nullptr);
-    for (std::size_t k = 0; k < i; ++k) EXPECT_STRNE(script_functions[i].name, script_functions[k].name);
+    for (std::size_t k = 0; k < i; ++k)
+      EXPECT_STRNE(script_functions[i].name, script_functions[k].name);
   }
 }
 
@@ -95,7 +96,8 @@ TEST_F(RunPageTest, PageRunsBehindThePreludeWithTheWindowAsArgument) {
       "return 3";  // no line end at the end of the file
   pages["page2.cmd"] = "parse arg window\ncall test_record window\n";
   EXPECT_EQ(run_page("page1.cmd"), 3);
-  EXPECT_EQ(recorded, (std::vector<std::string>{"0", "Sample Installer", "C:\\APPS\\SAMPLE", "48", "2"}));
+  EXPECT_EQ(recorded,
+            (std::vector<std::string>{"0", "Sample Installer", "C:\\APPS\\SAMPLE", "48", "2"}));
   EXPECT_EQ(page_buttons[0].id, 101);
   EXPECT_STREQ(page_buttons[0].page, "page2.cmd");
   EXPECT_EQ(install_window, 4711u);
@@ -110,7 +112,8 @@ TEST_F(RunPageTest, AQuoteInAHeaderFieldArrivesWhole) {
   payload_header.app_name = "x\"; call test_record 'injected'; y=\"";
   pages["page1.cmd"] = "call test_record INSTALLER_TITLE, INSTALLER_APPLICATION\r\n";
   run_page("page1.cmd");
-  EXPECT_EQ(recorded, (std::vector<std::string>{"The \"Best\" Installer", payload_header.app_name}));
+  EXPECT_EQ(recorded,
+            (std::vector<std::string>{"The \"Best\" Installer", payload_header.app_name}));
 }
 
 TEST_F(RunPageTest, AMissingPageRunsThePreludeAloneAndClearsTheButtons) {
@@ -134,7 +137,8 @@ TEST_F(RunPageTest, LongResultsAndIncorrectCalls) {
 
 TEST_F(RunPageTest, PageButtonsKeepOrderCutLongNamesAndDropBeyondTwenty) {
   std::string script;
-  for (int i = 1; i <= 21; ++i) script += "call inst_setbutton " + std::to_string(i) + ", 'p" + std::to_string(i) + "'\r\n";
+  for (int i = 1; i <= 21; ++i)
+    script += "call inst_setbutton " + std::to_string(i) + ", 'p" + std::to_string(i) + "'\r\n";
   script += "call inst_setbutton 99, '" + std::string(60, 'n') + "'\r\n";
   pages["p.cmd"] = script;
   run_page("p.cmd");

@@ -22,11 +22,12 @@ TEST(ScriptNumber, ConvertsLikeTheToolkitExpects) {
     std::string text;
     std::uint32_t value;
   } cases[] = {
-      {"123", 123},      {"  123", 123},      {"\t+123", 123},    {"123abc", 123},     {"", 0},
-      {"abc", 0},        {"-1", 4294967295u}, {"- 1", 0},         {"4294967296", 0},   {"4294967297", 1},
-      {"+-5", 0},        {"\t 42 ", 42},      {"0x10", 0},
+      {"123", 123}, {"  123", 123},      {"\t+123", 123}, {"123abc", 123},   {"", 0},
+      {"abc", 0},   {"-1", 4294967295u}, {"- 1", 0},      {"4294967296", 0}, {"4294967297", 1},
+      {"+-5", 0},   {"\t 42 ", 42},      {"0x10", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(script_number(arg(c.text)), c.value) << '"' << c.text << '"';
+  for (const Case& c : cases)
+    EXPECT_EQ(script_number(arg(c.text)), c.value) << '"' << c.text << '"';
   RXSTRING omitted;
   MAKERXSTRING(omitted, nullptr, 0);
   EXPECT_EQ(script_number(omitted), 0u);
@@ -46,7 +47,8 @@ Call call(ScriptHandler handler, std::vector<std::string> args) {
   RXSTRING result;
   MAKERXSTRING(result, buffer, sizeof buffer);
   APIRET code = handler("f", static_cast<ULONG>(argv.size()), argv.data(), nullptr, &result);
-  Call outcome{code, result.strptr ? std::string(result.strptr, result.strlength) : "", result.strptr == nullptr};
+  Call outcome{code, result.strptr ? std::string(result.strptr, result.strlength) : "",
+               result.strptr == nullptr};
   if (result.strptr && result.strptr != buffer) RexxFreeMemory(result.strptr);
   return outcome;
 }
@@ -56,7 +58,8 @@ TEST(InstBitor, OrsEveryArgument) {
     std::vector<std::string> args;
     const char* result;
   } cases[] = {
-      {{"16", "32"}, "48"}, {{}, "0"}, {{"-1"}, "4294967295"}, {{"1", "2", "4", " 8"}, "15"}, {{"x"}, "0"},
+      {{"16", "32"}, "48"},          {{}, "0"},    {{"-1"}, "4294967295"},
+      {{"1", "2", "4", " 8"}, "15"}, {{"x"}, "0"},
   };
   for (const Case& c : cases) {
     Call outcome = call(&script::inst_bitor, c.args);

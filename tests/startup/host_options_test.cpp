@@ -7,7 +7,8 @@
 namespace pmsfx {
 namespace {
 
-bool parse(std::vector<const char*> args, HostOptions& options, std::string& error, const char* display = nullptr) {
+bool parse(std::vector<const char*> args, HostOptions& options, std::string& error,
+           const char* display = nullptr) {
   args.insert(args.begin(), "setup");
   return parse_host_options(static_cast<int>(args.size()), args.data(), display, options, error);
 }
@@ -15,9 +16,10 @@ bool parse(std::vector<const char*> args, HostOptions& options, std::string& err
 TEST(HostOptions, EveryOptionInBothForms) {
   HostOptions options;
   std::string error;
-  ASSERT_TRUE(parse({"--drives", "C=/a,D=/b", "--boot-drive=d", "--display", "x11", "--response=r.rsp",
-                     "--screenshots", "shots", "--list-objects", "--restart-device"},
-                    options, error))
+  ASSERT_TRUE(
+      parse({"--drives", "C=/a,D=/b", "--boot-drive=d", "--display", "x11", "--response=r.rsp",
+             "--screenshots", "shots", "--list-objects", "--restart-device"},
+            options, error))
       << error;
   EXPECT_EQ(options.drives, "C=/a,D=/b");
   EXPECT_EQ(options.boot_drive, "d");

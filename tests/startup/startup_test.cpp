@@ -56,8 +56,10 @@ TEST_F(StartUpTest, DefaultPathTakesTheBootDriveLetter) {
 }
 
 TEST_F(StartUpTest, UnreadableExecutableExitsWith1WithoutTitle) {
-  EXPECT_EQ(std::string(own_executable_path("/no/such/setup", "/no/such/fallback")), "/no/such/setup");
-  EXPECT_EXIT(start_up("/no/such/setup"), ::testing::ExitedWithCode(1), "^: Could not open SFX archive for reading!\n");
+  EXPECT_EQ(std::string(own_executable_path("/no/such/setup", "/no/such/fallback")),
+            "/no/such/setup");
+  EXPECT_EXIT(start_up("/no/such/setup"), ::testing::ExitedWithCode(1),
+              "^: Could not open SFX archive for reading!\n");
 }
 
 TEST_F(StartUpTest, StartPathFallsBackToTheRunningExecutable) {
@@ -68,7 +70,8 @@ TEST_F(StartUpTest, StartPathFallsBackToTheRunningExecutable) {
 
 TEST_F(StartUpTest, IncompleteHeadersExitWith3) {
   std::string marker = decode_marker_string(kHeaderMarkerEncoded);
-  for (const std::string& text : {std::string("a-b-c-d~"), std::string("a-b-c-d-e-f-g-h-i-j-k-l-m-n-1-x")}) {
+  for (const std::string& text :
+       {std::string("a-b-c-d~"), std::string("a-b-c-d-e-f-g-h-i-j-k-l-m-n-1-x")}) {
     test::TempFile setup("image" + marker + text);
     EXPECT_EXIT(start_up(setup.path().c_str()), ::testing::ExitedWithCode(3),
                 "^: Could not load all required variables!\n")

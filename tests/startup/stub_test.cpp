@@ -1,6 +1,5 @@
 // The pmsfx-stub program as a user starts it.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -38,8 +37,9 @@ class StubTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(work_); }
 
   Outcome run(const fs::path& program, const std::string& args) {
-    std::string command = "cd '" + work_.string() + "' && env -u PMSFX_DRIVES -u PMSFX_BOOT_DRIVE '" +
-                          program.string() + "' " + args + " >out.txt 2>err.txt";
+    std::string command = "cd '" + work_.string() +
+                          "' && env -u PMSFX_DRIVES -u PMSFX_BOOT_DRIVE '" + program.string() +
+                          "' " + args + " >out.txt 2>err.txt";
     int status = std::system(command.c_str());
     Outcome outcome;
     outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -106,11 +106,15 @@ TEST_F(StubTest, ListObjectsPrintsTheStoreOfTheDrives) {
   cp_reset();
   std::string error;
   ASSERT_TRUE(cp_configure(("C=" + (work_ / "c").string()).c_str(), "C", error)) << error;
-  ASSERT_NE(WinCreateObject("WPFolder", "Sample", "OBJECTID=<SAMPLE_FOLDER>", "<WP_DESKTOP>", CO_REPLACEIFEXISTS), 0u);
+  ASSERT_NE(WinCreateObject("WPFolder", "Sample", "OBJECTID=<SAMPLE_FOLDER>", "<WP_DESKTOP>",
+                            CO_REPLACEIFEXISTS),
+            0u);
   cp_reset();
   Outcome outcome = run(stub_, "--drives C=c --list-objects");
   EXPECT_EQ(outcome.code, 0) << outcome.err;
-  EXPECT_NE(outcome.out.find("<SAMPLE_FOLDER>\tWPFolder\tSample\t<WP_DESKTOP>\t"), std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.out.find("<SAMPLE_FOLDER>\tWPFolder\tSample\t<WP_DESKTOP>\t"),
+            std::string::npos)
+      << outcome.out;
 }
 
 }  // namespace

@@ -25,15 +25,18 @@ std::ptrdiff_t search_wide(const unsigned char* hay, std::size_t size, const uns
   for (; i + length - 1 + 16 <= size; i += 16) {
     __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
     __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + length - 1));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+    unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
     while (mask != 0) {
       unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
-      if (std::memcmp(hay + i + bit + 1, needle + 1, length - 2) == 0) return static_cast<std::ptrdiff_t>(i + bit);
+      if (std::memcmp(hay + i + bit + 1, needle + 1, length - 2) == 0)
+        return static_cast<std::ptrdiff_t>(i + bit);
       mask &= mask - 1;
     }
   }
   for (; i + length <= size; ++i) {
-    if (hay[i] == needle[0] && std::memcmp(hay + i, needle, length) == 0) return static_cast<std::ptrdiff_t>(i);
+    if (hay[i] == needle[0] && std::memcmp(hay + i, needle, length) == 0)
+      return static_cast<std::ptrdiff_t>(i);
   }
   return -1;
 }
@@ -41,8 +44,8 @@ std::ptrdiff_t search_wide(const unsigned char* hay, std::size_t size, const uns
 
 }  // namespace
 
-std::ptrdiff_t search_bytes(const unsigned char* haystack, std::size_t size, const unsigned char* needle,
-                            std::size_t length) {
+std::ptrdiff_t search_bytes(const unsigned char* haystack, std::size_t size,
+                            const unsigned char* needle, std::size_t length) {
   if (length == 0 || length > size) return -1;
   if (length == 1) {
     const void* hit = std::memchr(haystack, needle[0], size);

@@ -9,8 +9,8 @@
 namespace pmsfx {
 
 // Index of the first occurrence of needle (length >= 1) in haystack, or -1.
-std::ptrdiff_t search_bytes(const unsigned char* haystack, std::size_t size, const unsigned char* needle,
-                            std::size_t length);
+std::ptrdiff_t search_bytes(const unsigned char* haystack, std::size_t size,
+                            const unsigned char* needle, std::size_t length);
 
 // Offset of the first occurrence of needle in stream, reading from its start; -1 if none.
 // A read error ends the search like the end of the file.

@@ -36,10 +36,10 @@ bool seek_to(std::FILE* stream, std::int64_t offset) {
 }  // namespace
 
 std::string* PayloadHeader::text_field(int index) {
-  std::string* fields[kTextFieldCount] = {&app_name,     &app_version,      &installer_title,  &default_path,
-                                          &folder_list,  &program_list,     &shadow_list,      &object_list,
-                                          &config_set_list, &config_path_list, &config_line_list, &ask_desktop,
-                                          &ask_config,   &ask_overwrite};
+  std::string* fields[kTextFieldCount] = {
+      &app_name,         &app_version, &installer_title, &default_path,    &folder_list,
+      &program_list,     &shadow_list, &object_list,     &config_set_list, &config_path_list,
+      &config_line_list, &ask_desktop, &ask_config,      &ask_overwrite};
   return index >= 0 && index < kTextFieldCount ? fields[index] : nullptr;
 }
 
@@ -76,7 +76,8 @@ std::string decode_marker_string(const char* encoded) { return decode_marker(enc
 
 std::int64_t find_marker(std::FILE* stream, const char* pattern) {
   if (pattern == nullptr) return -1;
-  return search_stream(stream, reinterpret_cast<const unsigned char*>(pattern), std::strlen(pattern));
+  return search_stream(stream, reinterpret_cast<const unsigned char*>(pattern),
+                       std::strlen(pattern));
 }
 
 std::int64_t find_marker(const char* pattern) { return find_marker(payload_file.stream, pattern); }
@@ -161,7 +162,8 @@ int load_header() {
 
 int locate_package(int index) {
   PackageSection section;
-  if (!find_section(payload_file.stream, index, section) || !seek_to(payload_file.stream, section.archive_offset)) {
+  if (!find_section(payload_file.stream, index, section) ||
+      !seek_to(payload_file.stream, section.archive_offset)) {
     info_box("Could not find ACE header in executable.");
     fatal_exit(kExitNoMarker);
   }

@@ -15,21 +15,21 @@ namespace pmsfx {
 
 // The header fields by index (see payload_format.h).
 struct PayloadHeader {
-  std::string app_name;          // 0
-  std::string app_version;       // 1
-  std::string installer_title;   // 2
-  std::string default_path;      // 3
-  std::string folder_list;       // 4
-  std::string program_list;      // 5
-  std::string shadow_list;       // 6
-  std::string object_list;       // 7
-  std::string config_set_list;   // 8
-  std::string config_path_list;  // 9
-  std::string config_line_list;  // 10
-  std::string ask_desktop;       // 11
-  std::string ask_config;        // 12
-  std::string ask_overwrite;     // 13
-  int package_count = 0;         // 14, converted like atoi
+  std::string app_name;                    // 0
+  std::string app_version;                 // 1
+  std::string installer_title;             // 2
+  std::string default_path;                // 3
+  std::string folder_list;                 // 4
+  std::string program_list;                // 5
+  std::string shadow_list;                 // 6
+  std::string object_list;                 // 7
+  std::string config_set_list;             // 8
+  std::string config_path_list;            // 9
+  std::string config_line_list;            // 10
+  std::string ask_desktop;                 // 11
+  std::string ask_config;                  // 12
+  std::string ask_overwrite;               // 13
+  int package_count = 0;                   // 14, converted like atoi
   std::vector<std::string> package_names;  // 15 on; the reader keeps at most kMaxPackages
 
   // Text field 0-13 by index; null for any other index.

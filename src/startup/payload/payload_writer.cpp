@@ -9,15 +9,17 @@ bool write_all(std::FILE* out, const std::string& bytes) {
   return out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
 }
 
-bool has_separator(const std::string& text) { return text.find_first_of("-~") != std::string::npos; }
+bool has_separator(const std::string& text) {
+  return text.find_first_of("-~") != std::string::npos;
+}
 
 }  // namespace
 
 std::string header_problem(const PayloadHeader& header) {
   static const char* const names[kTextFieldCount] = {
-      "app_name",        "app_version",      "installer_title",  "default_path", "folder_list",
-      "program_list",    "shadow_list",      "object_list",      "config_set_list",
-      "config_path_list", "config_line_list", "ask_desktop",      "ask_config",   "ask_overwrite"};
+      "app_name",         "app_version", "installer_title", "default_path",    "folder_list",
+      "program_list",     "shadow_list", "object_list",     "config_set_list", "config_path_list",
+      "config_line_list", "ask_desktop", "ask_config",      "ask_overwrite"};
   for (int i = 0; i < kTextFieldCount; ++i) {
     if (has_separator(*header.text_field(i)))
       return std::string(names[i]) + " contains \"-\" or \"~\", which the header cannot carry";
@@ -56,11 +58,13 @@ std::string header_block(const PayloadHeader& header) {
 std::string section_head(int index, std::uint32_t file_count, std::uint64_t archive_size) {
   // The blank keeps the index apart from the file count (read like atoi, which skips it):
   // without it section 1 with 57 files would read "...157-" and be found as section 15.
-  return decode_marker_string(kSectionMarkerEncoded) + std::to_string(index) + ' ' + std::to_string(file_count) +
-         kFieldSeparator + std::to_string(archive_size) + kHeaderTerminator;
+  return decode_marker_string(kSectionMarkerEncoded) + std::to_string(index) + ' ' +
+         std::to_string(file_count) + kFieldSeparator + std::to_string(archive_size) +
+         kHeaderTerminator;
 }
 
-std::string payload_bytes(const PayloadHeader& header, const std::vector<PayloadPackage>& packages) {
+std::string payload_bytes(const PayloadHeader& header,
+                          const std::vector<PayloadPackage>& packages) {
   std::string bytes = header_block(header);
   for (std::size_t i = 0; i < packages.size(); ++i) {
     bytes += section_head(static_cast<int>(i), packages[i].file_count, packages[i].archive.size());
@@ -69,9 +73,12 @@ std::string payload_bytes(const PayloadHeader& header, const std::vector<Payload
   return bytes;
 }
 
-bool write_header_block(std::FILE* out, const PayloadHeader& header) { return write_all(out, header_block(header)); }
+bool write_header_block(std::FILE* out, const PayloadHeader& header) {
+  return write_all(out, header_block(header));
+}
 
-bool write_section_head(std::FILE* out, int index, std::uint32_t file_count, std::uint64_t archive_size) {
+bool write_section_head(std::FILE* out, int index, std::uint32_t file_count,
+                        std::uint64_t archive_size) {
   return write_all(out, section_head(index, file_count, archive_size));
 }
 

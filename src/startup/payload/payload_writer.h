@@ -34,6 +34,7 @@ std::string payload_bytes(const PayloadHeader& header, const std::vector<Payload
 
 // Writes the header block or a section head to out; false on a write error.
 bool write_header_block(std::FILE* out, const PayloadHeader& header);
-bool write_section_head(std::FILE* out, int index, std::uint32_t file_count, std::uint64_t archive_size);
+bool write_section_head(std::FILE* out, int index, std::uint32_t file_count,
+                        std::uint64_t archive_size);
 
 }  // namespace pmsfx

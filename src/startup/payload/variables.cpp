@@ -68,7 +68,8 @@ int VariableStore::var_save(std::string_view name, std::uint32_t length, const c
         return 1;
       }
     }
-    entries_.push_back(VariableEntry{std::string(name), static_cast<std::uint32_t>(bytes.size()), std::move(bytes)});
+    entries_.push_back(VariableEntry{std::string(name), static_cast<std::uint32_t>(bytes.size()),
+                                     std::move(bytes)});
     return 1;
   } catch (const std::bad_alloc&) {
     return 0;

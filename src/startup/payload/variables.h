@@ -42,9 +42,9 @@ std::string replace_all(std::string_view text, std::string_view token, std::stri
 std::string expand_placeholders(std::string_view text);
 
 struct VariableEntry {
-  std::string name;        // as first saved
+  std::string name;  // as first saved
   std::uint32_t length = 0;
-  std::string value;       // length bytes
+  std::string value;  // length bytes
 };
 
 // Named values, oldest first; names compare ignoring ASCII letter case.
@@ -68,7 +68,9 @@ inline VariableStore variable_store;
 inline int var_save(std::string_view name, std::uint32_t length, const char* value) {
   return variable_store.var_save(name, length, value);
 }
-inline const VariableEntry* var_find(std::string_view name) { return variable_store.var_find(name); }
+inline const VariableEntry* var_find(std::string_view name) {
+  return variable_store.var_find(name);
+}
 inline void var_remove(std::string_view name) { variable_store.var_remove(name); }
 
 }  // namespace pmsfx
