@@ -85,6 +85,14 @@ TEST_F(StubTest, AMissingDriveFolderIsABadOption) {
   EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1);
 }
 
+// Otherwise the search would find the program's own copy before the payload's.
+TEST_F(StubTest, TheProgramImageHoldsNeitherMarkerInPlainForm) {
+  std::string image = slurp(stub_);
+  ASSERT_GT(image.size(), 0u);
+  EXPECT_EQ(image.find(decode_marker_string(kHeaderMarkerEncoded)), std::string::npos);
+  EXPECT_EQ(image.find(decode_marker_string(kSectionMarkerEncoded)), std::string::npos);
+}
+
 TEST_F(StubTest, TheBareStubHasNoPayload) {
   Outcome outcome = run(stub_, "--drives C=c");
   EXPECT_EQ(outcome.code, 2);
