@@ -28,7 +28,8 @@ std::string upper(std::string_view text) {
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(b[i])))
       return false;
   }
   return true;
@@ -72,7 +73,8 @@ bool write_lines(const char* path) {
   if (!out) return false;
   bool ok = true;
   for (const std::string& line : config_buffer.lines) {
-    if (std::fwrite(line.data(), 1, line.size(), out) != line.size() || std::fwrite("\r\n", 1, 2, out) != 2) {
+    if (std::fwrite(line.data(), 1, line.size(), out) != line.size() ||
+        std::fwrite("\r\n", 1, 2, out) != 2) {
       ok = false;
       break;
     }
@@ -167,7 +169,8 @@ int write_text_file(const char* path, const char* backup_path) {
   bool have_backup = backup_path && *backup_path;
   bool backup_existed = have_backup && exists(backup_path, &backup_info);
   // A read-only backup cannot be deleted, so it keeps its older content, as on OS/2.
-  bool make_backup = have_backup && !(backup_existed && (backup_info.attrFile & FILE_READONLY)) && exists(path);
+  bool make_backup =
+      have_backup && !(backup_existed && (backup_info.attrFile & FILE_READONLY)) && exists(path);
   bool set_aside = false;
   if (make_backup) {
     DosDelete(backup_temp.c_str());

@@ -32,7 +32,8 @@ MRESULT EXPENTRY confirm_dialog_proc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM 
       WinSetDlgItemText(dialog, kConfirmTextId, prompt_text);
       SWP position;
       if (WinQueryWindowPos(install_window, &position))
-        WinSetWindowPos(dialog, HWND_TOP, position.x + 30, position.y + 30, 0, 0, SWP_MOVE | SWP_ZORDER);
+        WinSetWindowPos(dialog, HWND_TOP, position.x + 30, position.y + 30, 0, 0,
+                        SWP_MOVE | SWP_ZORDER);
       return (MRESULT)FALSE;  // the dialog manager keeps the focus on the default button
     }
     case WM_COMMAND:
@@ -72,7 +73,8 @@ int ask_confirm(const char* format, ...) {
 
   static std::once_flag registered;
   std::call_once(registered, register_confirm_dialog);
-  ULONG answer = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, confirm_dialog_proc, NULLHANDLE, kConfirmDialogId, nullptr);
+  ULONG answer = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, confirm_dialog_proc, NULLHANDLE,
+                           kConfirmDialogId, nullptr);
   if (answer > kConfirmCancel) {
     // The question could not be shown: replace nothing and stop, as Cancel would.
     abort_reason = 2;

@@ -14,8 +14,8 @@ namespace {
 
 // Asks the shell for the object unless its setup string would not fit the buffer the
 // object kind allows (capacity includes the terminator).
-bool create(const char* class_name, const char* title, const std::string& setup, const char* location,
-            int capacity) {
+bool create(const char* class_name, const char* title, const std::string& setup,
+            const char* location, int capacity) {
   if (setup.size() + 1 > static_cast<std::size_t>(capacity)) return false;
   return WinCreateObject(class_name, title, setup.c_str(), location, CO_REPLACEIFEXISTS) != 0;
 }
@@ -24,8 +24,8 @@ bool present(const char* field) { return field && *field; }
 
 }  // namespace
 
-bool create_folder(const char* title, const char* icon_file, const char* location, const char* object_id,
-                   const char* extra_setup) {
+bool create_folder(const char* title, const char* icon_file, const char* location,
+                   const char* object_id, const char* extra_setup) {
   std::string setup;
   if (present(icon_file)) setup += std::string("ICONFILE=") + icon_file;
   if (present(object_id)) setup += std::string(";OBJECTID=") + object_id;
@@ -33,8 +33,8 @@ bool create_folder(const char* title, const char* icon_file, const char* locatio
   return create("WPFolder", title, setup, location, kSetupCapacity);
 }
 
-bool create_program(const char* title, const char* program_file, const char* icon_file, const char* location,
-                    const char* object_id, const char* extra_setup) {
+bool create_program(const char* title, const char* program_file, const char* icon_file,
+                    const char* location, const char* object_id, const char* extra_setup) {
   std::string setup = std::string("EXENAME=") + program_file;
   if (present(icon_file)) setup += std::string(";ICONFILE=") + icon_file;
   if (present(object_id)) setup += std::string(";OBJECTID=") + object_id;
@@ -42,15 +42,16 @@ bool create_program(const char* title, const char* program_file, const char* ico
   return create("WPProgram", title, setup, location, kSetupCapacity);
 }
 
-bool create_shadow(const char* title, const char* target, const char* location, const char* object_id) {
+bool create_shadow(const char* title, const char* target, const char* location,
+                   const char* object_id) {
   std::string setup = std::string("SHADOWID=") + target;
   if (present(object_id)) setup += std::string(";OBJECTID=") + object_id;
   setup += ";";
   return create("WPShadow", title, setup, location, kShadowSetupCapacity);
 }
 
-bool create_object(const char* title, const char* class_name, const char* location, const char* object_id,
-                   const char* extra_setup) {
+bool create_object(const char* title, const char* class_name, const char* location,
+                   const char* object_id, const char* extra_setup) {
   if (!present(class_name)) return false;
   std::string setup;
   if (present(object_id)) setup += std::string("OBJECTID=") + object_id;
@@ -73,29 +74,32 @@ void process_list(const std::string& list, int separator_count, RecordAction act
   });
 }
 
-const char* field(const ListRecord& record, int index) { return record.fields[static_cast<std::size_t>(index)].c_str(); }
+const char* field(const ListRecord& record, int index) {
+  return record.fields[static_cast<std::size_t>(index)].c_str();
+}
 
 void folder_record(const ListRecord& r) {
   create_folder(field(r, 1), field(r, 2), field(r, 3), field(r, 4), field(r, 5));
-  install_log_printf("<WPSFolderAdd>,%s,%s,%s,%s,%s\r\n", field(r, 1), field(r, 2), field(r, 3), field(r, 4),
-                     field(r, 5));
+  install_log_printf("<WPSFolderAdd>,%s,%s,%s,%s,%s\r\n", field(r, 1), field(r, 2), field(r, 3),
+                     field(r, 4), field(r, 5));
 }
 
 void program_record(const ListRecord& r) {
   create_program(field(r, 1), field(r, 2), field(r, 3), field(r, 4), field(r, 5), field(r, 6));
-  install_log_printf("<WPSProgramAdd>,%s,%s,%s,%s,%s,%s\r\n", field(r, 1), field(r, 2), field(r, 3), field(r, 4),
-                     field(r, 5), field(r, 6));
+  install_log_printf("<WPSProgramAdd>,%s,%s,%s,%s,%s,%s\r\n", field(r, 1), field(r, 2), field(r, 3),
+                     field(r, 4), field(r, 5), field(r, 6));
 }
 
 void shadow_record(const ListRecord& r) {
   create_shadow(field(r, 1), field(r, 2), field(r, 3), field(r, 4));
-  install_log_printf("<WPSShadowAdd>,%s,%s,%s,%s\r\n", field(r, 1), field(r, 2), field(r, 3), field(r, 4));
+  install_log_printf("<WPSShadowAdd>,%s,%s,%s,%s\r\n", field(r, 1), field(r, 2), field(r, 3),
+                     field(r, 4));
 }
 
 void object_record(const ListRecord& r) {
   create_object(field(r, 1), field(r, 2), field(r, 3), field(r, 4), field(r, 5));
-  install_log_printf("<WPSObjectAdd>,%s,%s,%s,%s,%s\r\n", field(r, 1), field(r, 2), field(r, 3), field(r, 4),
-                     field(r, 5));
+  install_log_printf("<WPSObjectAdd>,%s,%s,%s,%s,%s\r\n", field(r, 1), field(r, 2), field(r, 3),
+                     field(r, 4), field(r, 5));
 }
 
 }  // namespace

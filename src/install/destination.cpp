@@ -35,10 +35,13 @@ bool path_exists(const char* path) {
 
 bool is_directory(const char* path) {
   FILESTATUS3 info;
-  return DosQueryPathInfo(path, FIL_STANDARD, &info, sizeof info) == NO_ERROR && (info.attrFile & FILE_DIRECTORY);
+  return DosQueryPathInfo(path, FIL_STANDARD, &info, sizeof info) == NO_ERROR &&
+         (info.attrFile & FILE_DIRECTORY);
 }
 
-void log_new_dir(const char* name) { install_log_printf("<NewDir>,%s\r\n", logged_path(name).c_str()); }
+void log_new_dir(const char* name) {
+  install_log_printf("<NewDir>,%s\r\n", logged_path(name).c_str());
+}
 
 }  // namespace
 
@@ -116,7 +119,8 @@ int open_destination(const char* name, std::uint32_t attributes) {
 
   HFILE file = 0;
   ULONG action = 0;
-  APIRET rc = DosOpen(name, &file, &action, 0, FILE_NORMAL, OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS,
+  APIRET rc = DosOpen(name, &file, &action, 0, FILE_NORMAL,
+                      OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS,
                       OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE, nullptr);
   if (rc != NO_ERROR) {
     error_box("Could not create destination file \"%s\".", name);

@@ -1,6 +1,8 @@
 // The extraction driver reaches the destination files through this handler.
 #include "archive/extraction.h"
 #include "install/destination.h"
+#include "install/run_state.h"
+#include "install/temp_directory.h"
 #include "platform/cp/cp.h"
 
 namespace pmsfx {
@@ -8,7 +10,8 @@ namespace {
 
 long write_destination(int handle, const void* data, std::size_t n) {
   ULONG written = 0;
-  if (DosWrite(static_cast<HFILE>(handle), data, static_cast<ULONG>(n), &written) != NO_ERROR) return -1;
+  if (DosWrite(static_cast<HFILE>(handle), data, static_cast<ULONG>(n), &written) != NO_ERROR)
+    return -1;
   return static_cast<long>(written);
 }
 
@@ -21,6 +24,8 @@ void register_destination_handler() {
   handler.open = open_destination;
   handler.write = write_destination;
   handler.close = close_destination;
+  handler.progress_window = [] { return install_window.load(); };
+  handler.enter_temp_directory = enter_temp_directory;
   set_destination_handler(handler);
 }
 

@@ -47,7 +47,8 @@ void remove_installed_files(const char* log_path, const char* app_name, const ch
     if (char* path = std::strchr(line, ',')) {
       ++path;
       std::size_t length = std::strlen(path);
-      for (int dropped = 0; dropped < 2 && length > 0 && (path[length - 1] == '\r' || path[length - 1] == '\n');
+      for (int dropped = 0;
+           dropped < 2 && length > 0 && (path[length - 1] == '\r' || path[length - 1] == '\n');
            ++dropped)
         path[--length] = '\0';
       DosDelete(path);
@@ -59,7 +60,8 @@ void remove_installed_files(const char* log_path, const char* app_name, const ch
 }
 
 void remove_installed_files() {
-  remove_installed_files(install_log_path, payload_header.app_name.c_str(), payload_header.app_version.c_str());
+  remove_installed_files(install_log_path, payload_header.app_name.c_str(),
+                         payload_header.app_version.c_str());
 }
 
 }  // namespace pmsfx

@@ -53,10 +53,11 @@ class Confirm : public InstallSandbox {
       HAB hab = WinInitialize(0);
       HMQ hmq = WinCreateMsgQueue(hab, 0);
       InstallWindow w;
-      w.frame = WinCreateWindow(HWND_DESKTOP, WC_STATIC, "Installing", WS_VISIBLE | SS_TEXT, 100, 80, 400, 300,
-                                NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
-      w.guarded = WinCreateWindow(w.frame, WC_BUTTON, "Exit Installation", WS_VISIBLE, 10, 10, 120, 30, w.frame,
-                                  HWND_TOP, kInstallWindowGuardedChild, nullptr, nullptr);
+      w.frame = WinCreateWindow(HWND_DESKTOP, WC_STATIC, "Installing", WS_VISIBLE | SS_TEXT, 100,
+                                80, 400, 300, NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
+      w.guarded =
+          WinCreateWindow(w.frame, WC_BUTTON, "Exit Installation", WS_VISIBLE, 10, 10, 120, 30,
+                          w.frame, HWND_TOP, kInstallWindowGuardedChild, nullptr, nullptr);
       install_window = w.frame;
       ready->set_value(w);
       Result r = body();
@@ -97,12 +98,13 @@ TEST_F(Confirm, AnswersAndTheirResults) {
     USHORT button;
     int result;
   };
-  for (Case c : {Case{kConfirmYesId, kConfirmYes}, Case{kConfirmAllId, kConfirmAll}, Case{kConfirmNoId, kConfirmNo},
-                 Case{kConfirmCancelId, kConfirmCancel}}) {
+  for (Case c : {Case{kConfirmYesId, kConfirmYes}, Case{kConfirmAllId, kConfirmAll},
+                 Case{kConfirmNoId, kConfirmNo}, Case{kConfirmCancelId, kConfirmCancel}}) {
     SCOPED_TRACE(c.button);
     install_state = 1;
     abort_reason = 0;
-    auto [window, answer] = on_run_thread([] { return ask_confirm("Overwrite file \"%s\\%s\"?", "C:\\APP", "X.TXT"); });
+    auto [window, answer] =
+        on_run_thread([] { return ask_confirm("Overwrite file \"%s\\%s\"?", "C:\\APP", "X.TXT"); });
     HWND dialog = wait_for_question();
     ASSERT_NE(dialog, NULLHANDLE);
     EXPECT_EQ(question_text(dialog), "Overwrite file \"C:\\APP\\X.TXT\"?");
@@ -128,7 +130,8 @@ TEST_F(Confirm, DialogLayoutAndPlacement) {
     const char* text;
   };
   LONG previous_x = -1;
-  for (Button b : {Button{265, "Yes"}, Button{266, "No"}, Button{268, "All"}, Button{267, "Cancel"}}) {
+  for (Button b :
+       {Button{265, "Yes"}, Button{266, "No"}, Button{268, "All"}, Button{267, "Cancel"}}) {
     agent::WindowInfo button = agent::describe(WinWindowFromID(dialog, b.id), false);
     EXPECT_EQ(button.text, b.text);
     EXPECT_GT(button.rect.xLeft, previous_x) << b.text;  // left to right: Yes, No, All, Cancel
@@ -142,7 +145,8 @@ TEST_F(Confirm, DialogLayoutAndPlacement) {
 TEST_F(Confirm, GuardedChildDisabledWhileOpen) {
   auto [window, answer] = on_run_thread([] {
     int result = ask_confirm("Question?");
-    bool enabled_after = WinIsWindowEnabled(WinWindowFromID(install_window, kInstallWindowGuardedChild));
+    bool enabled_after =
+        WinIsWindowEnabled(WinWindowFromID(install_window, kInstallWindowGuardedChild));
     return std::make_pair(result, enabled_after);
   });
   HWND dialog = wait_for_question();
@@ -172,7 +176,8 @@ TEST_F(Confirm, EscapeAndCloseDoNotDismiss) {
 
 // open_destination's use of the question for existing files.
 TEST_F(Confirm, ExistingFilesAcrossPackages) {
-  for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) write_host_file(drive_c() / "APP" / name, "old");
+  for (const char* name : {"A.TXT", "B.TXT", "C.TXT"})
+    write_host_file(drive_c() / "APP" / name, "old");
   write_host_file(drive_d() / "HOME" / "X.TXT", "old");
   open_log();
   auto write_entry = [](const char* name) {
@@ -203,7 +208,8 @@ TEST_F(Confirm, ExistingFilesAcrossPackages) {
   }
   EXPECT_EQ(done.get(), (std::vector<bool>{false, true, true, false}));
   install_log_close();
-  EXPECT_EQ(questions, (std::vector<std::string>{"Overwrite file \"C:\\APP\\A.TXT\"?", "Overwrite file \"C:\\APP\\B.TXT\"?",
+  EXPECT_EQ(questions, (std::vector<std::string>{"Overwrite file \"C:\\APP\\A.TXT\"?",
+                                                 "Overwrite file \"C:\\APP\\B.TXT\"?",
                                                  "Overwrite file \"D:\\HOME\\X.TXT\"?"}));
   EXPECT_EQ(read_host_file(drive_c() / "APP" / "A.TXT"), "old");
   EXPECT_EQ(read_host_file(drive_c() / "APP" / "B.TXT"), "new");

@@ -19,18 +19,19 @@ struct Expected {
 
 std::vector<Expected> stored_objects() {
   std::vector<Expected> out;
-  for (const WpsObject& o : wps_objects()) out.push_back({o.object_id, o.class_name, o.title, o.location, o.setup});
+  for (const WpsObject& o : wps_objects())
+    out.push_back({o.object_id, o.class_name, o.title, o.location, o.setup});
   return out;
 }
 
 bool operator==(const Expected& a, const Expected& b) {
-  return a.object_id == b.object_id && a.class_name == b.class_name && a.title == b.title && a.location == b.location &&
-         a.setup == b.setup;
+  return a.object_id == b.object_id && a.class_name == b.class_name && a.title == b.title &&
+         a.location == b.location && a.setup == b.setup;
 }
 
 void PrintTo(const Expected& e, std::ostream* os) {
-  *os << "{" << e.object_id << " | " << e.class_name << " | " << e.title << " | " << e.location << " | " << e.setup
-      << "}";
+  *os << "{" << e.object_id << " | " << e.class_name << " | " << e.title << " | " << e.location
+      << " | " << e.setup << "}";
 }
 
 class DesktopObjects : public InstallSandbox {
@@ -47,9 +48,12 @@ class DesktopObjects : public InstallSandbox {
     payload_header.folder_list = "1,Sample,,<WP_DESKTOP>,<SAMPLE_FOLDER>,";
     payload_header.program_list = "1,Sample,%INSTALLPATH%\\SAMPLE.EXE,,<SAMPLE_FOLDER>,,";
     payload_header.shadow_list =
-        "1,Read me,C:\\APP\\README.TXT,<SAMPLE_FOLDER>,<SAMPLE_README>,1,License,%INSTALLPATH%\\LICENSE.TXT,"
+        "1,Read "
+        "me,C:\\APP\\README.TXT,<SAMPLE_FOLDER>,<SAMPLE_README>,1,License,%INSTALLPATH%\\LICENSE."
+        "TXT,"
         "<SAMPLE_FOLDER>,";
-    payload_header.object_list = "1,Home page,WPUrl,<SAMPLE_FOLDER>,<SAMPLE_URL>,URL=http://www.example.org/;";
+    payload_header.object_list =
+        "1,Home page,WPUrl,<SAMPLE_FOLDER>,<SAMPLE_URL>,URL=http://www.example.org/;";
   }
 
   const std::vector<Expected> sample_objects_ = {
@@ -58,14 +62,16 @@ class DesktopObjects : public InstallSandbox {
       {"<SAMPLE_README>", "WPShadow", "Read me", "<SAMPLE_FOLDER>",
        "SHADOWID=C:\\APP\\README.TXT;OBJECTID=<SAMPLE_README>;"},
       {"", "WPShadow", "License", "<SAMPLE_FOLDER>", "SHADOWID=C:\\APP\\LICENSE.TXT;"},
-      {"<SAMPLE_URL>", "WPUrl", "Home page", "<SAMPLE_FOLDER>", "OBJECTID=<SAMPLE_URL>;URL=http://www.example.org/;"},
+      {"<SAMPLE_URL>", "WPUrl", "Home page", "<SAMPLE_FOLDER>",
+       "OBJECTID=<SAMPLE_URL>;URL=http://www.example.org/;"},
   };
   const std::string sample_log_ =
       "<WPSFolderAdd>,Sample,,<WP_DESKTOP>,<SAMPLE_FOLDER>,\r\n"
       "<WPSProgramAdd>,Sample,C:\\APP\\SAMPLE.EXE,,<SAMPLE_FOLDER>,,\r\n"
       "<WPSShadowAdd>,Read me,C:\\APP\\README.TXT,<SAMPLE_FOLDER>,<SAMPLE_README>\r\n"
       "<WPSShadowAdd>,License,C:\\APP\\LICENSE.TXT,<SAMPLE_FOLDER>,\r\n"
-      "<WPSObjectAdd>,Home page,WPUrl,<SAMPLE_FOLDER>,<SAMPLE_URL>,URL=http://www.example.org/;\r\n";
+      "<WPSObjectAdd>,Home "
+      "page,WPUrl,<SAMPLE_FOLDER>,<SAMPLE_URL>,URL=http://www.example.org/;\r\n";
 };
 
 TEST_F(DesktopObjects, SampleProduct) {
@@ -93,35 +99,41 @@ TEST_F(DesktopObjects, SecondRunReplacesObjectsWithIds) {
 
 TEST_F(DesktopObjects, CommaInExpandedPathSplitsRecord) {
   set_path(install_path, "C:\\APP,OLD");
-  payload_header.program_list = "1,Sample,%INSTALLPATH%\\SAMPLE.EXE,,<WP_DESKTOP>,<SAMPLE_PROGRAM>,";
+  payload_header.program_list =
+      "1,Sample,%INSTALLPATH%\\SAMPLE.EXE,,<WP_DESKTOP>,<SAMPLE_PROGRAM>,";
   open_log();
   create_desktop_objects();
   install_log_close();
   // Program C:\APP, icon OLD\SAMPLE.EXE, location empty: the shell refuses, the line stays.
   EXPECT_TRUE(stored_objects().empty());
-  EXPECT_EQ(log_bytes(), "<WPSProgramAdd>,Sample,C:\\APP,OLD\\SAMPLE.EXE,,<WP_DESKTOP>,<SAMPLE_PROGRAM>\r\n");
+  EXPECT_EQ(log_bytes(),
+            "<WPSProgramAdd>,Sample,C:\\APP,OLD\\SAMPLE.EXE,,<WP_DESKTOP>,<SAMPLE_PROGRAM>\r\n");
 }
 
 TEST_F(DesktopObjects, RecordsOfOtherPackagesSkipped) {
   package_selected[2] = 0;
-  payload_header.folder_list = "2,Two,,<WP_DESKTOP>,<TWO>,,0,Zero,,<WP_DESKTOP>,<ZERO>,,20,Twenty,,<WP_DESKTOP>,<T>,,"
-                               "-1,Minus,,<WP_DESKTOP>,<M>,,1,One,,<WP_DESKTOP>,<ONE>,";
+  payload_header.folder_list =
+      "2,Two,,<WP_DESKTOP>,<TWO>,,0,Zero,,<WP_DESKTOP>,<ZERO>,,20,Twenty,,<WP_DESKTOP>,<T>,,"
+      "-1,Minus,,<WP_DESKTOP>,<M>,,1,One,,<WP_DESKTOP>,<ONE>,";
   open_log();
   create_desktop_objects();
   install_log_close();
-  EXPECT_EQ(stored_objects(), (std::vector<Expected>{{"<ONE>", "WPFolder", "One", "<WP_DESKTOP>", ";OBJECTID=<ONE>"}}));
+  EXPECT_EQ(
+      stored_objects(),
+      (std::vector<Expected>{{"<ONE>", "WPFolder", "One", "<WP_DESKTOP>", ";OBJECTID=<ONE>"}}));
   EXPECT_EQ(log_bytes(), "<WPSFolderAdd>,One,,<WP_DESKTOP>,<ONE>,\r\n");
 }
 
 TEST_F(DesktopObjects, ShortRecordsTakeNothingFromTheRecordBefore) {
-  payload_header.folder_list = "1,Full,C:\\APP\\F.ICO,<WP_DESKTOP>,<FULL>,ALWAYSSORT=YES,1,Short,,<WP_DESKTOP>";
+  payload_header.folder_list =
+      "1,Full,C:\\APP\\F.ICO,<WP_DESKTOP>,<FULL>,ALWAYSSORT=YES,1,Short,,<WP_DESKTOP>";
   open_log();
   create_desktop_objects();
   install_log_close();
   EXPECT_EQ(stored_objects(),
-            (std::vector<Expected>{
-                {"<FULL>", "WPFolder", "Full", "<WP_DESKTOP>", "ICONFILE=C:\\APP\\F.ICO;OBJECTID=<FULL>;ALWAYSSORT=YES"},
-                {"", "WPFolder", "Short", "<WP_DESKTOP>", ""}}));
+            (std::vector<Expected>{{"<FULL>", "WPFolder", "Full", "<WP_DESKTOP>",
+                                    "ICONFILE=C:\\APP\\F.ICO;OBJECTID=<FULL>;ALWAYSSORT=YES"},
+                                   {"", "WPFolder", "Short", "<WP_DESKTOP>", ""}}));
   EXPECT_EQ(log_bytes(),
             "<WPSFolderAdd>,Full,C:\\APP\\F.ICO,<WP_DESKTOP>,<FULL>,ALWAYSSORT=YES\r\n"
             "<WPSFolderAdd>,Short,,<WP_DESKTOP>,,\r\n");
@@ -129,7 +141,8 @@ TEST_F(DesktopObjects, ShortRecordsTakeNothingFromTheRecordBefore) {
 
 TEST_F(DesktopObjects, RefusedObjectsAreStillLogged) {
   payload_header.folder_list = "1,Lost,,<NO_SUCH_FOLDER>,<LOST>,";
-  payload_header.object_list = "1,Nothing,,<WP_DESKTOP>,<NOTHING>,X=1;,1,Odd,WPNoSuchClass,<WP_DESKTOP>,<ODD>,";
+  payload_header.object_list =
+      "1,Nothing,,<WP_DESKTOP>,<NOTHING>,X=1;,1,Odd,WPNoSuchClass,<WP_DESKTOP>,<ODD>,";
   open_log();
   create_desktop_objects();
   install_log_close();
@@ -156,8 +169,10 @@ TEST_F(DesktopObjects, OtherObjectSetupStrings) {
 }
 
 TEST_F(DesktopObjects, ProgramSetupString) {
-  EXPECT_TRUE(create_program("Tool", "C:\\APP\\T.EXE", "C:\\APP\\T.ICO", "<WP_DESKTOP>", "<TOOL>", "STARTUPDIR=C:\\APP"));
-  EXPECT_EQ(wps_objects().back().setup, "EXENAME=C:\\APP\\T.EXE;ICONFILE=C:\\APP\\T.ICO;OBJECTID=<TOOL>;STARTUPDIR=C:\\APP");
+  EXPECT_TRUE(create_program("Tool", "C:\\APP\\T.EXE", "C:\\APP\\T.ICO", "<WP_DESKTOP>", "<TOOL>",
+                             "STARTUPDIR=C:\\APP"));
+  EXPECT_EQ(wps_objects().back().setup,
+            "EXENAME=C:\\APP\\T.EXE;ICONFILE=C:\\APP\\T.ICO;OBJECTID=<TOOL>;STARTUPDIR=C:\\APP");
 }
 
 // Setup strings that do not fit their buffers (199 characters, 399 for shadows) are refused.
@@ -203,8 +218,11 @@ TEST_F(DesktopObjects, ListingShowsCreatedObjects) {
   std::fclose(out);
   std::string listing(text, size);
   std::free(text);
-  EXPECT_NE(listing.find("<SAMPLE_FOLDER>\tWPFolder\tSample\t<WP_DESKTOP>\t;OBJECTID=<SAMPLE_FOLDER>\n"), std::string::npos);
-  EXPECT_NE(listing.find("<SAMPLE_README>\tWPShadow\tRead me\t<SAMPLE_FOLDER>\t"), std::string::npos);
+  EXPECT_NE(
+      listing.find("<SAMPLE_FOLDER>\tWPFolder\tSample\t<WP_DESKTOP>\t;OBJECTID=<SAMPLE_FOLDER>\n"),
+      std::string::npos);
+  EXPECT_NE(listing.find("<SAMPLE_README>\tWPShadow\tRead me\t<SAMPLE_FOLDER>\t"),
+            std::string::npos);
 }
 
 }  // namespace

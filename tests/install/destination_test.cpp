@@ -42,7 +42,8 @@ class Destination : public InstallSandbox {
     int handle = open_destination(name, attributes);
     if (handle >= 0) {
       ULONG written = 0;
-      EXPECT_EQ(DosWrite(static_cast<HFILE>(handle), data.data(), static_cast<ULONG>(data.size()), &written),
+      EXPECT_EQ(DosWrite(static_cast<HFILE>(handle), data.data(), static_cast<ULONG>(data.size()),
+                         &written),
                 NO_ERROR);
       DosClose(static_cast<HFILE>(handle));
     }
@@ -78,17 +79,21 @@ TEST_P(JoiningRule, LogsAbsolutePaths) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JoiningRule,
-    ::testing::Values(
-        JoinCase{"DriveRoot", "C:\\", "BIN\\A.EXE", "<NewDir>,C:\\BIN\r\n<FileInst>,C:\\BIN\\A.EXE\r\n", "c/BIN/A.EXE"},
-        JoinCase{"Directory", "C:\\APP", "DOC\\X.TXT", "<NewDir>,C:\\APP\\DOC\r\n<FileInst>,C:\\APP\\DOC\\X.TXT\r\n",
-                 "c/APP/DOC/X.TXT"},
-        JoinCase{"DirectoryWithBackslash", "C:\\APP\\", "X.TXT", "<FileInst>,C:\\APP\\X.TXT\r\n", "c/APP/X.TXT"},
-        JoinCase{"NameWithDrive", "C:\\APP", "D:\\HOME\\X.TXT", "<NewDir>,D:\\HOME\r\n<FileInst>,D:\\HOME\\X.TXT\r\n",
-                 "d/HOME/X.TXT"},
-        JoinCase{"ThreeMissingParents", "C:\\APP", "SUB1\\SUB2\\SUB3\\F.TXT",
-                 "<NewDir>,C:\\APP\\SUB1\r\n<NewDir>,C:\\APP\\SUB1\\SUB2\r\n<NewDir>,C:\\APP\\SUB1\\SUB2\\SUB3\r\n"
-                 "<FileInst>,C:\\APP\\SUB1\\SUB2\\SUB3\\F.TXT\r\n",
-                 "c/APP/SUB1/SUB2/SUB3/F.TXT"}),
+    ::testing::Values(JoinCase{"DriveRoot", "C:\\", "BIN\\A.EXE",
+                               "<NewDir>,C:\\BIN\r\n<FileInst>,C:\\BIN\\A.EXE\r\n", "c/BIN/A.EXE"},
+                      JoinCase{"Directory", "C:\\APP", "DOC\\X.TXT",
+                               "<NewDir>,C:\\APP\\DOC\r\n<FileInst>,C:\\APP\\DOC\\X.TXT\r\n",
+                               "c/APP/DOC/X.TXT"},
+                      JoinCase{"DirectoryWithBackslash", "C:\\APP\\", "X.TXT",
+                               "<FileInst>,C:\\APP\\X.TXT\r\n", "c/APP/X.TXT"},
+                      JoinCase{"NameWithDrive", "C:\\APP", "D:\\HOME\\X.TXT",
+                               "<NewDir>,D:\\HOME\r\n<FileInst>,D:\\HOME\\X.TXT\r\n",
+                               "d/HOME/X.TXT"},
+                      JoinCase{"ThreeMissingParents", "C:\\APP", "SUB1\\SUB2\\SUB3\\F.TXT",
+                               "<NewDir>,C:\\APP\\SUB1\r\n<NewDir>,C:\\APP\\SUB1\\SUB2\r\n<NewDir>,"
+                               "C:\\APP\\SUB1\\SUB2\\SUB3\r\n"
+                               "<FileInst>,C:\\APP\\SUB1\\SUB2\\SUB3\\F.TXT\r\n",
+                               "c/APP/SUB1/SUB2/SUB3/F.TXT"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoggedPath, JoinsWithOneBackslash) {
@@ -107,7 +112,8 @@ TEST_F(Destination, ExistingParentsAreNotLogged) {
   open_log();
   extract("sub1\\SUB2\\F.TXT", "x");
   install_log_close();
-  EXPECT_EQ(log_bytes(), "<NewDir>,C:\\APP\\sub1\\SUB2\r\n<FileInst>,C:\\APP\\sub1\\SUB2\\F.TXT\r\n");
+  EXPECT_EQ(log_bytes(),
+            "<NewDir>,C:\\APP\\sub1\\SUB2\r\n<FileInst>,C:\\APP\\sub1\\SUB2\\F.TXT\r\n");
 }
 
 TEST_F(Destination, DirectoryEntries) {
@@ -182,7 +188,9 @@ TEST_F(Destination, ReadOnlyFileCannotBeReplaced) {
   EXPECT_LT(open_destination("RO.TXT", 0), 0);
   install_log_close();
   EXPECT_EQ(read_host_file(drive_c() / "APP" / "RO.TXT"), "keep");
-  EXPECT_EQ(messages_.texts(), std::vector<std::string>{"Could not delete file or directory: \"RO.TXT\" Access denied."});
+  EXPECT_EQ(
+      messages_.texts(),
+      std::vector<std::string>{"Could not delete file or directory: \"RO.TXT\" Access denied."});
   EXPECT_EQ(log_bytes(), "");
 }
 
@@ -193,8 +201,9 @@ TEST_F(Destination, ParentThatCannotBeCreated) {
   EXPECT_LT(open_destination("SUB1\\SUB2\\SUB3\\F.TXT", 0), 0);
   install_log_close();
   EXPECT_EQ(ExtractionStatus, 7);
-  EXPECT_EQ(messages_.texts(), (std::vector<std::string>{"Error while creating directory \"SUB1\\SUB2\".",
-                                                         "Error while creating directory \"SUB1\\SUB2\\SUB3\"."}));
+  EXPECT_EQ(messages_.texts(),
+            (std::vector<std::string>{"Error while creating directory \"SUB1\\SUB2\".",
+                                      "Error while creating directory \"SUB1\\SUB2\\SUB3\"."}));
   EXPECT_EQ(log_bytes(), "");
   EXPECT_EQ(install_state, 2);
 }
@@ -208,10 +217,12 @@ TEST_F(Destination, RefusesWhileStatusIsSet) {
 
 TEST_F(Destination, FileThatCannotBeOpened) {
   enter("C:\\APP");
-  cp_set_fault_hook([](HostOp op, const std::string&) { return op == HostOp::create ? EACCES : 0; });
+  cp_set_fault_hook(
+      [](HostOp op, const std::string&) { return op == HostOp::create ? EACCES : 0; });
   EXPECT_LT(open_destination("X.TXT", 0), 0);
   cp_set_fault_hook(nullptr);
-  EXPECT_EQ(messages_.texts(), std::vector<std::string>{"Could not create destination file \"X.TXT\"."});
+  EXPECT_EQ(messages_.texts(),
+            std::vector<std::string>{"Could not create destination file \"X.TXT\"."});
 }
 
 TEST_F(Destination, RemovePath) {
@@ -224,7 +235,8 @@ TEST_F(Destination, RemovePath) {
   EXPECT_EQ(remove_path("EMPTY"), 0);
   EXPECT_FALSE(std::filesystem::exists(drive_c() / "APP" / "EMPTY"));
   EXPECT_EQ(remove_path("FULL"), 1);
-  EXPECT_EQ(messages_.texts(), std::vector<std::string>{"Could not delete file or directory: \"FULL\" Access denied."});
+  EXPECT_EQ(messages_.texts(), std::vector<std::string>{
+                                   "Could not delete file or directory: \"FULL\" Access denied."});
 }
 
 }  // namespace

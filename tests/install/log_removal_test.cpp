@@ -26,8 +26,8 @@ class LogRemoval : public InstallSandbox {
     hab_ = WinInitialize(0);
     hmq_ = WinCreateMsgQueue(hab_, 0);
     ASSERT_TRUE(WinRegisterClass(hab_, "CountProgress", counting_proc, 0, 0));
-    window_ = WinCreateWindow(HWND_OBJECT, "CountProgress", "", 0, 0, 0, 10, 10, NULLHANDLE, HWND_TOP, 1, nullptr,
-                              nullptr);
+    window_ = WinCreateWindow(HWND_OBJECT, "CountProgress", "", 0, 0, 0, 10, 10, NULLHANDLE,
+                              HWND_TOP, 1, nullptr, nullptr);
     ASSERT_NE(window_, NULLHANDLE);
     install_window = window_;
     progress_messages = 0;
@@ -58,13 +58,16 @@ TEST_F(LogRemoval, StreamWritesExactLinesAndAppends) {
   write_log_head("Sample", "1.0");
   install_log_printf("<NewDir>,%s\r\n", "C:\\APP");
   // Each line reaches the file at once, before the stream is closed.
-  EXPECT_EQ(log_bytes(), "[Older]\r\n<Version>,0.9\r\n<Start>\r\n[Sample]\r\n<Version>,1.0\r\n<Start>\r\n<NewDir>,C:\\APP\r\n");
+  EXPECT_EQ(log_bytes(),
+            "[Older]\r\n<Version>,0.9\r\n<Start>\r\n[Sample]\r\n<Version>,1.0\r\n<Start>\r\n<"
+            "NewDir>,C:\\APP\r\n");
   install_log_printf("<Removed>\r\n<End>\r\n");
   install_log_close();
   EXPECT_FALSE(install_log_is_open());
   install_log_printf("<FileInst>,%s\r\n", "ignored without a log");
-  EXPECT_EQ(log_bytes(), "[Older]\r\n<Version>,0.9\r\n<Start>\r\n[Sample]\r\n<Version>,1.0\r\n<Start>\r\n"
-                         "<NewDir>,C:\\APP\r\n<Removed>\r\n<End>\r\n");
+  EXPECT_EQ(log_bytes(),
+            "[Older]\r\n<Version>,0.9\r\n<Start>\r\n[Sample]\r\n<Version>,1.0\r\n<Start>\r\n"
+            "<NewDir>,C:\\APP\r\n<Removed>\r\n<End>\r\n");
 }
 
 TEST_F(LogRemoval, MissingLogDirectoryFailsToOpen) {
@@ -85,36 +88,81 @@ struct RemovalCase {
 void PrintTo(const RemovalCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<RemovalCase> kRemovalCases = {
-    {"LastMatchingSectionOnly", "Sample", "1.0",
+    {"LastMatchingSectionOnly",
+     "Sample",
+     "1.0",
      "[Sample]\r\n<Version>,1.0\r\n<Start>\r\n<FileInst>,C:\\APP\\A\r\n"
-     "[Sample]\r\n<Version>,1.0\r\n<Start>\r\n<NewDir>,C:\\APP\r\n<FileInst>,C:\\APP\\B\r\n<Removed>\r\n<End>\r\n",
-     {"B"}, {"A"}},
-    {"ApplicationIsSubstring", "Sample", "1.0",
-     "[Sample]\r\n<Version>,1.0\r\n<FileInst>,C:\\APP\\A\r\n[Sample Tools]\r\n<Version>,11.0\r\n<FileInst>,C:\\APP\\B\r\n",
-     {"B"}, {"A"}},
-    {"CaseSensitive", "Sample", "1.0",
-     "[Sample]\r\n<Version>,1.0\r\n<FileInst>,C:\\APP\\A\r\n[SAMPLE]\r\n<Version>,1.0\r\n<FileInst>,C:\\APP\\B\r\n",
-     {"A", "B"}, {}},
-    {"VersionMustFollowHeader", "Sample", "1.0",
-     "[Sample]\r\n<Version>,1.0\r\n<FileInst>,C:\\APP\\A\r\n[Sample]\r\n<Start>\r\n<Version>,1.0\r\n"
-     "<FileInst>,C:\\APP\\B\r\n",
-     {"A", "B"}, {}},
-    {"OtherVersionNotMatched", "Sample", "2.0", "[Sample]\r\n<Version>,1.0\r\n<FileInst>,C:\\APP\\A\r\n", {}, {"A"}},
-    {"EmptyVersionMatchesAny", "Sample", "",
-     "[Sample]\r\n<Version>,1.0\r\n<FileInst>,C:\\APP\\A\r\n[Sample]\r\n<Version>,3.1\r\n<FileInst>,C:\\APP\\B\r\n",
-     {"B"}, {"A"}},
-    {"HeaderAtEndOfFile", "Sample", "1.0", "[Sample]\r\n<Version>,1.0\r\n<FileInst>,C:\\APP\\A\r\n[Sample]", {"A"}, {}},
-    {"HeaderLineLastInFile", "Sample", "1.0", "[Sample]\r\n<Version>,1.0\r\n<FileInst>,C:\\APP\\A\r\n[Sample]\r\n", {"A"},
+     "[Sample]\r\n<Version>,1.0\r\n<Start>\r\n<NewDir>,C:\\APP\r\n<FileInst>,C:\\APP\\B\r\n<"
+     "Removed>\r\n<End>\r\n",
+     {"B"},
+     {"A"}},
+    {"ApplicationIsSubstring",
+     "Sample",
+     "1.0",
+     "[Sample]\r\n<Version>,1.0\r\n<FileInst>,C:\\APP\\A\r\n[Sample "
+     "Tools]\r\n<Version>,11.0\r\n<FileInst>,C:\\APP\\B\r\n",
+     {"B"},
+     {"A"}},
+    {"CaseSensitive",
+     "Sample",
+     "1.0",
+     "[Sample]\r\n<Version>,1.0\r\n<FileInst>,C:\\APP\\A\r\n[SAMPLE]\r\n<Version>,1.0\r\n<FileInst>"
+     ",C:\\APP\\B\r\n",
+     {"A", "B"},
      {}},
-    {"StopsAtEnd", "Sample", "1.0",
-     "[Sample]\r\n<Version>,1.0\r\n<FileInst>,C:\\APP\\A\r\n<Removed>\r\n<End>\r\n<FileInst>,C:\\APP\\B\r\n", {"A"},
+    {"VersionMustFollowHeader",
+     "Sample",
+     "1.0",
+     "[Sample]\r\n<Version>,1.0\r\n<FileInst>,C:\\APP\\A\r\n[Sample]\r\n<Start>\r\n<Version>,1."
+     "0\r\n"
+     "<FileInst>,C:\\APP\\B\r\n",
+     {"A", "B"},
+     {}},
+    {"OtherVersionNotMatched",
+     "Sample",
+     "2.0",
+     "[Sample]\r\n<Version>,1.0\r\n<FileInst>,C:\\APP\\A\r\n",
+     {},
+     {"A"}},
+    {"EmptyVersionMatchesAny",
+     "Sample",
+     "",
+     "[Sample]\r\n<Version>,1.0\r\n<FileInst>,C:\\APP\\A\r\n[Sample]\r\n<Version>,3.1\r\n<FileInst>"
+     ",C:\\APP\\B\r\n",
+     {"B"},
+     {"A"}},
+    {"HeaderAtEndOfFile",
+     "Sample",
+     "1.0",
+     "[Sample]\r\n<Version>,1.0\r\n<FileInst>,C:\\APP\\A\r\n[Sample]",
+     {"A"},
+     {}},
+    {"HeaderLineLastInFile",
+     "Sample",
+     "1.0",
+     "[Sample]\r\n<Version>,1.0\r\n<FileInst>,C:\\APP\\A\r\n[Sample]\r\n",
+     {"A"},
+     {}},
+    {"StopsAtEnd",
+     "Sample",
+     "1.0",
+     "[Sample]\r\n<Version>,1.0\r\n<FileInst>,C:\\APP\\A\r\n<Removed>\r\n<End>\r\n<FileInst>,C:"
+     "\\APP\\B\r\n",
+     {"A"},
      {"B"}},
-    {"LfOnlyAndLastLineWithoutEnd", "Sample", "1.0",
-     "[Sample]\n<Version>,1.0\n<FileInst>,C:\\APP\\A\n<FileInst>,C:\\APP\\B", {"A", "B"}, {}},
-    {"OnlyFilesAreDeleted", "Sample", "1.0",
+    {"LfOnlyAndLastLineWithoutEnd",
+     "Sample",
+     "1.0",
+     "[Sample]\n<Version>,1.0\n<FileInst>,C:\\APP\\A\n<FileInst>,C:\\APP\\B",
+     {"A", "B"},
+     {}},
+    {"OnlyFilesAreDeleted",
+     "Sample",
+     "1.0",
      "[Sample]\r\n<Version>,1.0\r\n<NewDir>,C:\\APP\\SUB\r\n<CFAddLine>,C:\\CONFIG.SYS,SET X=1\r\n"
      "<WPSFolderAdd>,S,,<WP_DESKTOP>,<S>,\r\n",
-     {}, {"SUB"}},
+     {},
+     {"SUB"}},
 };
 
 class Removal : public LogRemoval, public ::testing::WithParamInterface<RemovalCase> {};
@@ -137,7 +185,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, Removal, ::testing::ValuesIn(kRemovalCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LogRemoval, MissingFilesStillCountAsAttempts) {
-  write_host_file(log_file(), "[Sample]\r\n<Version>,1.0\r\n<FileInst>,C:\\APP\\GONE\r\n<FileInst>,D:\\NOT\\THERE\r\n");
+  write_host_file(
+      log_file(),
+      "[Sample]\r\n<Version>,1.0\r\n<FileInst>,C:\\APP\\GONE\r\n<FileInst>,D:\\NOT\\THERE\r\n");
   remove_installed_files(install_log_path, "Sample", "1.0");
   EXPECT_EQ(payload_file.files_done, 8);
   EXPECT_EQ(progress_messages, 2);
@@ -159,7 +209,8 @@ TEST_F(LogRemoval, NoLogNoRemoval) {
 
 TEST_F(LogRemoval, AbortedRunWritesClosesAndRemoves) {
   make_files({"OLD"});
-  write_host_file(log_file(), "[Sample]\r\n<Version>,1.0\r\n<Start>\r\n<FileInst>,C:\\APP\\OLD\r\n");
+  write_host_file(log_file(),
+                  "[Sample]\r\n<Version>,1.0\r\n<Start>\r\n<FileInst>,C:\\APP\\OLD\r\n");
   open_log();
   write_log_head("Sample", "1.0");
   make_files({"NEW1", "NEW2"});
@@ -173,7 +224,8 @@ TEST_F(LogRemoval, AbortedRunWritesClosesAndRemoves) {
   EXPECT_FALSE(exists("NEW2"));
   EXPECT_EQ(log_bytes(),
             "[Sample]\r\n<Version>,1.0\r\n<Start>\r\n<FileInst>,C:\\APP\\OLD\r\n"
-            "[Sample]\r\n<Version>,1.0\r\n<Start>\r\n<FileInst>,C:\\APP\\NEW1\r\n<FileInst>,C:\\APP\\NEW2\r\n"
+            "[Sample]\r\n<Version>,1.0\r\n<Start>\r\n<FileInst>,C:\\APP\\NEW1\r\n<FileInst>,C:"
+            "\\APP\\NEW2\r\n"
             "<Removed>\r\n<End>\r\n");
 }
 
