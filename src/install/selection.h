@@ -8,7 +8,7 @@ namespace pmsfx {
 
 // Index = package index; 1 means install this package. Package 0 is never installed.
 extern int package_selected[kMaxPackages];
-// 1 once a choice has been recorded by the package selection.
+// 1 when the last confirmed choice selected at least one package, 0 otherwise.
 extern int any_package_selected;
 
 // True when number names an installable package (1 to 19) that is selected. Header list
