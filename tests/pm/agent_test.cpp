@@ -1,6 +1,8 @@
 // The automation agent drives a small program on its own thread as a user would: it finds
 // the frame, types into an entry field, picks a list item, presses a button, answers the
 // message box the button brings up, and closes the window, which ends the program's loop.
+#include "platform/pm/agent/agent.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/pm/agent/agent.h"
 #include "platform/pm/pm.h"
 
 namespace agent = pmsfx::agent;
@@ -25,8 +26,8 @@ std::mutex g_m;
 std::vector<ULONG> g_box_results;
 std::vector<std::pair<USHORT, USHORT>> g_controls;  // (id, code) of WM_CONTROL
 std::string g_entry_text_on_go;
-std::atomic<PRECORDCORE> g_record{nullptr};   // the container's one record
-PRECORDCORE g_entered = nullptr;              // the record CN_ENTER named
+std::atomic<PRECORDCORE> g_record{nullptr};  // the container's one record
+PRECORDCORE g_entered = nullptr;             // the record CN_ENTER named
 
 MRESULT EXPENTRY client_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
@@ -63,10 +64,9 @@ void program(std::atomic<bool>* ended) {
   WinRegisterClass(hab, "DemoClient", client_proc, CS_SIZEREDRAW, 32);
   ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX;
   HWND client = 0;
-  HWND frame =
-      WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "DemoClient", "Demo", 0, 0, 0, &client);
-  WinCreateWindow(client, WC_ENTRYFIELD, "", WS_VISIBLE | ES_MARGIN | ES_AUTOSCROLL, 10, 100,
-                  200, 24, frame, HWND_TOP, kEntry, nullptr, nullptr);
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "DemoClient", "Demo", 0, 0, 0, &client);
+  WinCreateWindow(client, WC_ENTRYFIELD, "", WS_VISIBLE | ES_MARGIN | ES_AUTOSCROLL, 10, 100, 200,
+                  24, frame, HWND_TOP, kEntry, nullptr, nullptr);
   HWND list = WinCreateWindow(client, WC_LISTBOX, nullptr, WS_VISIBLE, 10, 40, 200, 50, frame,
                               HWND_TOP, kList, nullptr, nullptr);
   for (const char* item : {"C:", "D:", "E:"})
@@ -127,8 +127,9 @@ TEST(PmAgent, DrivesAFrameWithAButtonAndAMessageBoxEndToEnd) {
   EXPECT_NE(agent::describe(list, false).state.find("selected=1"), std::string::npos);
   {
     std::lock_guard lock(g_m);
-    EXPECT_NE(std::find(g_controls.begin(), g_controls.end(), std::make_pair(kList, USHORT(LN_SELECT))),
-              g_controls.end());
+    EXPECT_NE(
+        std::find(g_controls.begin(), g_controls.end(), std::make_pair(kList, USHORT(LN_SELECT))),
+        g_controls.end());
   }
 
   // Entering a directory record is a selection and the Enter key; CN_ENTER names it.
@@ -182,7 +183,7 @@ TEST(PmAgent, RefusesWindowsAUserCouldNotReach) {
   ASSERT_TRUE(agent::wait_idle(frame));
   HWND go = agent::find_window(frame, WC_BUTTON, kGo);
   HWND entry = agent::find_window(frame, WC_ENTRYFIELD, kEntry);
-  EXPECT_FALSE(agent::press(entry));    // not a button
+  EXPECT_FALSE(agent::press(entry));        // not a button
   EXPECT_FALSE(agent::type_text(go, "x"));  // not an entry field
   WinPostMsg(frame, WM_USER + 99, nullptr, nullptr);
   EXPECT_FALSE(agent::press(0xDEADBEEF));

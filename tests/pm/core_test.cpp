@@ -184,8 +184,8 @@ TEST_F(PmCore, CloseEndsTheMessageLoop) {
 TEST_F(PmCore, DestroyTellsTheWindowBeforeItsChildrenAndNeverReusesHandles) {
   HWND parent = WinCreateWindow(HWND_DESKTOP, "Recorder", "", 0, 0, 0, 10, 10, 0, HWND_TOP, 1,
                                 nullptr, nullptr);
-  HWND a = WinCreateWindow(parent, "Recorder", "", 0, 0, 0, 1, 1, 0, HWND_BOTTOM, 2, nullptr,
-                           nullptr);
+  HWND a =
+      WinCreateWindow(parent, "Recorder", "", 0, 0, 0, 1, 1, 0, HWND_BOTTOM, 2, nullptr, nullptr);
   HWND b = WinCreateWindow(a, "Recorder", "", 0, 0, 0, 1, 1, 0, HWND_TOP, 3, nullptr, nullptr);
   recording().clear();
   EXPECT_TRUE(WinDestroyWindow(parent));
@@ -238,10 +238,10 @@ TEST_F(PmCore, WindowWordsStyleBitsAndIds) {
 }
 
 TEST_F(PmCore, PresentationParametersAreKeptAndInherited) {
-  HWND parent = WinCreateWindow(HWND_OBJECT, "Recorder", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0,
-                                nullptr, nullptr);
-  HWND child = WinCreateWindow(parent, "Recorder", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr,
-                               nullptr);
+  HWND parent =
+      WinCreateWindow(HWND_OBJECT, "Recorder", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
+  HWND child =
+      WinCreateWindow(parent, "Recorder", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
   const char font[] = "9.WarpSans";
   ASSERT_TRUE(WinSetPresParam(parent, PP_FONTNAMESIZE, sizeof font, const_cast<char*>(font)));
   std::int32_t color = -3;
@@ -274,12 +274,12 @@ TEST_F(PmCore, TextIsStoredAndQueriedThroughTheProcedure) {
 }
 
 TEST_F(PmCore, EnumerationAndZOrder) {
-  HWND parent = WinCreateWindow(HWND_OBJECT, "Recorder", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0,
-                                nullptr, nullptr);
+  HWND parent =
+      WinCreateWindow(HWND_OBJECT, "Recorder", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
   HWND a = WinCreateWindow(parent, "Recorder", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr, nullptr);
   HWND b = WinCreateWindow(parent, "Recorder", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 2, nullptr, nullptr);
-  HWND c = WinCreateWindow(parent, "Recorder", "", 0, 0, 0, 0, 0, 0, HWND_BOTTOM, 3, nullptr,
-                           nullptr);
+  HWND c =
+      WinCreateWindow(parent, "Recorder", "", 0, 0, 0, 0, 0, 0, HWND_BOTTOM, 3, nullptr, nullptr);
   auto order = [&] {
     std::vector<HWND> out;
     HENUM e = WinBeginEnumWindows(parent);
@@ -318,12 +318,12 @@ TEST_F(PmCore, ControlsNotifyTheClientThroughTheirFrame) {
   HWND client = 0;
   HWND frame = std_window(FCF_TITLEBAR | FCF_SYSMENU, &client);
   WinSetWindowPos(frame, 0, 0, 0, 300, 200, SWP_SIZE | SWP_SHOW);
-  HWND push = WinCreateWindow(client, WC_BUTTON, "Next", WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 80,
-                              24, frame, HWND_TOP, 401, nullptr, nullptr);
-  HWND box = WinCreateWindow(client, WC_FRAME, nullptr, WS_VISIBLE, 0, 50, 200, 50, frame,
-                             HWND_TOP, 0, nullptr, nullptr);
-  HWND check = WinCreateWindow(box, WC_BUTTON, "Option", WS_VISIBLE | BS_AUTOCHECKBOX, 0, 0, 80,
-                               20, box, HWND_TOP, 402, nullptr, nullptr);
+  HWND push = WinCreateWindow(client, WC_BUTTON, "Next", WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 80, 24,
+                              frame, HWND_TOP, 401, nullptr, nullptr);
+  HWND box = WinCreateWindow(client, WC_FRAME, nullptr, WS_VISIBLE, 0, 50, 200, 50, frame, HWND_TOP,
+                             0, nullptr, nullptr);
+  HWND check = WinCreateWindow(box, WC_BUTTON, "Option", WS_VISIBLE | BS_AUTOCHECKBOX, 0, 0, 80, 20,
+                               box, HWND_TOP, 402, nullptr, nullptr);
   recording().clear();
   WinSendMsg(push, BM_CLICK, nullptr, nullptr);
   drain();

@@ -23,10 +23,26 @@ void register_test_dialog() {
   t.style = WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER;
   t.frame_flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER;
   t.items = {
-      {WC_BUTTON, "Yes", 265, 5, 5, 38, 12,
-       WS_VISIBLE | BS_PUSHBUTTON | BS_DEFAULT | WS_GROUP | WS_TABSTOP, "9.WarpSans Bold", {}},
-      {WC_BUTTON, "No", 266, 49, 5, 38, 12, WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP,
-       "9.WarpSans Bold", {}},
+      {WC_BUTTON,
+       "Yes",
+       265,
+       5,
+       5,
+       38,
+       12,
+       WS_VISIBLE | BS_PUSHBUTTON | BS_DEFAULT | WS_GROUP | WS_TABSTOP,
+       "9.WarpSans Bold",
+       {}},
+      {WC_BUTTON,
+       "No",
+       266,
+       49,
+       5,
+       38,
+       12,
+       WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP,
+       "9.WarpSans Bold",
+       {}},
       {WC_STATIC, "", 270, 8, 21, 161, 35, WS_VISIBLE | SS_TEXT | WS_GROUP, "9.WarpSans", {}},
   };
   pmsfx::pm_register_dialog_template(t);
@@ -117,6 +133,18 @@ TEST_F(PmDialog, LoadedDialogKeepsItsWindowsUntilDestroyed) {
   EXPECT_EQ(WinProcessDlg(dlg), static_cast<ULONG>(DID_CANCEL));
   EXPECT_FALSE(WinIsWindowVisible(dlg));
   EXPECT_TRUE(WinDestroyWindow(dlg));
+}
+
+TEST_F(PmDialog, DialogAnswererPressesAButtonWhenTheModalLoopStarts) {
+  std::vector<USHORT> asked;
+  pmsfx::agent::set_dialog_answerer([&](HWND dlg, USHORT id) {
+    asked.push_back(id);
+    EXPECT_TRUE(WinIsWindowVisible(dlg));
+    return std::optional<USHORT>(265);
+  });
+  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, WinDefDlgProc, 0, kDialog, nullptr), 265u);
+  pmsfx::agent::clear_dialog_answerer();
+  EXPECT_EQ(asked, (std::vector<USHORT>{kDialog}));
 }
 
 TEST_F(PmDialog, MissingTemplateFails) {

@@ -34,8 +34,8 @@ MRESULT EXPENTRY worker_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case kRelay:
       return MRFROMLONG(LONGFROMMR(WinSendMsg(HWNDFROMMP(mp1), kAsk, mp2, nullptr)) + 100);
     case kShowBox:
-      g_box_result = WinMessageBox(HWND_DESKTOP, hwnd, "Do you wish to delete the files?",
-                                   "Setup", 0, MB_YESNO | MB_INFORMATION | MB_SYSTEMMODAL);
+      g_box_result = WinMessageBox(HWND_DESKTOP, hwnd, "Do you wish to delete the files?", "Setup",
+                                   0, MB_YESNO | MB_INFORMATION | MB_SYSTEMMODAL);
       return nullptr;
     case kCrossOver: {
       ULONG r = LONGFROMMR(WinSendMsg(HWNDFROMMP(mp1), kAsk, mp2, nullptr));
@@ -49,7 +49,8 @@ MRESULT EXPENTRY worker_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 HWND make_worker() {
   WinRegisterClass(0, "Worker", worker_proc, 0, 0);
-  return WinCreateWindow(HWND_OBJECT, "Worker", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr, nullptr);
+  return WinCreateWindow(HWND_OBJECT, "Worker", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr,
+                         nullptr);
 }
 
 struct Program {
@@ -91,8 +92,7 @@ TEST(PmThreads, TwoThreadsSendingToEachOtherAtOnceDoNotDeadlock) {
     g_crossover_b = 0;
     WinPostMsg(a.window, kCrossOver, MPFROMHWND(b.window), MPFROMLONG(1));
     WinPostMsg(b.window, kCrossOver, MPFROMHWND(a.window), MPFROMLONG(2));
-    ASSERT_TRUE(pmsfx::agent::wait_idle(a.window));
-    ASSERT_TRUE(pmsfx::agent::wait_idle(b.window));
+    ASSERT_TRUE(pmsfx::agent::wait_all_idle());
     EXPECT_EQ(g_crossover_a, 2u);
     EXPECT_EQ(g_crossover_b, 3u);
   }

@@ -126,12 +126,13 @@ typedef MRESULT(EXPENTRY* PFNWP)(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // ---------------------------------------------------------------------------------------------
 // Packing and unpacking of 16- and 32-bit values.
 
-#define MAKEULONG(l, h) ((ULONG)(((std::uint32_t)(USHORT)(l)) | (((std::uint32_t)(USHORT)(h)) << 16)))
+#define MAKEULONG(l, h) \
+  ((ULONG)(((std::uint32_t)(USHORT)(l)) | (((std::uint32_t)(USHORT)(h)) << 16)))
 #define MAKELONG(l, h) ((LONG)(std::int32_t)MAKEULONG(l, h))
 #define MAKEUSHORT(l, h) ((USHORT)(((USHORT)(UCHAR)(l)) | (((USHORT)(UCHAR)(h)) << 8)))
-#define LOUSHORT(l) ((USHORT)((std::uintptr_t)(l) & 0xFFFF))
+#define LOUSHORT(l) ((USHORT)((std::uintptr_t)(l)&0xFFFF))
 #define HIUSHORT(l) ((USHORT)(((std::uintptr_t)(l) >> 16) & 0xFFFF))
-#define LOUCHAR(w) ((UCHAR)((w) & 0xFF))
+#define LOUCHAR(w) ((UCHAR)((w)&0xFF))
 #define HIUCHAR(w) ((UCHAR)(((USHORT)(w) >> 8) & 0xFF))
 
 #define MPVOID ((MPARAM)0)
@@ -145,11 +146,11 @@ typedef MRESULT(EXPENTRY* PFNWP)(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 #define PVOIDFROMMP(mp) ((PVOID)(mp))
 #define HWNDFROMMP(mp) ((HWND)(std::uintptr_t)(mp))
-#define CHAR1FROMMP(mp) ((UCHAR)((std::uintptr_t)(mp) & 0xFF))
+#define CHAR1FROMMP(mp) ((UCHAR)((std::uintptr_t)(mp)&0xFF))
 #define CHAR2FROMMP(mp) ((UCHAR)(((std::uintptr_t)(mp) >> 8) & 0xFF))
 #define CHAR3FROMMP(mp) ((UCHAR)(((std::uintptr_t)(mp) >> 16) & 0xFF))
 #define CHAR4FROMMP(mp) ((UCHAR)(((std::uintptr_t)(mp) >> 24) & 0xFF))
-#define SHORT1FROMMP(mp) ((USHORT)((std::uintptr_t)(mp) & 0xFFFF))
+#define SHORT1FROMMP(mp) ((USHORT)((std::uintptr_t)(mp)&0xFFFF))
 #define SHORT2FROMMP(mp) ((USHORT)(((std::uintptr_t)(mp) >> 16) & 0xFFFF))
 #define LONGFROMMP(mp) ((ULONG)(std::uint32_t)(std::uintptr_t)(mp))
 
@@ -158,7 +159,7 @@ typedef MRESULT(EXPENTRY* PFNWP)(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 #define MRFROM2SHORT(s1, s2) ((MRESULT)(std::uintptr_t)MAKEULONG(s1, s2))
 #define MRFROMLONG(l) ((MRESULT)(std::uintptr_t)(std::uint32_t)(l))
 #define PVOIDFROMMR(mr) ((PVOID)(mr))
-#define SHORT1FROMMR(mr) ((USHORT)((std::uintptr_t)(mr) & 0xFFFF))
+#define SHORT1FROMMR(mr) ((USHORT)((std::uintptr_t)(mr)&0xFFFF))
 #define SHORT2FROMMR(mr) ((USHORT)(((std::uintptr_t)(mr) >> 16) & 0xFFFF))
 #define LONGFROMMR(mr) ((ULONG)(std::uint32_t)(std::uintptr_t)(mr))
 
@@ -864,8 +865,8 @@ BOOL APIENTRY WinEndPaint(HPS hps);
 HPS APIENTRY WinGetPS(HWND hwnd);
 BOOL APIENTRY WinReleasePS(HPS hps);
 BOOL APIENTRY WinFillRect(HPS hps, PRECTL prcl, LONG lColor);
-BOOL APIENTRY WinDrawBitmap(HPS hpsDst, HBITMAP hbm, PRECTL pwrcSrc, PPOINTL pptlDst,
-                            LONG clrFore, LONG clrBack, ULONG fl);
+BOOL APIENTRY WinDrawBitmap(HPS hpsDst, HBITMAP hbm, PRECTL pwrcSrc, PPOINTL pptlDst, LONG clrFore,
+                            LONG clrBack, ULONG fl);
 
 // Bitmaps. With DBM_STRETCH, WinDrawBitmap's pptlDst points at a RECTL.
 HBITMAP APIENTRY GpiLoadBitmap(HPS hps, HMODULE hmod, ULONG id, LONG lWidth, LONG lHeight);

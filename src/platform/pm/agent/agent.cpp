@@ -168,11 +168,11 @@ std::string format_tree(const WindowInfo& info) {
   std::string out;
   std::function<void(const WindowInfo&, int)> walk = [&](const WindowInfo& w, int depth) {
     char line[512];
-    std::snprintf(line, sizeof line, "%*s%s id=%u \"%s\" style=0x%08lX%s%s (%ld,%ld)-(%ld,%ld)%s%s\n",
-                  depth * 2, "", w.class_name.c_str(), w.id, w.text.c_str(), w.style,
-                  w.visible ? " visible" : "", w.enabled ? "" : " disabled", w.rect.xLeft,
-                  w.rect.yBottom, w.rect.xRight, w.rect.yTop, w.state.empty() ? "" : " ",
-                  w.state.c_str());
+    std::snprintf(line, sizeof line,
+                  "%*s%s id=%u \"%s\" style=0x%08lX%s%s (%ld,%ld)-(%ld,%ld)%s%s\n", depth * 2, "",
+                  w.class_name.c_str(), w.id, w.text.c_str(), w.style, w.visible ? " visible" : "",
+                  w.enabled ? "" : " disabled", w.rect.xLeft, w.rect.yBottom, w.rect.xRight,
+                  w.rect.yTop, w.state.empty() ? "" : " ", w.state.c_str());
     out += line;
     for (const auto& c : w.children) walk(c, depth + 1);
   };
@@ -209,6 +209,17 @@ bool wait_idle(HWND hwnd, Timeout timeout) {
       return w && w->thread && pmcore::thread_idle_locked(w->thread);
     }
   }
+}
+
+bool wait_all_idle(Timeout timeout) {
+  auto all_idle = [] {
+    for (auto& [tid, t] : g().threads)
+      if (t->hmq && !pmcore::thread_idle_locked(t)) return false;
+    return true;
+  };
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::unique_lock lock(g().m);
+  return g().changed.wait_until(lock, deadline, all_idle);
 }
 
 HWND wait_for_window(const std::function<bool(const WindowInfo&)>& match, Timeout timeout) {
@@ -304,6 +315,12 @@ void queue_message_box_answers(std::vector<ULONG> answers) {
     return next;
   });
 }
+
+void set_dialog_answerer(DialogAnswerer answerer) {
+  pmdlg::set_dialog_answerer(std::move(answerer));
+}
+
+void clear_dialog_answerer() { pmdlg::set_dialog_answerer(nullptr); }
 
 bool answer_dialog(HWND dialog, USHORT id) {
   HWND button = WinWindowFromID(dialog, id);

@@ -55,15 +55,17 @@ HWND find_frame(std::string_view title);
 // and it is blocked in WinGetMsg (its main loop or a modal loop). False on timeout or when the
 // window is gone.
 bool wait_idle(HWND hwnd, Timeout timeout = kDefaultTimeout);
+// Waits until every thread that has a message queue is idle; false on timeout.
+bool wait_all_idle(Timeout timeout = kDefaultTimeout);
 // Waits until a window matching `match` exists anywhere under the desktop; 0 on timeout.
 HWND wait_for_window(const std::function<bool(const WindowInfo&)>& match,
                      Timeout timeout = kDefaultTimeout);
 
 // Input. Each returns false when the window is not there, not of the right class, hidden or
 // disabled, or outside the system-modal window while one is up.
-bool press(HWND button);                            // a click: BM_CLICK
-bool type_text(HWND entry, std::string_view text);  // WM_CHAR per character
-bool press_key(HWND hwnd, USHORT virtual_key);      // WM_CHAR with KC_VIRTUALKEY
+bool press(HWND button);                                          // a click: BM_CLICK
+bool type_text(HWND entry, std::string_view text);                // WM_CHAR per character
+bool press_key(HWND hwnd, USHORT virtual_key);                    // WM_CHAR with KC_VIRTUALKEY
 bool select_list_item(HWND list, int index, bool select = true);  // LM_SELECTITEM
 bool select_record(HWND container, PRECORDCORE record);           // emphasis, selected
 bool enter_record(HWND container, PRECORDCORE record);            // select, then Enter
@@ -95,5 +97,12 @@ void queue_message_box_answers(std::vector<ULONG> answers);
 
 // Dialogs: presses the push button `id` of the dialog window `dialog`.
 bool answer_dialog(HWND dialog, USHORT id);
+
+// A dialog answerer is consulted on the dialog's own thread when a dialog (not a message box)
+// enters its modal loop, with the dialog window and its template id; the push button it
+// names is pressed at once, nullopt leaves the dialog to the program and the agent.
+using DialogAnswerer = std::function<std::optional<USHORT>(HWND dialog, USHORT dialog_id)>;
+void set_dialog_answerer(DialogAnswerer answerer);
+void clear_dialog_answerer();
 
 }  // namespace pmsfx::agent

@@ -17,11 +17,13 @@ MRESULT EXPENTRY titlebar_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_BUTTON1DBLCLK: {
       HWND frame = WinQueryWindow(hwnd, QW_OWNER);
       ULONG style = WinQueryWindowULong(frame, QWL_STYLE);
-      WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT((style & WS_MAXIMIZED) ? SC_RESTORE : SC_MAXIMIZE),
+      WinPostMsg(frame, WM_SYSCOMMAND,
+                 MPFROMSHORT((style & WS_MAXIMIZED) ? SC_RESTORE : SC_MAXIMIZE),
                  MPFROM2SHORT(CMDSRC_OTHER, TRUE));
       return nullptr;
     }
-    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
 
@@ -65,9 +67,12 @@ void create_frame_controls(HWND frame, ULONG flags) {
 
 ULONG frame_style_from_flags(ULONG flags) {
   ULONG fs = 0;
-  if (flags & FCF_SIZEBORDER) fs |= FS_SIZEBORDER;
-  else if (flags & FCF_DLGBORDER) fs |= FS_DLGBORDER;
-  else if (flags & FCF_BORDER) fs |= FS_BORDER;
+  if (flags & FCF_SIZEBORDER)
+    fs |= FS_SIZEBORDER;
+  else if (flags & FCF_DLGBORDER)
+    fs |= FS_DLGBORDER;
+  else if (flags & FCF_BORDER)
+    fs |= FS_BORDER;
   if (flags & FCF_SYSMODAL) fs |= FS_SYSMODAL;
   if (flags & FCF_TASKLIST) fs |= FS_TASKLIST;
   if (flags & FCF_SHELLPOSITION) fs |= FS_SHELLPOSITION;
@@ -188,11 +193,20 @@ MRESULT EXPENTRY frame_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_SYSCOMMAND:
       switch (SHORT1FROMMP(mp1)) {
-        case SC_CLOSE: WinPostMsg(hwnd, WM_CLOSE, nullptr, nullptr); break;
-        case SC_MAXIMIZE: WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE | SWP_ZORDER); break;
-        case SC_MINIMIZE: WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_MINIMIZE); break;
-        case SC_RESTORE: WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_RESTORE); break;
-        default: break;
+        case SC_CLOSE:
+          WinPostMsg(hwnd, WM_CLOSE, nullptr, nullptr);
+          break;
+        case SC_MAXIMIZE:
+          WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE | SWP_ZORDER);
+          break;
+        case SC_MINIMIZE:
+          WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_MINIMIZE);
+          break;
+        case SC_RESTORE:
+          WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_RESTORE);
+          break;
+        default:
+          break;
       }
       return nullptr;
     case WM_SETICON: {
@@ -239,13 +253,13 @@ HWND APIENTRY WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreat
   ULONG flags = pflCreateFlags ? *pflCreateFlags : 0;
   FRAMECDATA fcd{sizeof(FRAMECDATA), flags, hmod, static_cast<USHORT>(idResources)};
   const ULONG later = WS_VISIBLE | WS_MAXIMIZED | WS_MINIMIZED;  // applied once it is built
-  HWND frame = WinCreateWindow(hwndParent, WC_FRAME, pszTitle, flStyle & ~later, 0, 0, 0, 0,
-                               0, HWND_TOP, idResources, &fcd, nullptr);
+  HWND frame = WinCreateWindow(hwndParent, WC_FRAME, pszTitle, flStyle & ~later, 0, 0, 0, 0, 0,
+                               HWND_TOP, idResources, &fcd, nullptr);
   if (!frame) return 0;
   HWND client = 0;
   if (pszClientClass && *pszClientClass) {
-    client = WinCreateWindow(frame, pszClientClass, nullptr, flStyleClient | WS_VISIBLE, 0, 0, 0, 0, frame,
-                             HWND_BOTTOM, FID_CLIENT, nullptr, nullptr);
+    client = WinCreateWindow(frame, pszClientClass, nullptr, flStyleClient | WS_VISIBLE, 0, 0, 0, 0,
+                             frame, HWND_BOTTOM, FID_CLIENT, nullptr, nullptr);
     if (!client) {
       WinDestroyWindow(frame);
       return 0;
@@ -267,8 +281,10 @@ HWND APIENTRY WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreat
     LONG cx = sx * 3 / 4, cy = sy * 3 / 4;
     WinSetWindowPos(frame, 0, 16 + step, sy - cy - 16 - step, cx, cy, SWP_MOVE | SWP_SIZE);
   }
-  if (flStyle & WS_MAXIMIZED) WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE | SWP_ZORDER);
-  else if (flStyle & WS_MINIMIZED) WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_MINIMIZE);
+  if (flStyle & WS_MAXIMIZED)
+    WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE | SWP_ZORDER);
+  else if (flStyle & WS_MINIMIZED)
+    WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_MINIMIZE);
   if (flStyle & WS_VISIBLE) WinShowWindow(frame, TRUE);
   if (phwndClient) *phwndClient = client;
   return frame;

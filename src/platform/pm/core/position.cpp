@@ -17,9 +17,12 @@ void zorder_locked(Window* w, HWND behind) {
   auto& kids = p->children;
   kids.erase(std::remove(kids.begin(), kids.end(), w->hwnd), kids.end());
   auto it = std::find(kids.begin(), kids.end(), behind);
-  if (behind == HWND_BOTTOM) kids.push_back(w->hwnd);
-  else if (behind == HWND_TOP || it == kids.end()) kids.insert(kids.begin(), w->hwnd);
-  else kids.insert(it + 1, w->hwnd);
+  if (behind == HWND_BOTTOM)
+    kids.push_back(w->hwnd);
+  else if (behind == HWND_TOP || it == kids.end())
+    kids.insert(kids.begin(), w->hwnd);
+  else
+    kids.insert(it + 1, w->hwnd);
 }
 
 void save_restore_locked(Window* w) {
@@ -111,8 +114,10 @@ BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp) {
     return FALSE;
   }
   ULONG fl = 0;
-  if (w->style & WS_VISIBLE) fl |= SWP_SHOW;
-  else fl |= SWP_HIDE;
+  if (w->style & WS_VISIBLE)
+    fl |= SWP_SHOW;
+  else
+    fl |= SWP_HIDE;
   if (w->style & WS_MINIMIZED) fl |= SWP_MINIMIZE;
   if (w->style & WS_MAXIMIZED) fl |= SWP_MAXIMIZE;
   HWND behind = HWND_TOP;
@@ -175,8 +180,10 @@ BOOL APIENTRY WinEnableWindow(HWND hwnd, BOOL fEnable) {
       return FALSE;
     }
     bool was = !(w->style & WS_DISABLED);
-    if (fEnable) w->style &= ~WS_DISABLED;
-    else w->style |= WS_DISABLED;
+    if (fEnable)
+      w->style &= ~WS_DISABLED;
+    else
+      w->style |= WS_DISABLED;
     changed = was != (fEnable != 0);
     if (changed) {
       invalidate_locked(w, true);
@@ -258,28 +265,42 @@ LONG APIENTRY WinQuerySysValue(HWND, LONG iSysValue) {
   std::lock_guard lock(g().m);
   switch (iSysValue) {
     case SV_CXSCREEN:
-    case SV_CXFULLSCREEN: return g().screen_cx;
-    case SV_CYSCREEN: return g().screen_cy;
-    case SV_CYFULLSCREEN: return g().screen_cy - 20;
+    case SV_CXFULLSCREEN:
+      return g().screen_cx;
+    case SV_CYSCREEN:
+      return g().screen_cy;
+    case SV_CYFULLSCREEN:
+      return g().screen_cy - 20;
     case SV_CXSIZEBORDER:
-    case SV_CYSIZEBORDER: return 4;
+    case SV_CYSIZEBORDER:
+      return 4;
     case SV_CXBORDER:
-    case SV_CYBORDER: return 1;
+    case SV_CYBORDER:
+      return 1;
     case SV_CXDLGFRAME:
-    case SV_CYDLGFRAME: return 3;
+    case SV_CYDLGFRAME:
+      return 3;
     case SV_CYTITLEBAR:
-    case SV_CYMENU: return 20;
+    case SV_CYMENU:
+      return 20;
     case SV_CXMINMAXBUTTON:
-    case SV_CYMINMAXBUTTON: return 20;
+    case SV_CYMINMAXBUTTON:
+      return 20;
     case SV_CXVSCROLL:
-    case SV_CYHSCROLL: return 16;
+    case SV_CYHSCROLL:
+      return 16;
     case SV_CXICON:
-    case SV_CYICON: return 40;
+    case SV_CYICON:
+      return 40;
     case SV_CXPOINTER:
-    case SV_CYPOINTER: return 32;
-    case SV_DBLCLKTIME: return 500;
+    case SV_CYPOINTER:
+      return 32;
+    case SV_DBLCLKTIME:
+      return 500;
     case SV_CXDBLCLK:
-    case SV_CYDBLCLK: return 4;
-    default: return 0;
+    case SV_CYDBLCLK:
+      return 4;
+    default:
+      return 0;
   }
 }

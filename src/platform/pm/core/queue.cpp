@@ -248,8 +248,7 @@ BOOL APIENTRY WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULONG la
   }
   for (;;) {
     if (process_one_sent(lock, me)) continue;
-    if (take_message_locked(me, pqmsg, hwndFilter, first, last, true))
-      return pqmsg->msg != WM_QUIT;
+    if (take_message_locked(me, pqmsg, hwndFilter, first, last, true)) return pqmsg->msg != WM_QUIT;
     if (!me->hmq) {  // the queue went away while a procedure ran
       *pqmsg = QMSG{0, WM_QUIT, nullptr, nullptr, 0, {0, 0}, 0};
       return FALSE;
@@ -271,7 +270,7 @@ BOOL APIENTRY WinPeekMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULONG l
   while (process_one_sent(lock, me)) {
   }
   return take_message_locked(me, pqmsg, hwndFilter, first, last, (fl & PM_REMOVE) != 0) ? TRUE
-                                                                                          : FALSE;
+                                                                                        : FALSE;
 }
 
 MRESULT APIENTRY WinDispatchMsg(HAB, PQMSG pqmsg) {

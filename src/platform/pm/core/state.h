@@ -102,7 +102,7 @@ struct Global {
   std::unordered_map<std::thread::id, ThreadRec*> threads;
   std::unordered_map<HENUM, std::vector<HWND>> enums;
   std::condition_variable changed;  // any thread went idle, a window appeared or went
-  std::uint64_t change_count = 0;    // bumped with every `changed` signal
+  std::uint64_t change_count = 0;   // bumped with every `changed` signal
   std::uint32_t next_handle = 0x80000010u;
   std::uint32_t next_hab = 1;
   std::uint32_t next_hmq = 0x10000u;

@@ -60,8 +60,10 @@ void parse_presparams_locked(Window* w, const void* pp) {
     std::vector<BYTE> value(p + head, p + head + cb);
     auto it = std::find_if(w->presparams.begin(), w->presparams.end(),
                            [&](auto& e) { return e.first == id; });
-    if (it != w->presparams.end()) it->second = std::move(value);
-    else w->presparams.emplace_back(id, std::move(value));
+    if (it != w->presparams.end())
+      it->second = std::move(value);
+    else
+      w->presparams.emplace_back(id, std::move(value));
     p += head + cb;
   }
 }
@@ -278,8 +280,8 @@ HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULON
     insert_child_locked(parent, hwnd, hwndInsertBehind ? hwndInsertBehind : HWND_TOP);
     g().windows.emplace(hwnd, std::move(w));
   }
-  CREATESTRUCT cs{pPresParams, pCtlData,  id,        hwndInsertBehind, hwndOwner, cy, cx, y, x,
-                  flStyle,     pszName,   pszClass,  hwndParent};
+  CREATESTRUCT cs{pPresParams, pCtlData, id,      hwndInsertBehind, hwndOwner, cy,        cx,
+                  y,           x,        flStyle, pszName,          pszClass,  hwndParent};
   if (proc(hwnd, WM_CREATE, pCtlData, &cs) != nullptr) {
     destroy_tree(hwnd);
     set_error(PMERR_INVALID_PARAMETERS);
@@ -362,10 +364,14 @@ ULONG APIENTRY WinQueryWindowULong(HWND hwnd, LONG index) {
     return 0;
   }
   switch (index) {
-    case QWL_STYLE: return w->style;
-    case QWS_ID: return w->id;
-    case QWL_HMQ: return w->thread ? w->thread->hmq : 0;
-    default: break;
+    case QWL_STYLE:
+      return w->style;
+    case QWS_ID:
+      return w->id;
+    case QWL_HMQ:
+      return w->thread ? w->thread->hmq : 0;
+    default:
+      break;
   }
   if (index < 0 || index % 4 != 0 || static_cast<std::size_t>(index / 4) >= w->words.size()) {
     set_error_locked(PMERR_PARAMETER_OUT_OF_RANGE);
@@ -506,13 +512,20 @@ HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd) {
     return (pos < 0 || pos >= static_cast<long>(kids.size())) ? 0 : kids[pos];
   };
   switch (cmd) {
-    case QW_PARENT: return w->parent;
-    case QW_OWNER: return w->owner;
-    case QW_TOP: return w->children.empty() ? 0 : w->children.front();
-    case QW_BOTTOM: return w->children.empty() ? 0 : w->children.back();
-    case QW_NEXT: return sibling(1);
-    case QW_PREV: return sibling(-1);
-    case QW_FRAMEOWNER: return w->owner;
+    case QW_PARENT:
+      return w->parent;
+    case QW_OWNER:
+      return w->owner;
+    case QW_TOP:
+      return w->children.empty() ? 0 : w->children.front();
+    case QW_BOTTOM:
+      return w->children.empty() ? 0 : w->children.back();
+    case QW_NEXT:
+      return sibling(1);
+    case QW_PREV:
+      return sibling(-1);
+    case QW_FRAMEOWNER:
+      return w->owner;
     case QW_NEXTTOP:
     case QW_PREVTOP: {
       HWND top = top_level_locked(hwnd);
@@ -674,8 +687,10 @@ BOOL APIENTRY WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam)
     std::vector<BYTE> value(b, b + cbParam);
     auto it = std::find_if(w->presparams.begin(), w->presparams.end(),
                            [&](auto& e) { return e.first == id; });
-    if (it != w->presparams.end()) it->second = std::move(value);
-    else w->presparams.emplace_back(id, std::move(value));
+    if (it != w->presparams.end())
+      it->second = std::move(value);
+    else
+      w->presparams.emplace_back(id, std::move(value));
     invalidate_locked(w, true);
   }
   WinSendMsg(hwnd, WM_PRESPARAMCHANGED, MPFROMLONG(id), nullptr);

@@ -1,6 +1,7 @@
 // The dialog manager: dialogs from templates, the modal loop, dismissal and the default
 // dialog procedure.
 #include <cstring>
+#include <mutex>
 
 #include "platform/pm/core/state.h"
 #include "platform/pm/dialogs/dialog_internal.h"
@@ -54,6 +55,22 @@ HWND default_button(HWND dlg) {
   return found;
 }
 
+struct DialogAnswererSlot {
+  std::mutex m;
+  agent::DialogAnswerer answerer;
+};
+
+DialogAnswererSlot& answerer_slot() {
+  static auto* slot = new DialogAnswererSlot;
+  return *slot;
+}
+
+bool is_message_box(HWND hwnd) {
+  std::lock_guard lock(g().m);
+  Window* w = find_locked(hwnd);
+  return w && w->message_box;
+}
+
 void set_font(HWND hwnd, const std::string& font) {
   if (font.empty()) return;
   WinSetPresParam(hwnd, PP_FONTNAMESIZE, static_cast<ULONG>(font.size() + 1),
@@ -63,6 +80,11 @@ void set_font(HWND hwnd, const std::string& font) {
 }  // namespace
 
 namespace pmsfx::pmdlg {
+
+void set_dialog_answerer(agent::DialogAnswerer answerer) {
+  std::lock_guard lock(answerer_slot().m);
+  answerer_slot().answerer = std::move(answerer);
+}
 
 void make_dialog(HWND hwnd, PFNWP proc) {
   std::lock_guard lock(g().m);
@@ -91,11 +113,11 @@ HWND APIENTRY WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMOD
   pmdlg::make_dialog(dlg, pfnDlgProc ? pfnDlgProc : WinDefDlgProc);
   set_font(dlg, tmpl->font);
   for (const DialogItemTemplate& item : tmpl->items) {
-    HWND c = WinCreateWindow(dlg, item.class_name.c_str(), item.text.c_str(), item.style,
-                             pm_dialog_units_to_pixels_x(item.x), pm_dialog_units_to_pixels_y(item.y),
-                             pm_dialog_units_to_pixels_x(item.cx),
-                             pm_dialog_units_to_pixels_y(item.cy), dlg, HWND_BOTTOM, item.id,
-                             nullptr, nullptr);
+    HWND c =
+        WinCreateWindow(dlg, item.class_name.c_str(), item.text.c_str(), item.style,
+                        pm_dialog_units_to_pixels_x(item.x), pm_dialog_units_to_pixels_y(item.y),
+                        pm_dialog_units_to_pixels_x(item.cx), pm_dialog_units_to_pixels_y(item.cy),
+                        dlg, HWND_BOTTOM, item.id, nullptr, nullptr);
     if (!c) continue;
     set_font(c, item.font);
     for (const auto& [id, value] : item.presparams)
@@ -144,6 +166,16 @@ ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
     }
     if (!dismissed) WinShowWindow(hwndDlg, TRUE);
   }
+  if (!is_message_box(hwndDlg)) {
+    agent::DialogAnswerer answerer;
+    {
+      std::lock_guard lock(answerer_slot().m);
+      answerer = answerer_slot().answerer;
+    }
+    if (answerer)
+      if (auto id = answerer(hwndDlg, pm_window_id(hwndDlg)))
+        if (HWND b = WinWindowFromID(hwndDlg, *id)) WinSendMsg(b, BM_CLICK, nullptr, nullptr);
+  }
   QMSG q{};
   for (;;) {
     {
@@ -189,11 +221,13 @@ BOOL APIENTRY WinDismissDlg(HWND hwndDlg, ULONG usResult) {
 
 MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case WM_INITDLG: return MRFROMLONG(FALSE);
+    case WM_INITDLG:
+      return MRFROMLONG(FALSE);
     case WM_COMMAND:
       WinDismissDlg(hwndDlg, SHORT1FROMMP(mp1));
       return nullptr;
-    case WM_CONTROL: return nullptr;
+    case WM_CONTROL:
+      return nullptr;
     case WM_CLOSE:
       WinPostMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
       return nullptr;
@@ -214,7 +248,8 @@ MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) 
       }
       return MRFROMLONG(FALSE);
     }
-    default: return frame_proc(hwndDlg, msg, mp1, mp2);
+    default:
+      return frame_proc(hwndDlg, msg, mp1, mp2);
   }
 }
 

@@ -34,16 +34,24 @@ struct ButtonSpec {
 
 std::vector<ButtonSpec> buttons_for(ULONG style) {
   switch (style & 0x000F) {
-    case MB_OKCANCEL: return {{MBID_OK, "OK"}, {MBID_CANCEL, "Cancel"}};
-    case MB_RETRYCANCEL: return {{MBID_RETRY, "Retry"}, {MBID_CANCEL, "Cancel"}};
+    case MB_OKCANCEL:
+      return {{MBID_OK, "OK"}, {MBID_CANCEL, "Cancel"}};
+    case MB_RETRYCANCEL:
+      return {{MBID_RETRY, "Retry"}, {MBID_CANCEL, "Cancel"}};
     case MB_ABORTRETRYIGNORE:
       return {{MBID_ABORT, "Abort"}, {MBID_RETRY, "Retry"}, {MBID_IGNORE, "Ignore"}};
-    case MB_YESNO: return {{MBID_YES, "Yes"}, {MBID_NO, "No"}};
-    case MB_YESNOCANCEL: return {{MBID_YES, "Yes"}, {MBID_NO, "No"}, {MBID_CANCEL, "Cancel"}};
-    case MB_CANCEL: return {{MBID_CANCEL, "Cancel"}};
-    case MB_ENTER: return {{MBID_ENTER, "Enter"}};
-    case MB_ENTERCANCEL: return {{MBID_ENTER, "Enter"}, {MBID_CANCEL, "Cancel"}};
-    default: return {{MBID_OK, "OK"}};
+    case MB_YESNO:
+      return {{MBID_YES, "Yes"}, {MBID_NO, "No"}};
+    case MB_YESNOCANCEL:
+      return {{MBID_YES, "Yes"}, {MBID_NO, "No"}, {MBID_CANCEL, "Cancel"}};
+    case MB_CANCEL:
+      return {{MBID_CANCEL, "Cancel"}};
+    case MB_ENTER:
+      return {{MBID_ENTER, "Enter"}};
+    case MB_ENTERCANCEL:
+      return {{MBID_ENTER, "Enter"}, {MBID_CANCEL, "Cancel"}};
+    default:
+      return {{MBID_OK, "OK"}};
   }
 }
 
@@ -76,7 +84,8 @@ MRESULT EXPENTRY message_box_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
       if (WinWindowFromID(hwnd, id)) WinDismissDlg(hwnd, id);
       return nullptr;
     }
-    default: return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    default:
+      return WinDefDlgProc(hwnd, msg, mp1, mp2);
   }
 }
 
@@ -142,17 +151,18 @@ ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ
   FRAMECDATA fcd{sizeof(FRAMECDATA), FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER, 0,
                  static_cast<USHORT>(idWindow)};
   HWND box = WinCreateWindow(hwndParent ? hwndParent : HWND_DESKTOP, WC_FRAME, title.c_str(),
-                             frame_style, (sx - cx) / 2, (sy - cy) / 2, cx, cy,
-                             hwndOwner, HWND_TOP, idWindow, &fcd, nullptr);
+                             frame_style, (sx - cx) / 2, (sy - cy) / 2, cx, cy, hwndOwner, HWND_TOP,
+                             idWindow, &fcd, nullptr);
   if (!box) return MBID_ERROR;
   pmdlg::make_dialog(box, message_box_proc);
   {
     std::lock_guard lock(pmcore::g().m);
     if (auto* w = pmcore::find_locked(box)) w->message_box = true;
   }
-  WinCreateWindow(box, WC_STATIC, text.c_str(), WS_VISIBLE | SS_TEXT | DT_WORDBREAK | DT_LEFT | DT_TOP,
-                  border + 16, border + 12 + button_h + 12, cx - 2 * border - 32, text_h, box,
-                  HWND_BOTTOM, pmdlg::kMessageBoxTextId, nullptr, nullptr);
+  WinCreateWindow(box, WC_STATIC, text.c_str(),
+                  WS_VISIBLE | SS_TEXT | DT_WORDBREAK | DT_LEFT | DT_TOP, border + 16,
+                  border + 12 + button_h + 12, cx - 2 * border - 32, text_h, box, HWND_BOTTOM,
+                  pmdlg::kMessageBoxTextId, nullptr, nullptr);
   std::size_t default_index = (flStyle & MB_DEFBUTTON3) ? 2 : (flStyle & MB_DEFBUTTON2) ? 1 : 0;
   if (default_index >= specs.size()) default_index = 0;
   LONG bx = (cx - buttons_w) / 2;

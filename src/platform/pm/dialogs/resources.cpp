@@ -1,8 +1,8 @@
 // The table of dialog templates.
+#include "platform/pm/dialogs/resources.h"
+
 #include <mutex>
 #include <unordered_map>
-
-#include "platform/pm/dialogs/resources.h"
 
 namespace pmsfx {
 namespace {

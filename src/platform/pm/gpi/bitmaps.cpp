@@ -155,8 +155,8 @@ HBITMAP APIENTRY GpiLoadBitmap(HPS, HMODULE, ULONG id, LONG, LONG) {
   return add_bitmap(std::move(*image));
 }
 
-HBITMAP APIENTRY GpiCreateBitmap(HPS, PBITMAPINFOHEADER2 pbmpNew, ULONG flOptions,
-                                 PBYTE pbInitData, PBITMAPINFO2 pbmiInfoTable) {
+HBITMAP APIENTRY GpiCreateBitmap(HPS, PBITMAPINFOHEADER2 pbmpNew, ULONG flOptions, PBYTE pbInitData,
+                                 PBITMAPINFO2 pbmiInfoTable) {
   if (!pbmpNew) return 0;
   // The header is trusted as far as its own size field says, as PM trusts it.
   const auto* header = reinterpret_cast<const std::uint8_t*>(pbmpNew);
