@@ -278,3 +278,59 @@ TEST(Encoder, FilesFromDiskAndAWriteFailure) {
 
 }  // namespace
 }  // namespace pmsfx
+
+namespace pmsfx {
+namespace {
+
+// Copies of earlier bytes exactly at the distances where the length base changes (d = 255
+// and 256, 8191 and 8192 for new distances), with short lengths, so both sides of every
+// base rule are taken; then random mixes of tiny alphabets, runs and repeats.
+TEST(EncoderEdges, DistancesAtTheBaseBoundaries) {
+  std::mt19937 rng(21);
+  for (std::size_t back : {1u, 2u, 3u, 255u, 256u, 257u, 8191u, 8192u, 8193u, 65536u, 1048575u}) {
+    for (std::size_t len : {2u, 3u, 4u, 5u, 258u, 259u, 260u}) {
+      SCOPED_TRACE("back " + std::to_string(back) + ", length " + std::to_string(len));
+      std::string s = random_bytes(back + len + 64, static_cast<unsigned>(back * 7 + len));
+      for (int copy = 0; copy < 3; ++copy) {
+        std::size_t at = s.size();
+        s.resize(at + len);
+        for (std::size_t i = 0; i < len; ++i) s[at + i] = s[at + i - back];
+        s += random_bytes(3, static_cast<unsigned>(rng()));
+      }
+      std::vector<Input> in = {{"edge", s}};
+      for (CompressionLevel level : {CompressionLevel::fast, CompressionLevel::best}) {
+        EncoderOptions options;
+        options.level = level;
+        expect_round_trip(in, encode(in, options));
+      }
+    }
+  }
+}
+
+TEST(EncoderEdges, RandomMixtures) {
+  std::mt19937 rng(22);
+  for (int round = 0; round < 150; ++round) {
+    std::string s;
+    std::size_t target = rng() % 6000;
+    while (s.size() < target) {
+      switch (rng() % 5) {
+        case 0: s += std::string(rng() % 300 + 1, static_cast<char>(rng() % 3)); break;
+        case 1: for (int i = rng() % 50; i > 0; --i) s += static_cast<char>('a' + rng() % 2); break;
+        case 2: s += random_bytes(rng() % 40, static_cast<unsigned>(rng())); break;
+        default:
+          if (!s.empty()) {
+            std::size_t back = rng() % s.size() + 1, len = rng() % 300 + 2;
+            for (std::size_t i = 0; i < len; ++i) s += s[s.size() - back];
+          }
+      }
+    }
+    std::vector<Input> in = {{"mix" + std::to_string(round), s}, {"again", s.substr(0, s.size() / 2)}};
+    EncoderOptions options;
+    options.level = static_cast<CompressionLevel>(round % 3);
+    options.solid = round % 2 == 0;
+    expect_round_trip(in, encode(in, options));
+  }
+}
+
+}  // namespace
+}  // namespace pmsfx
