@@ -20,7 +20,8 @@ void enter_temp_directory() {
   // A trailing backslash goes, except the one of a drive root such as C:\.
   if (length > 3 && temp_directory[length - 1] == '\\') temp_directory[--length] = '\0';
   for (size_t i = 0; i < length; ++i)
-    temp_directory[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(temp_directory[i])));
+    temp_directory[i] =
+        static_cast<char>(std::toupper(static_cast<unsigned char>(temp_directory[i])));
 
   // The first character picks the drive (A is 1); whatever it is, both results are ignored.
   DosSetDefaultDisk(static_cast<ULONG>(static_cast<unsigned char>(temp_directory[0])) - 0x40);

@@ -25,7 +25,8 @@ class CpTest : public ::testing::Test {
     std::filesystem::create_directories(base / "d");
     cp_reset();
     std::string error;
-    ASSERT_TRUE(cp_set_drive_map("C=" + (base / "c").string() + ",D=" + (base / "d").string(), error))
+    ASSERT_TRUE(
+        cp_set_drive_map("C=" + (base / "c").string() + ",D=" + (base / "d").string(), error))
         << error;
   }
   void TearDown() override {

@@ -20,13 +20,20 @@ TEST_F(DriveTest, DriveMapSpellingsAndRefusals) {
   EXPECT_EQ(cp_drive_folder('E'), std::filesystem::canonical(c).string());
   EXPECT_EQ(cp_drive_folder('c'), "");  // the old map is gone
 
-  const std::string bad[] = {"", "C", "C:" + c, "CC=" + c, "1=" + c, "C=" + c + ",c=" + d,
-                             "C=" + c + ",", "C=" + c + "/missing"};
+  const std::string bad[] = {"",
+                             "C",
+                             "C:" + c,
+                             "CC=" + c,
+                             "1=" + c,
+                             "C=" + c + ",c=" + d,
+                             "C=" + c + ",",
+                             "C=" + c + "/missing"};
   for (const std::string& spec : bad) {
     error.clear();
     EXPECT_FALSE(cp_set_drive_map(spec, error)) << spec;
     EXPECT_FALSE(error.empty()) << spec;
-    EXPECT_EQ(cp_drive_folder('E'), std::filesystem::canonical(c).string()) << "map kept after " << spec;
+    EXPECT_EQ(cp_drive_folder('E'), std::filesystem::canonical(c).string())
+        << "map kept after " << spec;
   }
 }
 
@@ -96,7 +103,8 @@ TEST_F(DriveTest, UnmappedDriveFailsLikeAMissingDrive) {
   FILEFINDBUF3 buf;
   ULONG count = 1;
   FSALLOCATE a;
-  EXPECT_EQ(DosOpen("G:\\X", &f, &action, 0, 0, OPEN_ACTION_CREATE_IF_NEW, OPEN_ACCESS_WRITEONLY, nullptr),
+  EXPECT_EQ(DosOpen("G:\\X", &f, &action, 0, 0, OPEN_ACTION_CREATE_IF_NEW, OPEN_ACCESS_WRITEONLY,
+                    nullptr),
             ULONG{ERROR_INVALID_DRIVE});
   EXPECT_EQ(DosCreateDir("G:\\X", nullptr), ULONG{ERROR_INVALID_DRIVE});
   EXPECT_EQ(DosDelete("G:\\X"), ULONG{ERROR_INVALID_DRIVE});

@@ -11,12 +11,14 @@ namespace {
 
 FDATE date(int y, int m, int d) {
   FDATE v;
-  v.year = static_cast<USHORT>(y - 1980), v.month = static_cast<USHORT>(m), v.day = static_cast<USHORT>(d);
+  v.year = static_cast<USHORT>(y - 1980), v.month = static_cast<USHORT>(m),
+  v.day = static_cast<USHORT>(d);
   return v;
 }
 FTIME time_of(int h, int m, int s) {
   FTIME v;
-  v.hours = static_cast<USHORT>(h), v.minutes = static_cast<USHORT>(m), v.twosecs = static_cast<USHORT>(s / 2);
+  v.hours = static_cast<USHORT>(h), v.minutes = static_cast<USHORT>(m),
+  v.twosecs = static_cast<USHORT>(s / 2);
   return v;
 }
 bool same(FDATE a, FDATE b) { return std::memcmp(&a, &b, 2) == 0; }
@@ -66,7 +68,8 @@ TEST_F(FileInfoTest, CreationStampIsKeptApartAndZeroStampsChangeNothing) {
   ASSERT_EQ(DosQueryPathInfo("C:\\F.TXT", FIL_STANDARD, &back, sizeof back), NO_ERROR);
   EXPECT_TRUE(same(back.fdateLastWrite, fs.fdateLastWrite));
   EXPECT_TRUE(same(back.ftimeLastWrite, fs.ftimeLastWrite));
-  if (!same(back.fdateCreation, back.fdateLastWrite) || !same(back.ftimeCreation, back.ftimeLastWrite)) {
+  if (!same(back.fdateCreation, back.fdateLastWrite) ||
+      !same(back.ftimeCreation, back.ftimeLastWrite)) {
     // The host keeps extended attributes: the creation stamp is its own.
     EXPECT_TRUE(same(back.fdateCreation, date(1995, 1, 2)));
     EXPECT_TRUE(same(back.ftimeCreation, time_of(3, 4, 6)));
@@ -100,14 +103,18 @@ TEST_F(FileInfoTest, AttributesRoundTrip) {
 
 TEST_F(FileInfoTest, MissingPathsAndWrongLevels) {
   FILESTATUS3 fs{};
-  EXPECT_EQ(DosQueryPathInfo("C:\\NONE", FIL_STANDARD, &fs, sizeof fs), ULONG{ERROR_FILE_NOT_FOUND});
-  EXPECT_EQ(DosSetPathInfo("C:\\NONE", FIL_STANDARD, &fs, sizeof fs, 0), ULONG{ERROR_FILE_NOT_FOUND});
-  EXPECT_EQ(DosQueryPathInfo("C:\\NO\\NONE", FIL_STANDARD, &fs, sizeof fs), ULONG{ERROR_PATH_NOT_FOUND});
+  EXPECT_EQ(DosQueryPathInfo("C:\\NONE", FIL_STANDARD, &fs, sizeof fs),
+            ULONG{ERROR_FILE_NOT_FOUND});
+  EXPECT_EQ(DosSetPathInfo("C:\\NONE", FIL_STANDARD, &fs, sizeof fs, 0),
+            ULONG{ERROR_FILE_NOT_FOUND});
+  EXPECT_EQ(DosQueryPathInfo("C:\\NO\\NONE", FIL_STANDARD, &fs, sizeof fs),
+            ULONG{ERROR_PATH_NOT_FOUND});
   EXPECT_EQ(DosQueryPathInfo("C:\\", FIL_STANDARD, &fs, 23), ULONG{ERROR_BUFFER_OVERFLOW});
   EXPECT_EQ(DosQueryPathInfo("C:\\", 3, &fs, sizeof fs), ULONG{ERROR_INVALID_LEVEL});
   char name[CCHMAXPATH];
   make_dir('C', "Mixed/Case");
-  ASSERT_EQ(DosQueryPathInfo("c:\\mixed\\CASE\\new", FIL_QUERYFULLNAME, name, sizeof name), NO_ERROR);
+  ASSERT_EQ(DosQueryPathInfo("c:\\mixed\\CASE\\new", FIL_QUERYFULLNAME, name, sizeof name),
+            NO_ERROR);
   EXPECT_STREQ(name, "C:\\Mixed\\Case\\new");
 }
 

@@ -32,7 +32,7 @@ TEST_F(FileTest, DirectoriesAreCreatedOnceAndRemovedOnlyWhenEmpty) {
   EXPECT_EQ(DosCreateDir("C:\\MISSING\\SUB", nullptr), ULONG{ERROR_PATH_NOT_FOUND});
   EXPECT_EQ(DosCreateDir("C:\\", nullptr), ULONG{ERROR_ACCESS_DENIED});
   EXPECT_EQ(DosCreateDir("C:\\APP\\DOC", nullptr), NO_ERROR);
-  EXPECT_EQ(DosDeleteDir("C:\\APP"), ULONG{ERROR_ACCESS_DENIED});  // not empty
+  EXPECT_EQ(DosDeleteDir("C:\\APP"), ULONG{ERROR_ACCESS_DENIED});    // not empty
   EXPECT_EQ(DosDelete("C:\\APP\\DOC"), ULONG{ERROR_ACCESS_DENIED});  // a directory
   ASSERT_EQ(DosSetCurrentDir("C:\\APP\\DOC"), NO_ERROR);
   EXPECT_EQ(DosDeleteDir("C:\\APP\\DOC"), ULONG{ERROR_CURRENT_DIRECTORY});
@@ -50,7 +50,8 @@ TEST_F(FileTest, ReadOnlyFileCannotBeDeletedOrWritten) {
   HFILE f;
   ULONG action;
   EXPECT_EQ(DosOpen("C:\\keep.txt", &f, &action, 0, FILE_NORMAL,
-                    OPEN_ACTION_REPLACE_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW, OPEN_ACCESS_WRITEONLY, nullptr),
+                    OPEN_ACTION_REPLACE_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW,
+                    OPEN_ACCESS_WRITEONLY, nullptr),
             ULONG{ERROR_ACCESS_DENIED});
   errno = 0;
   EXPECT_EQ(cp_fopen("C:\\keep.txt", "ab"), nullptr);
@@ -71,8 +72,9 @@ TEST_F(FileTest, OpenActionsReadAndWrite) {
   HFILE f;
   ULONG action, n;
   const ULONG rw = OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYNONE;
-  EXPECT_EQ(DosOpen("C:\\NEW.BIN", &f, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS, rw, nullptr),
-            ULONG{ERROR_OPEN_FAILED});  // missing and not to be created
+  EXPECT_EQ(
+      DosOpen("C:\\NEW.BIN", &f, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS, rw, nullptr),
+      ULONG{ERROR_OPEN_FAILED});  // missing and not to be created
   ASSERT_EQ(DosOpen("C:\\NEW.BIN", &f, &action, 0, FILE_NORMAL,
                     OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS, rw, nullptr),
             NO_ERROR);
@@ -90,10 +92,11 @@ TEST_F(FileTest, OpenActionsReadAndWrite) {
   EXPECT_EQ(DosClose(f), NO_ERROR);
   EXPECT_EQ(DosClose(f), ULONG{ERROR_INVALID_HANDLE});
 
-  EXPECT_EQ(DosOpen("c:\\new.bin", &f, &action, 0, FILE_NORMAL, OPEN_ACTION_FAIL_IF_EXISTS, rw, nullptr),
-            ULONG{ERROR_OPEN_FAILED});
-  ASSERT_EQ(DosOpen("c:\\new.bin", &f, &action, 0, FILE_NORMAL,
-                    OPEN_ACTION_REPLACE_IF_EXISTS, OPEN_ACCESS_WRITEONLY, nullptr),
+  EXPECT_EQ(
+      DosOpen("c:\\new.bin", &f, &action, 0, FILE_NORMAL, OPEN_ACTION_FAIL_IF_EXISTS, rw, nullptr),
+      ULONG{ERROR_OPEN_FAILED});
+  ASSERT_EQ(DosOpen("c:\\new.bin", &f, &action, 0, FILE_NORMAL, OPEN_ACTION_REPLACE_IF_EXISTS,
+                    OPEN_ACCESS_WRITEONLY, nullptr),
             NO_ERROR);
   EXPECT_EQ(action, ULONG{FILE_TRUNCATED});
   DosClose(f);

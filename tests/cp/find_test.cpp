@@ -62,7 +62,9 @@ TEST_F(FindTest, PatternsAndAttributes) {
       {"C:\\Tools\\*.txt", FILE_HIDDEN, {"Hidden.txt", "NOTES.TXT", "readme.txt"}},
       {"C:\\Tools\\*", MUST_HAVE_HIDDEN | FILE_HIDDEN, {"Hidden.txt"}},
       {"C:\\Tools\\?ETA", FILE_DIRECTORY, {"Beta"}},
-      {"C:\\Tools\\*.*", FILE_DIRECTORY, {".", "..", "alpha.d", "Beta", "NOTES.TXT", "old", "readme.txt"}},
+      {"C:\\Tools\\*.*",
+       FILE_DIRECTORY,
+       {".", "..", "alpha.d", "Beta", "NOTES.TXT", "old", "readme.txt"}},
       {"c:/tools/README.TXT", FILE_NORMAL, {"readme.txt"}},
       {"C:\\Tools\\old\\*", kDirsOnly, {".", ".."}},
       {"C:\\Tools\\*.none", FILE_DIRECTORY, {}},
@@ -74,10 +76,11 @@ TEST_F(FindTest, SeveralEntriesPerCallAreChained) {
   alignas(4) char buf[4096];
   HDIR h = HDIR_CREATE;
   ULONG count = 100;
-  ASSERT_EQ(DosFindFirst("C:\\TOOLS\\*", &h, kDirsOnly, buf, sizeof buf, &count, FIL_STANDARD), NO_ERROR);
+  ASSERT_EQ(DosFindFirst("C:\\TOOLS\\*", &h, kDirsOnly, buf, sizeof buf, &count, FIL_STANDARD),
+            NO_ERROR);
   ASSERT_EQ(count, 5u);
   Names names;
-  for (char* p = buf;; ) {
+  for (char* p = buf;;) {
     auto* e = reinterpret_cast<FILEFINDBUF3*>(p);
     names.push_back(std::string(e->achName, e->cchName));
     EXPECT_TRUE(e->attrFile & FILE_DIRECTORY);

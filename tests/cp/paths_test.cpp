@@ -27,23 +27,23 @@ TEST_F(PathTest, ResolutionRules) {
   const std::string long_name(300, 'n');
   const std::string long_path = "C:\\" + std::string(130, 'a') + "\\" + std::string(130, 'b');
   const Case cases[] = {
-      {"C:\\APPS\\SUB", "C:\\Apps\\Sub"},                       // absolute, case from disk
-      {"\\apps", "C:\\Apps"},                                   // root of the current drive
-      {"sub", "C:\\Apps\\Sub"},                                 // current directory of C:
-      {"D:old", "D:\\Tools\\Old"},                              // current directory of D:
+      {"C:\\APPS\\SUB", "C:\\Apps\\Sub"},  // absolute, case from disk
+      {"\\apps", "C:\\Apps"},              // root of the current drive
+      {"sub", "C:\\Apps\\Sub"},            // current directory of C:
+      {"D:old", "D:\\Tools\\Old"},         // current directory of D:
       {"D:", "D:\\Tools"},
       {"D:\\", "D:\\"},
-      {"d:/tools/OLD", "D:\\Tools\\Old"},                       // "/" separates too
-      {"C:\\Apps//Sub\\", "C:\\Apps\\Sub"},                     // empty components vanish
-      {"..\\..", "C:\\"},                                       // ".." stops at the root
+      {"d:/tools/OLD", "D:\\Tools\\Old"},    // "/" separates too
+      {"C:\\Apps//Sub\\", "C:\\Apps\\Sub"},  // empty components vanish
+      {"..\\..", "C:\\"},                    // ".." stops at the root
       {"\\..\\..\\APPS", "C:\\Apps"},
       {"C:\\Apps\\.\\Sub\\..\\readme.txt", "C:\\Apps\\Readme.TXT"},
-      {"Sub\\NewFile.Txt", "C:\\Apps\\Sub\\NewFile.Txt"},      // a new name keeps its case
-      {"NEW\\FILE", "error 3"},                                 // missing parent
-      {"Readme.TXT\\x", "error 3"},                             // a file is no directory
-      {"E:\\X", "error 15"},                                    // unmapped drive
+      {"Sub\\NewFile.Txt", "C:\\Apps\\Sub\\NewFile.Txt"},  // a new name keeps its case
+      {"NEW\\FILE", "error 3"},                            // missing parent
+      {"Readme.TXT\\x", "error 3"},                        // a file is no directory
+      {"E:\\X", "error 15"},                               // unmapped drive
       {"1:\\X", "error 15"},
-      {"a*b", "error 123"},                                     // wildcard outside a search
+      {"a*b", "error 123"},  // wildcard outside a search
       {"a<b", "error 123"},
       {"", "error 3"},
       {long_name.c_str(), "error 206"},
@@ -72,7 +72,8 @@ TEST_F(PathTest, NamesMatchWithoutCaseAndKeepTheirCaseWhenCreated) {
   EXPECT_TRUE(std::filesystem::exists(host('C', "Apps/NewFile.Dat")));
   // Any spelling finds it again, and none makes a second entry.
   ASSERT_EQ(DosOpen("C:\\APPS\\NEWFILE.DAT", &f, &action, 0, FILE_NORMAL,
-                    OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY, nullptr),
+                    OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY,
+                    nullptr),
             NO_ERROR);
   EXPECT_EQ(action, ULONG{FILE_EXISTED});
   DosClose(f);

@@ -52,12 +52,15 @@ TEST(CpThreads, CurrentDirectoryIsSharedByAllThreads) {
   ASSERT_TRUE(cp_map_drive('C', base.string(), error)) << error;
 
   TID tids[4];
-  for (ULONG i = 0; i < 4; ++i) ASSERT_EQ(DosCreateThread(&tids[i], change_directories, i, 0, 32768), NO_ERROR);
+  for (ULONG i = 0; i < 4; ++i)
+    ASSERT_EQ(DosCreateThread(&tids[i], change_directories, i, 0, 32768), NO_ERROR);
   for (TID& t : tids) ASSERT_EQ(DosWaitThread(&t, DCWW_WAIT), NO_ERROR);
 
   // A change on one thread is seen by the others.
   TID t;
-  ASSERT_EQ(DosCreateThread(&t, [](ULONG) { DosSetCurrentDir("C:\\B"); }, 0, 0, 32768), NO_ERROR);
+  ASSERT_EQ(DosCreateThread(
+                &t, [](ULONG) { DosSetCurrentDir("C:\\B"); }, 0, 0, 32768),
+            NO_ERROR);
   ASSERT_EQ(DosWaitThread(&t, DCWW_WAIT), NO_ERROR);
   BYTE buf[CCHMAXPATH];
   ULONG cb = sizeof buf;

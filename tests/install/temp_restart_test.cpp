@@ -69,7 +69,7 @@ TEST_F(TempDirectoryTest, ChoosesTmpThenTempThenTheBootDriveRoot) {
       {"c:\\temp\\", "D:\\T", 'C', "C:\\TEMP", "C:\\TEMP"},  // backslash dropped, upper case
       {nullptr, "D:\\T", 'C', "D:\\T", "D:\\T"},
       {nullptr, nullptr, 'E', "E:\\", "E:\\"},
-      {"C:\\", nullptr, 'C', "C:\\", "C:\\"},                 // a root keeps its backslash
+      {"C:\\", nullptr, 'C', "C:\\", "C:\\"},  // a root keeps its backslash
       {"d:\\t\\", nullptr, 'C', "D:\\T", "D:\\T"},
   };
   for (const Case& c : cases) {

@@ -55,7 +55,8 @@ TEST_F(WpsTest, ObjectsAreListedOneALineInCreationOrder) {
   ASSERT_NE(WinCreateObject("WPProgram", "Sample", "EXENAME=C:\\APP\\SAMPLE.EXE", "<SAMPLE_FOLDER>",
                             CO_REPLACEIFEXISTS),
             0u);
-  ASSERT_NE(WinCreateObject("WPShadow", "Read me", "SHADOWID=C:\\APP\\README.TXT;OBJECTID=<SAMPLE_README>;",
+  ASSERT_NE(WinCreateObject("WPShadow", "Read me",
+                            "SHADOWID=C:\\APP\\README.TXT;OBJECTID=<SAMPLE_README>;",
                             "<SAMPLE_FOLDER>", CO_REPLACEIFEXISTS),
             0u);
   ASSERT_NE(WinCreateObject("WPUrl", "Home\tpage", "OBJECTID=<SAMPLE_URL>;URL=http://example.org/;",
@@ -64,19 +65,22 @@ TEST_F(WpsTest, ObjectsAreListedOneALineInCreationOrder) {
   EXPECT_EQ(listing(),
             "<SAMPLE_FOLDER>\tWPFolder\tSample\t<WP_DESKTOP>\t;OBJECTID=<SAMPLE_FOLDER>\n"
             "\tWPProgram\tSample\t<SAMPLE_FOLDER>\tEXENAME=C:\\\\APP\\\\SAMPLE.EXE\n"
-            "<SAMPLE_README>\tWPShadow\tRead me\t<SAMPLE_FOLDER>\tSHADOWID=C:\\\\APP\\\\README.TXT;OBJECTID=<SAMPLE_README>;\n"
-            "<SAMPLE_URL>\tWPUrl\tHome\\tpage\t<WP_DESKTOP>\tOBJECTID=<SAMPLE_URL>;URL=http://example.org/;\n");
+            "<SAMPLE_README>\tWPShadow\tRead "
+            "me\t<SAMPLE_FOLDER>\tSHADOWID=C:\\\\APP\\\\README.TXT;OBJECTID=<SAMPLE_README>;\n"
+            "<SAMPLE_URL>\tWPUrl\tHome\\tpage\t<WP_DESKTOP>\tOBJECTID=<SAMPLE_URL>;URL=http://"
+            "example.org/;\n");
   EXPECT_TRUE(std::filesystem::exists(base / "C/OS2/PMSFX/OBJECTS.WPS"));
 }
 
 TEST_F(WpsTest, SameObjectIdReplacesInsteadOfAddingACopy) {
   HOBJECT first = folder("Sample", "<SAMPLE_FOLDER>");
   ASSERT_NE(first, 0u);
-  ASSERT_NE(WinCreateObject("WPProgram", "Run", "EXENAME=X.EXE;OBJECTID=<SAMPLE_RUN>", "<SAMPLE_FOLDER>",
-                            CO_REPLACEIFEXISTS),
+  ASSERT_NE(WinCreateObject("WPProgram", "Run", "EXENAME=X.EXE;OBJECTID=<SAMPLE_RUN>",
+                            "<SAMPLE_FOLDER>", CO_REPLACEIFEXISTS),
             0u);
-  HOBJECT second = WinCreateObject("WPFolder", "Sample 2", "ICONFILE=F.ICO;OBJECTID=<sample_folder>",
-                                   "<WP_PROGRAMSFOLDER>", CO_REPLACEIFEXISTS);
+  HOBJECT second =
+      WinCreateObject("WPFolder", "Sample 2", "ICONFILE=F.ICO;OBJECTID=<sample_folder>",
+                      "<WP_PROGRAMSFOLDER>", CO_REPLACEIFEXISTS);
   ASSERT_NE(second, 0u);
   EXPECT_NE(second, first);
   std::vector<WpsObject> objects = wps_objects();
@@ -95,7 +99,9 @@ TEST_F(WpsTest, FailAndUpdateWhenTheIdExists) {
   EXPECT_EQ(WinCreateObject("WPProgram", "Tool", "EXENAME=B.EXE;OBJECTID=<TOOL>", "<WP_DESKTOP>",
                             CO_FAILIFEXISTS),
             0u);
-  EXPECT_EQ(WinCreateObject("WPFolder", "Tool", "OBJECTID=<TOOL>", "<WP_DESKTOP>", CO_UPDATEIFEXISTS), 0u);
+  EXPECT_EQ(
+      WinCreateObject("WPFolder", "Tool", "OBJECTID=<TOOL>", "<WP_DESKTOP>", CO_UPDATEIFEXISTS),
+      0u);
   EXPECT_EQ(WinCreateObject("WPProgram", "Tool 2", "PARAMETERS=-x;OBJECTID=<TOOL>", "<WP_DESKTOP>",
                             CO_UPDATEIFEXISTS),
             h);
@@ -103,11 +109,14 @@ TEST_F(WpsTest, FailAndUpdateWhenTheIdExists) {
   ASSERT_EQ(objects.size(), 1u);
   EXPECT_EQ(objects[0].title, "Tool 2");
   EXPECT_EQ(objects[0].setup, "EXENAME=A.EXE;OBJECTID=<TOOL>;PARAMETERS=-x;OBJECTID=<TOOL>");
-  EXPECT_EQ(WinCreateObject("WPFolder", "Desk", "OBJECTID=<WP_DESKTOP>", "<WP_OS2SYS>", CO_REPLACEIFEXISTS), 0u);
+  EXPECT_EQ(WinCreateObject("WPFolder", "Desk", "OBJECTID=<WP_DESKTOP>", "<WP_OS2SYS>",
+                            CO_REPLACEIFEXISTS),
+            0u);
 }
 
 TEST_F(WpsTest, RefusedLocationsClassesAndShadows) {
-  ASSERT_NE(WinCreateObject("WPProgram", "P", "OBJECTID=<PROG>", "<WP_DESKTOP>", CO_REPLACEIFEXISTS), 0u);
+  ASSERT_NE(
+      WinCreateObject("WPProgram", "P", "OBJECTID=<PROG>", "<WP_DESKTOP>", CO_REPLACEIFEXISTS), 0u);
   struct Case {
     const char* cls;
     const char* setup;
@@ -115,10 +124,10 @@ TEST_F(WpsTest, RefusedLocationsClassesAndShadows) {
     bool created;
   } cases[] = {
       {"WPFolder", "", "<NO_SUCH_FOLDER>", false},
-      {"WPFolder", "", "<PROG>", false},        // a program holds no objects
+      {"WPFolder", "", "<PROG>", false},  // a program holds no objects
       {"WPFolder", "", "", false},
       {"WPFolder", "", "C:\\NOWHERE", false},
-      {"WPFolder", "", "C:\\app", true},        // a directory is a folder too
+      {"WPFolder", "", "C:\\app", true},  // a directory is a folder too
       {"WPFolder", "", "<wp_os2sys>", true},
       {"WPNothing", "", "<WP_DESKTOP>", false},
       {"wpfolder", "", "<WP_DESKTOP>", false},  // class names have their case
@@ -145,7 +154,8 @@ TEST_F(WpsTest, StorePersistsAcrossReloads) {
   ASSERT_NE(f, 0u);
   map();  // as a new run of the program would
   EXPECT_EQ(WinQueryObject("<sample_folder>"), f);
-  HOBJECT p = WinCreateObject("WPProgram", "Sample", "EXENAME=S.EXE", "<SAMPLE_FOLDER>", CO_REPLACEIFEXISTS);
+  HOBJECT p = WinCreateObject("WPProgram", "Sample", "EXENAME=S.EXE", "<SAMPLE_FOLDER>",
+                              CO_REPLACEIFEXISTS);
   EXPECT_GT(p, f);  // handles are not given out twice
   map();
   ASSERT_EQ(wps_objects().size(), 2u);

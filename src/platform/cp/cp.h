@@ -337,7 +337,8 @@ APIRET APIENTRY DosDeleteDir(PCSZ pszDir);
 APIRET APIENTRY DosMove(PCSZ pszOld, PCSZ pszNew);
 
 // FIL_STANDARD (FILESTATUS3) or FIL_QUERYFULLNAME (pInfoBuf receives the full OS/2 name).
-APIRET APIENTRY DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoBuf);
+APIRET APIENTRY DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf,
+                                 ULONG cbInfoBuf);
 // FIL_STANDARD: a date and time pair that is all zero leaves that stamp unchanged; the
 // directory bit of attrFile is ignored.
 APIRET APIENTRY DosSetPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoBuf,
@@ -351,8 +352,8 @@ APIRET APIENTRY DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfoBuf, UL
 // regard to case. *pcFileNames: in the number wanted, out the number returned. *phdir:
 // HDIR_CREATE for a new handle (returned), HDIR_SYSTEM for the shared one. No entry:
 // ERROR_NO_MORE_FILES (the handle is then closed).
-APIRET APIENTRY DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf,
-                             PULONG pcFileNames, ULONG ulInfoLevel);
+APIRET APIENTRY DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf,
+                             ULONG cbBuf, PULONG pcFileNames, ULONG ulInfoLevel);
 APIRET APIENTRY DosFindNext(HDIR hDir, PVOID pfindbuf, ULONG cbfindbuf, PULONG pcFilenames);
 APIRET APIENTRY DosFindClose(HDIR hDir);
 
@@ -368,8 +369,8 @@ APIRET APIENTRY DosError(ULONG error);
 // gives ERROR_OPEN_FAILED; writing to or replacing a read-only file ERROR_ACCESS_DENIED.
 // Sharing modes are accepted and not enforced. Handles are the host's file descriptors, so
 // they fit an int; 0, 1 and 2 are standard input, output and error.
-APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
-                        ULONG fsOpenFlags, ULONG fsOpenMode, PEAOP2 peaop2);
+APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG cbFile,
+                        ULONG ulAttribute, ULONG fsOpenFlags, ULONG fsOpenMode, PEAOP2 peaop2);
 APIRET APIENTRY DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
 APIRET APIENTRY DosWrite(HFILE hFile, const void* pBuffer, ULONG cbWrite, PULONG pcbActual);
 APIRET APIENTRY DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, PULONG ibActual);
@@ -377,8 +378,9 @@ APIRET APIENTRY DosClose(HFILE hFile);
 // On the restart device, category IOCTL_DOS function DOS_RESTART ends the program
 // (pmsfx::kRestartExitCode, after a line on stderr). Anything else: ERROR_INVALID_CATEGORY
 // or ERROR_INVALID_FUNCTION.
-APIRET APIENTRY DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams, ULONG cbParmLenMax,
-                            PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax, PULONG pcbDataLen);
+APIRET APIENTRY DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams,
+                            ULONG cbParmLenMax, PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax,
+                            PULONG pcbDataLen);
 
 // Modules in use never block deletion on this host: succeeds when the old module exists.
 APIRET APIENTRY DosReplaceModule(PCSZ pszOldModule, PCSZ pszNewModule, PCSZ pszBackupModule);

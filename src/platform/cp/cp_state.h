@@ -16,8 +16,8 @@ namespace pmsfx::cp {
 
 struct Drive {
   bool mapped = false;
-  std::string root;                 // real host path of the drive's folder, no trailing "/"
-  std::vector<std::string> cwd;     // current directory, components as found on disk
+  std::string root;              // real host path of the drive's folder, no trailing "/"
+  std::vector<std::string> cwd;  // current directory, components as found on disk
 };
 
 struct FindEntry {
@@ -51,15 +51,15 @@ State& state();
 
 // A path taken apart and found on the host.
 struct Resolved {
-  char drive = 0;                    // 'A'..'Z'
-  std::vector<std::string> names;    // components; existing ones in the case found on disk
-  std::string host;                  // host path of the whole path
-  std::string parent_host;           // host path of the parent directory (the root for a root)
-  bool exists = false;               // the last component (or the root) exists
-  struct stat st {};                 // its status (of the link target for a link), when it exists
+  char drive = 0;                  // 'A'..'Z'
+  std::vector<std::string> names;  // components; existing ones in the case found on disk
+  std::string host;                // host path of the whole path
+  std::string parent_host;         // host path of the parent directory (the root for a root)
+  bool exists = false;             // the last component (or the root) exists
+  struct stat st {};               // its status (of the link target for a link), when it exists
   bool is_root() const { return names.empty(); }
   bool is_dir() const { return exists && S_ISDIR(st.st_mode); }
-  std::string os2() const;           // "C:\A\B"
+  std::string os2() const;  // "C:\A\B"
 };
 
 // Resolves path. With last_is_pattern the last component is a search pattern: it may hold

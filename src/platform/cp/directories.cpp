@@ -31,7 +31,8 @@ bool holds_current_dir(const Resolved& r) {
 
 APIRET APIENTRY DosSetDefaultDisk(ULONG disknum) {
   std::lock_guard lock(state_mutex());
-  if (disknum < 1 || disknum > 26 || !state().drives[disknum - 1].mapped) return ERROR_INVALID_DRIVE;
+  if (disknum < 1 || disknum > 26 || !state().drives[disknum - 1].mapped)
+    return ERROR_INVALID_DRIVE;
   state().current = static_cast<char>('A' + disknum - 1);
   return NO_ERROR;
 }
@@ -120,7 +121,8 @@ APIRET APIENTRY DosMove(PCSZ pszOld, PCSZ pszNew) {
   std::string target = to.parent_host + "/" + to.names.back();
   if (to.exists) {
     // Only a change of letter case of the same entry may land on an existing name.
-    bool same_entry = to.parent_host == from.parent_host && same_name(to.names.back(), from.names.back());
+    bool same_entry =
+        to.parent_host == from.parent_host && same_name(to.names.back(), from.names.back());
     if (!same_entry) return ERROR_ACCESS_DENIED;
     std::string wanted = pszNew;
     size_t cut = wanted.find_last_of("\\/:");

@@ -66,7 +66,8 @@ void install_map(const std::array<std::string, 26>& folders) {
 bool real_folder(const std::string& dir, std::string& real, std::string& error) {
   char buf[PATH_MAX];
   struct stat st;
-  if (dir.empty() || !::realpath(dir.c_str(), buf) || ::stat(buf, &st) != 0 || !S_ISDIR(st.st_mode)) {
+  if (dir.empty() || !::realpath(dir.c_str(), buf) || ::stat(buf, &st) != 0 ||
+      !S_ISDIR(st.st_mode)) {
     error = "folder \"" + dir + "\" does not exist";
     return false;
   }
@@ -108,7 +109,9 @@ std::string config_sys(char b) {
       "SET COMSPEC=@:\\OS2\\CMD.EXE",
       "LIBPATH=.;@:\\OS2\\DLL;@:\\OS2\\MDOS;@:\\;@:\\OS2\\APPS\\DLL;",
       "SET PATH=@:\\OS2;@:\\OS2\\SYSTEM;@:\\OS2\\INSTALL;@:\\;@:\\OS2\\MDOS;@:\\OS2\\APPS;",
-      "SET DPATH=@:\\OS2;@:\\OS2\\SYSTEM;@:\\OS2\\INSTALL;@:\\;@:\\OS2\\BITMAP;@:\\OS2\\MDOS;@:\\OS2\\APPS;",
+      "SET "
+      "DPATH=@:\\OS2;@:\\OS2\\SYSTEM;@:\\OS2\\INSTALL;@:\\;@:\\OS2\\BITMAP;@:\\OS2\\MDOS;@:"
+      "\\OS2\\APPS;",
       "SET HELP=@:\\OS2\\HELP;@:\\OS2\\HELP\\TUTORIAL;",
       "SET BOOKSHELF=@:\\OS2\\BOOK;",
       "PRIORITY_DISK_IO=YES",
@@ -207,8 +210,10 @@ std::string cp_drive_folder(char letter) {
 
 std::string cp_default_sandbox_root() {
   if (const char* s = std::getenv("PMSFX_SANDBOX"); s && *s) return s;
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/pmsfx/sandbox";
-  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/pmsfx/sandbox";
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
+    return std::string(x) + "/pmsfx/sandbox";
+  if (const char* h = std::getenv("HOME"); h && *h)
+    return std::string(h) + "/.local/share/pmsfx/sandbox";
   return "/tmp/pmsfx-sandbox-" + std::to_string(::getuid());
 }
 
@@ -222,7 +227,8 @@ bool cp_populate_boot_drive(std::string& error) {
     std::string path = std::string{b, ':'} + dir;
     APIRET rc = DosCreateDir(path.c_str(), nullptr);
     FILESTATUS3 fs;
-    if (rc != NO_ERROR && DosQueryPathInfo(path.c_str(), FIL_STANDARD, &fs, sizeof fs) != NO_ERROR) {
+    if (rc != NO_ERROR &&
+        DosQueryPathInfo(path.c_str(), FIL_STANDARD, &fs, sizeof fs) != NO_ERROR) {
       error = "cannot create " + path;
       return false;
     }

@@ -167,7 +167,8 @@ APIRET apply_file_status(const std::string& host, const struct stat& st, const F
 
 using namespace pmsfx::cp;
 
-APIRET APIENTRY DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoBuf) {
+APIRET APIENTRY DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf,
+                                 ULONG cbInfoBuf) {
   if (!pInfoBuf) return ERROR_INVALID_PARAMETER;
   std::lock_guard lock(state_mutex());
   Resolved r;

@@ -40,8 +40,8 @@ APIRET open_restart_device(PHFILE pHf, PULONG pulAction) {
 
 }  // namespace
 
-APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
-                        ULONG fsOpenFlags, ULONG fsOpenMode, PEAOP2 peaop2) {
+APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG cbFile,
+                        ULONG ulAttribute, ULONG fsOpenFlags, ULONG fsOpenMode, PEAOP2 peaop2) {
   (void)peaop2;
   if (!pszFileName || !pHf || !pulAction) return ERROR_INVALID_PARAMETER;
   ULONG if_exists = fsOpenFlags & 0x0F, if_new = fsOpenFlags & 0xF0;
@@ -50,10 +50,17 @@ APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG cb
     return ERROR_INVALID_PARAMETER;
   int access;
   switch (fsOpenMode & 0x7) {
-    case OPEN_ACCESS_READONLY: access = O_RDONLY; break;
-    case OPEN_ACCESS_WRITEONLY: access = O_WRONLY; break;
-    case OPEN_ACCESS_READWRITE: access = O_RDWR; break;
-    default: return ERROR_INVALID_ACCESS;
+    case OPEN_ACCESS_READONLY:
+      access = O_RDONLY;
+      break;
+    case OPEN_ACCESS_WRITEONLY:
+      access = O_WRONLY;
+      break;
+    case OPEN_ACCESS_READWRITE:
+      access = O_RDWR;
+      break;
+    default:
+      return ERROR_INVALID_ACCESS;
   }
 
   std::lock_guard lock(state_mutex());
@@ -136,8 +143,10 @@ APIRET APIENTRY DosWrite(HFILE hFile, const void* pBuffer, ULONG cbWrite, PULONG
 APIRET APIENTRY DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, PULONG ibActual) {
   OpenFile f;
   if (!lookup(hFile, f)) return ERROR_INVALID_HANDLE;
-  int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR
-               : method == FILE_END ? SEEK_END : -1;
+  int whence = method == FILE_BEGIN     ? SEEK_SET
+               : method == FILE_CURRENT ? SEEK_CUR
+               : method == FILE_END     ? SEEK_END
+                                        : -1;
   if (whence < 0) return ERROR_INVALID_FUNCTION;
   off_t at = ::lseek(static_cast<int>(hFile), ib, whence);
   if (at < 0) return errno == EINVAL ? ERROR_NEGATIVE_SEEK : from_errno(errno);
@@ -153,9 +162,11 @@ APIRET APIENTRY DosClose(HFILE hFile) {
   return ::close(static_cast<int>(hFile)) == 0 ? NO_ERROR : from_errno(errno);
 }
 
-APIRET APIENTRY DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams, ULONG cbParmLenMax,
-                            PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax, PULONG pcbDataLen) {
-  (void)pParams, (void)cbParmLenMax, (void)pcbParmLen, (void)pData, (void)cbDataLenMax, (void)pcbDataLen;
+APIRET APIENTRY DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams,
+                            ULONG cbParmLenMax, PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax,
+                            PULONG pcbDataLen) {
+  (void)pParams, (void)cbParmLenMax, (void)pcbParmLen, (void)pData, (void)cbDataLenMax,
+      (void)pcbDataLen;
   OpenFile f;
   if (!lookup(hDevice, f)) return ERROR_INVALID_HANDLE;
   if (!f.device) return ERROR_INVALID_FUNCTION;
@@ -210,9 +221,15 @@ std::FILE* cp_fopen(const char* os2_path, const char* mode) {
   bool update = std::strchr(mode, '+') != nullptr;
   int flags = 0;
   switch (mode[0]) {
-    case 'r': flags = update ? O_RDWR : O_RDONLY; break;
-    case 'w': flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
-    case 'a': flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    case 'r':
+      flags = update ? O_RDWR : O_RDONLY;
+      break;
+    case 'w':
+      flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+      break;
+    case 'a':
+      flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+      break;
   }
   if (std::strchr(mode, 'x')) flags |= O_EXCL;
   bool writes = (flags & O_ACCMODE) != O_RDONLY;

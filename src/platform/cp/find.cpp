@@ -70,7 +70,8 @@ APIRET list(const Resolved& r, ULONG search, std::vector<FindEntry>& out) {
     if (S_ISLNK(est.st_mode)) {
       // Links are listed only when they stay inside the drive.
       char real[PATH_MAX];
-      if (!::realpath(host.c_str(), real) || !inside(root, real) || ::stat(real, &est) != 0) continue;
+      if (!::realpath(host.c_str(), real) || !inside(root, real) || ::stat(real, &est) != 0)
+        continue;
       host = real;
     }
     if (!S_ISDIR(est.st_mode) && !S_ISREG(est.st_mode)) continue;
@@ -117,7 +118,9 @@ APIRET hand_out(FindState& f, PVOID buf, ULONG cb, PULONG count) {
     out->attrFile = e.info.attrFile;
     out->cchName = static_cast<UCHAR>(e.name.size());
     std::memcpy(out->achName, e.name.c_str(), e.name.size() + 1);
-    if (previous) previous->oNextEntryOffset = static_cast<std::uint32_t>(reinterpret_cast<char*>(out) - reinterpret_cast<char*>(previous));
+    if (previous)
+      previous->oNextEntryOffset = static_cast<std::uint32_t>(reinterpret_cast<char*>(out) -
+                                                              reinterpret_cast<char*>(previous));
     previous = out;
     used += size;
     ++given;
@@ -130,8 +133,8 @@ APIRET hand_out(FindState& f, PVOID buf, ULONG cb, PULONG count) {
 
 }  // namespace
 
-APIRET APIENTRY DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf,
-                             PULONG pcFileNames, ULONG ulInfoLevel) {
+APIRET APIENTRY DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf,
+                             ULONG cbBuf, PULONG pcFileNames, ULONG ulInfoLevel) {
   if (!phdir || !pfindbuf || !pcFileNames) return ERROR_INVALID_PARAMETER;
   if (ulInfoLevel != FIL_STANDARD) return ERROR_INVALID_LEVEL;
   std::lock_guard lock(state_mutex());

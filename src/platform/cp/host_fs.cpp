@@ -50,7 +50,7 @@ bool fails(HostOp op, const std::string& path) {
 }  // namespace
 
 int host_open(const std::string& path, int flags, mode_t mode) {
-  HostOp op = (flags & (O_CREAT | O_TRUNC)) ? HostOp::create
+  HostOp op = (flags & (O_CREAT | O_TRUNC))     ? HostOp::create
               : (flags & O_ACCMODE) != O_RDONLY ? HostOp::write
                                                 : HostOp::open_read;
   if (fails(op, path)) return -1;

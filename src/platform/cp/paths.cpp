@@ -76,8 +76,8 @@ bool matches(const std::string& pattern, const std::string& name) {
 
 bool inside(const std::string& root, const std::string& p) {
   if (root == "/") return !p.empty() && p[0] == '/';
-  return p == root || (p.size() > root.size() && p.compare(0, root.size(), root) == 0 &&
-                       p[root.size()] == '/');
+  return p == root ||
+         (p.size() > root.size() && p.compare(0, root.size(), root) == 0 && p[root.size()] == '/');
 }
 
 bool find_entry(const std::string& dir, const std::string& name, std::string& found) {
@@ -206,24 +206,38 @@ APIRET resolve(const char* path, Resolved& out, bool last_is_pattern) {
 
 APIRET from_errno(int e) {
   switch (e) {
-    case 0: return NO_ERROR;
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EROFS: return ERROR_WRITE_PROTECT;
+    case 0:
+      return NO_ERROR;
+    case ENOENT:
+      return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
+    case EROFS:
+      return ERROR_WRITE_PROTECT;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return ERROR_DISK_FULL;
+    case EFBIG:
+      return ERROR_DISK_FULL;
     case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    case EIO: return ERROR_WRITE_FAULT;
-    case EBADF: return ERROR_INVALID_HANDLE;
-    case EINVAL: return ERROR_INVALID_PARAMETER;
-    case EXDEV: return ERROR_NOT_SAME_DEVICE;
+    case ENFILE:
+      return ERROR_TOO_MANY_OPEN_FILES;
+    case ENAMETOOLONG:
+      return ERROR_FILENAME_EXCED_RANGE;
+    case ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    case EIO:
+      return ERROR_WRITE_FAULT;
+    case EBADF:
+      return ERROR_INVALID_HANDLE;
+    case EINVAL:
+      return ERROR_INVALID_PARAMETER;
+    case EXDEV:
+      return ERROR_NOT_SAME_DEVICE;
     case ENODEV:
-    case ENXIO: return ERROR_NOT_READY;
-    default: return ERROR_ACCESS_DENIED;  // EACCES, EPERM, EEXIST, ENOTEMPTY, EISDIR, ...
+    case ENXIO:
+      return ERROR_NOT_READY;
+    default:
+      return ERROR_ACCESS_DENIED;  // EACCES, EPERM, EEXIST, ENOTEMPTY, EISDIR, ...
   }
 }
 

@@ -15,21 +15,33 @@ namespace {
 
 ULONG sys_value(ULONG index) {
   switch (index) {
-    case QSV_MAX_PATH_LENGTH: return CCHMAXPATH;
-    case 2: case 3: case 4: return 16;  // text, PM and DOS session limits
-    case QSV_BOOT_DRIVE: return static_cast<ULONG>(state().boot - 'A' + 1);
-    case 10: return 4096;  // page size
-    case QSV_VERSION_MAJOR: return 20;
-    case QSV_VERSION_MINOR: return 40;  // OS/2 Warp 4
+    case QSV_MAX_PATH_LENGTH:
+      return CCHMAXPATH;
+    case 2:
+    case 3:
+    case 4:
+      return 16;  // text, PM and DOS session limits
+    case QSV_BOOT_DRIVE:
+      return static_cast<ULONG>(state().boot - 'A' + 1);
+    case 10:
+      return 4096;  // page size
+    case QSV_VERSION_MAJOR:
+      return 20;
+    case QSV_VERSION_MINOR:
+      return 40;  // OS/2 Warp 4
     case QSV_MS_COUNT: {
       auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
           std::chrono::steady_clock::now().time_since_epoch());
       return static_cast<ULONG>(ms.count()) & 0xFFFFFFFFul;
     }
-    case 15: return static_cast<ULONG>(std::time(nullptr)) & 0xFFFFFFFFul;  // time, low word
-    case 23: return CCHMAXPATHCOMP - 1;                                   // component length
-    case 26: return std::thread::hardware_concurrency();                  // processors
-    default: return 0;
+    case 15:
+      return static_cast<ULONG>(std::time(nullptr)) & 0xFFFFFFFFul;  // time, low word
+    case 23:
+      return CCHMAXPATHCOMP - 1;  // component length
+    case 26:
+      return std::thread::hardware_concurrency();  // processors
+    default:
+      return 0;
   }
 }
 
@@ -88,7 +100,8 @@ APIRET APIENTRY DosError(ULONG error) {
 }
 
 APIRET APIENTRY DosAllocMem(PPVOID ppb, ULONG cb, ULONG flag) {
-  if (!ppb || cb == 0 || !(flag & (PAG_READ | PAG_WRITE | PAG_EXECUTE)) || (flag & ~ULONG{fALLOC | PAG_GUARD}))
+  if (!ppb || cb == 0 || !(flag & (PAG_READ | PAG_WRITE | PAG_EXECUTE)) ||
+      (flag & ~ULONG{fALLOC | PAG_GUARD}))
     return ERROR_INVALID_PARAMETER;
   void* p = std::calloc(1, cb);
   if (!p) return ERROR_NOT_ENOUGH_MEMORY;

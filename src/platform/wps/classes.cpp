@@ -25,19 +25,20 @@ constexpr StandardFolder kStandardFolders[] = {
 };
 
 // Classes whose objects hold other objects.
-constexpr std::string_view kFolderClasses[] = {"WPFolder", "WPStartup", "WPTemplates", "WPUrlFolder",
-                                               "WPDrives"};
+constexpr std::string_view kFolderClasses[] = {"WPFolder", "WPStartup", "WPTemplates",
+                                               "WPUrlFolder", "WPDrives"};
 constexpr std::string_view kOtherClasses[] = {
-    "WPProgram",  "WPProgramFile",  "WPShadow",        "WPUrl",       "WPDataFile",
-    "WPIcon",     "WPPointer",      "WPBitmap",        "WPLaunchPad", "WPColorPalette",
-    "WPFontPalette", "WPSchemePalette", "WPPrinter",   "WPClock",     "WPSystem",
-    "WPKeyboard", "WPMouse",        "WPSound",         "WPCountry",   "WPShredder",
-    "WPMinWinViewer", "WPWinConfig", "WPSpool",        "WPPower",     "WPDisk",
+    "WPProgram",      "WPProgramFile",   "WPShadow",  "WPUrl",       "WPDataFile",
+    "WPIcon",         "WPPointer",       "WPBitmap",  "WPLaunchPad", "WPColorPalette",
+    "WPFontPalette",  "WPSchemePalette", "WPPrinter", "WPClock",     "WPSystem",
+    "WPKeyboard",     "WPMouse",         "WPSound",   "WPCountry",   "WPShredder",
+    "WPMinWinViewer", "WPWinConfig",     "WPSpool",   "WPPower",     "WPDisk",
 };
 
 bool same_id(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           return std::toupper(static_cast<unsigned char>(x)) ==
+                  std::toupper(static_cast<unsigned char>(y));
          });
 }
 

@@ -32,7 +32,8 @@ std::vector<std::string> split_tabs(const std::string& line) {
   size_t start = 0;
   for (;;) {
     size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    fields.push_back(
+        line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
     if (tab == std::string::npos) return fields;
     start = tab + 1;
   }
@@ -59,11 +60,20 @@ std::string escape(const std::string& field) {
   std::string out;
   for (char c : field) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -105,8 +115,9 @@ bool save_store(const std::vector<WpsObject>& objects) {
   if (!f) return false;
   bool ok = true;
   for (const WpsObject& o : objects) {
-    std::string line = std::to_string(o.handle) + '\t' + escape(o.object_id) + '\t' + escape(o.class_name) +
-                       '\t' + escape(o.title) + '\t' + escape(o.location) + '\t' + escape(o.setup) + "\r\n";
+    std::string line = std::to_string(o.handle) + '\t' + escape(o.object_id) + '\t' +
+                       escape(o.class_name) + '\t' + escape(o.title) + '\t' + escape(o.location) +
+                       '\t' + escape(o.setup) + "\r\n";
     if (std::fwrite(line.data(), 1, line.size(), f) != line.size()) ok = false;
   }
   if (std::fclose(f) != 0) ok = false;

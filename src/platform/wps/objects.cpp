@@ -16,7 +16,8 @@ std::mutex store_mutex;
 bool same_id(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(b[i])))
       return false;
   return true;
 }
@@ -38,7 +39,8 @@ std::string value_of(const std::string& setup, const char* wanted) {
 // Index of the stored object with this id, or -1.
 long find_id(const std::vector<WpsObject>& objects, const std::string& id) {
   for (size_t i = 0; i < objects.size(); ++i)
-    if (!objects[i].object_id.empty() && same_id(objects[i].object_id, id)) return static_cast<long>(i);
+    if (!objects[i].object_id.empty() && same_id(objects[i].object_id, id))
+      return static_cast<long>(i);
   return -1;
 }
 
@@ -95,7 +97,8 @@ std::vector<std::pair<std::string, std::string>> wps_parse_setup(std::string_vie
     size_t eq = item.find('=');
     std::string key(item.substr(0, eq));
     for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    items.emplace_back(key, eq == std::string_view::npos ? std::string() : std::string(item.substr(eq + 1)));
+    items.emplace_back(
+        key, eq == std::string_view::npos ? std::string() : std::string(item.substr(eq + 1)));
   }
   return items;
 }
@@ -107,8 +110,9 @@ std::vector<WpsObject> wps_objects() {
 
 int wps_list_objects(std::FILE* out) {
   for (const WpsObject& o : wps_objects())
-    std::fprintf(out, "%s\t%s\t%s\t%s\t%s\n", wps::escape(o.object_id).c_str(), wps::escape(o.class_name).c_str(),
-                 wps::escape(o.title).c_str(), wps::escape(o.location).c_str(), wps::escape(o.setup).c_str());
+    std::fprintf(out, "%s\t%s\t%s\t%s\t%s\n", wps::escape(o.object_id).c_str(),
+                 wps::escape(o.class_name).c_str(), wps::escape(o.title).c_str(),
+                 wps::escape(o.location).c_str(), wps::escape(o.setup).c_str());
   return 0;
 }
 
@@ -116,8 +120,8 @@ int wps_list_objects(std::FILE* out) {
 
 using namespace pmsfx;
 
-HOBJECT APIENTRY WinCreateObject(PCSZ pszClassName, PCSZ pszTitle, PCSZ pszSetupString, PCSZ pszLocation,
-                                 ULONG ulFlags) {
+HOBJECT APIENTRY WinCreateObject(PCSZ pszClassName, PCSZ pszTitle, PCSZ pszSetupString,
+                                 PCSZ pszLocation, ULONG ulFlags) {
   if (!pszClassName || !wps_known_class(pszClassName) || !pszLocation) return 0;
   if (ulFlags > CO_UPDATEIFEXISTS) return 0;
   WpsObject o;
@@ -133,12 +137,14 @@ HOBJECT APIENTRY WinCreateObject(PCSZ pszClassName, PCSZ pszTitle, PCSZ pszSetup
   if (!o.object_id.empty() && same_id(o.object_id, o.location)) return 0;  // not inside itself
   if (o.class_name == "WPShadow") {
     std::string target = value_of(o.setup, "SHADOWID");
-    if (target.empty() || !(target[0] == '<' ? id_exists(objects, target) : path_exists(target, false)))
+    if (target.empty() ||
+        !(target[0] == '<' ? id_exists(objects, target) : path_exists(target, false)))
       return 0;
   }
 
   long existing = o.object_id.empty() ? -1 : find_id(objects, o.object_id);
-  if (!o.object_id.empty() && wps::standard_folder(o.object_id)) return 0;  // those stay as they are
+  if (!o.object_id.empty() && wps::standard_folder(o.object_id))
+    return 0;  // those stay as they are
   if (existing >= 0) {
     WpsObject& old = objects[static_cast<size_t>(existing)];
     switch (ulFlags) {

@@ -40,8 +40,8 @@ typedef std::uint32_t HOBJECT;  // 0 is no object
 #define CO_REPLACEIFEXISTS 1  // the new object takes the old one's place (objects inside stay)
 #define CO_UPDATEIFEXISTS 2   // the old object takes the new setup items (and the new title)
 
-HOBJECT APIENTRY WinCreateObject(PCSZ pszClassName, PCSZ pszTitle, PCSZ pszSetupString, PCSZ pszLocation,
-                                 ULONG ulFlags);
+HOBJECT APIENTRY WinCreateObject(PCSZ pszClassName, PCSZ pszTitle, PCSZ pszSetupString,
+                                 PCSZ pszLocation, ULONG ulFlags);
 // The object with this object id ("<WP_DESKTOP>", case not significant), or 0.
 HOBJECT APIENTRY WinQueryObject(PCSZ pszObjectID);
 // Removes a stored object (standard folders cannot be removed).
@@ -56,11 +56,11 @@ inline constexpr const char* kWpsStorePath = "@:\\OS2\\PMSFX\\OBJECTS.WPS";
 
 struct WpsObject {
   HOBJECT handle = 0;
-  std::string object_id;   // empty when the object has none
+  std::string object_id;  // empty when the object has none
   std::string class_name;
   std::string title;
   std::string location;
-  std::string setup;       // as given
+  std::string setup;  // as given
 };
 
 // The store's objects in creation order (a replaced object keeps its place). Empty when the
