@@ -79,6 +79,8 @@ bool is_ancestor_locked(HWND ancestor, HWND hwnd) {
 void destroy_tree(HWND hwnd) {
   std::vector<HWND> kids;
   PFNWP proc = nullptr;
+  bool other_thread = false;
+  ThreadRec* me = self();
   {
     std::lock_guard lock(g().m);
     Window* w = find_locked(hwnd);
@@ -94,8 +96,11 @@ void destroy_tree(HWND hwnd) {
       w->dialog->dismissed = true;
     }
     proc = w->proc;
+    other_thread = w->thread && w->thread != me;
   }
-  if (proc) proc(hwnd, WM_DESTROY, nullptr, nullptr);
+  // A child made by another thread hears of it on that thread.
+  if (other_thread) WinSendMsg(hwnd, WM_DESTROY, nullptr, nullptr);
+  else if (proc) proc(hwnd, WM_DESTROY, nullptr, nullptr);
   {
     std::lock_guard lock(g().m);
     if (Window* w = find_locked(hwnd)) kids = w->children;
