@@ -108,14 +108,13 @@ std::uint32_t body32(const std::uint8_t* body, std::size_t block_offset) {
   return get32(body + block_offset - kHeaderBodyOffset);
 }
 
-// Decodes a header's comment for the diagnostic sink.
-void report_comment(const char* heading) {
+}  // namespace
+
+void report_header_comment(const char* heading) {
   std::string_view compressed = archive_header.comment_bytes();
   std::string text = decode_comment(reinterpret_cast<const std::uint8_t*>(compressed.data()), compressed.size(), 2048);
   diagnostic("%s\n%s\n", heading, text.c_str());
 }
-
-}  // namespace
 
 void set_diagnostic_sink(DiagnosticSink sink) { diagnostic_sink = sink; }
 
@@ -262,7 +261,7 @@ bool locate_archive() {
   archive_info.multi_volume = (archive_header.flags & kHdrMultiVolume) != 0;
   archive_info.volume = archive_header.main.volume;
   archive_info.time = archive_header.main.time;
-  if (archive_header.flags & kHdrHasComment) report_comment("Main comment:");
+  if (archive_header.flags & kHdrHasComment) report_header_comment("Main comment:");
   return true;
 }
 

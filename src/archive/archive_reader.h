@@ -140,6 +140,10 @@ using DiagnosticSink = void (*)(const char* text);
 void set_diagnostic_sink(DiagnosticSink sink);
 void diagnostic(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Decodes the current header's comment (flag kHdrHasComment) for the diagnostic sink,
+// under heading.
+void report_header_comment(const char* heading);
+
 // Clears the reader's state (header, info, remaining_data).
 void reset_reader();
 

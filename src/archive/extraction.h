@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "archive/extraction_state.h"
+#include "platform/pm/pm.h"
 
 namespace pmsfx {
 
@@ -19,6 +20,12 @@ struct DestinationHandler {
   int (*open)(const char* name, std::uint32_t attributes) = nullptr;
   long (*write)(int handle, const void* data, std::size_t n) = nullptr;
   void (*close)(int handle) = nullptr;
+  // The window that receives WM_USER (sent, not posted) for every file entry: the install
+  // window. Null, or a null handle: no notification.
+  HWND (*progress_window)() = nullptr;
+  // Makes the temporary directory the current drive and directory (single-file
+  // extractions). Null: the current directory stays.
+  void (*enter_temp_directory)() = nullptr;
 };
 
 // Installs the handler (the install layer does it once before extracting).

@@ -195,13 +195,16 @@ TEST(Damage, FlippedBitsNeverCrash) {
   }
   FileEntry e = lz_entry("z", w.finish(), "");
   e.original_size = 5000;
+  e.parameter = 0;  // a 1 KiB dictionary keeps the many runs quick
   std::string archive = sample_archive(kHdrSolid) + file_header(e);
-  for (std::size_t bit = 0; bit < archive.size() * 8; bit += 5) {
+  dictionary_bits_limit = 10;
+  for (std::size_t bit = 0; bit < archive.size() * 8; bit += 3) {
     std::string damaged = archive;
     damaged[bit / 8] = static_cast<char>(damaged[bit / 8] ^ (1 << (bit % 8)));
     Decoded d = decode_archive(damaged, 2048, 1 << 20);
     EXPECT_LE(d.contents.size(), 3u);
   }
+  dictionary_bits_limit = 20;
 }
 
 }  // namespace
