@@ -2,10 +2,15 @@
 // radio buttons, automatic or not. A radio group is the run of sibling windows that starts
 // at a WS_GROUP window (or the first sibling) and ends before the next WS_GROUP window;
 // checking an automatic radio button unchecks the other radio buttons of its group.
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/pm/controls/control_common.h"
 #include "platform/pm/controls/controls.h"
+#include "platform/pm/gpi/fonts.h"
+#include "platform/pm/gpi/painter.h"
+#include "platform/pm/gpi/parts.h"
 
 namespace pmsfx::controls {
 namespace {
@@ -87,6 +92,72 @@ void click(HWND hwnd, ButtonState& state) {
   pm_notify_owner(hwnd, BN_CLICKED, MPFROMHWND(hwnd));
 }
 
+using gpi::Painter;
+
+void paint_push(Painter& p, HWND hwnd, const ButtonState& state) {
+  ULONG style = class_style(hwnd);
+  bool enabled = WinIsWindowEnabled(hwnd);
+  RECTL face = p.rect();
+  if (style & BS_DEFAULT) {  // the default button: a black frame around the face
+    p.outline(face, gpi::kBlack);
+    face = RECTL{face.xLeft + 1, face.yBottom + 1, face.xRight - 1, face.yTop - 1};
+  }
+  gpi::button_face(p, face, state.hilite);
+  if (style & BS_NOBORDER) p.fill(face, gpi::kPaleGray);
+  RECTL text = face;
+  if (state.hilite) {
+    text.xLeft += 1;
+    text.xRight += 1;
+    text.yBottom -= 1;
+    text.yTop -= 1;
+  }
+  p.text(text, text_of(hwnd), p.foreground(gpi::kBlack), DT_CENTER | DT_VCENTER | DT_MNEMONIC | (enabled ? 0 : DT_HALFTONE));
+  if (state.focus) p.focus_rect(RECTL{face.xLeft + 3, face.yBottom + 3, face.xRight - 3, face.yTop - 3});
+}
+
+void paint_check(Painter& p, HWND hwnd, const ButtonState& state, bool radio) {
+  bool enabled = WinIsWindowEnabled(hwnd);
+  p.fill(p.rect(), p.background(gpi::kPaleGray));
+  constexpr LONG kBox = 13;
+  LONG bottom = (p.height() - kBox) / 2;
+  RECTL box{0, bottom, kBox, bottom + kBox};
+  if (radio) {
+    double cx = kBox / 2.0, cy = bottom + kBox / 2.0;
+    p.fill_circle(cx, cy, kBox / 2.0, gpi::kDarkGray);
+    p.fill_circle(cx, cy, kBox / 2.0 - 1, enabled ? gpi::kWhite : gpi::kPaleGray);
+    if (state.check) p.fill_circle(cx, cy, 2.5, gpi::kBlack);
+  } else {
+    p.field_border(box);
+    RECTL inside{box.xLeft + 2, box.yBottom + 1, box.xRight - 1, box.yTop - 2};
+    p.fill(inside, enabled ? gpi::kWhite : gpi::kPaleGray);
+    if (state.check == 1) {
+      // A tick: a short stroke down to the right, then a long one up.
+      for (LONG i = 0; i < 3; ++i) p.fill(RECTL{inside.xLeft + 1 + i, inside.yBottom + 3 - i, inside.xLeft + 2 + i, inside.yBottom + 6 - i}, gpi::kBlack);
+      for (LONG i = 0; i < 5; ++i) p.fill(RECTL{inside.xLeft + 4 + i, inside.yBottom + 1 + i, inside.xLeft + 5 + i, inside.yBottom + 4 + i}, gpi::kBlack);
+    } else if (state.check == 2) {
+      p.fill(RECTL{inside.xLeft + 2, inside.yBottom + 2, inside.xRight - 2, inside.yTop - 2}, gpi::kDarkGray);
+    }
+  }
+  std::string label = text_of(hwnd);
+  RECTL text{kBox + 5, 0, p.width(), p.height()};
+  p.text(text, label, p.foreground(gpi::kBlack), DT_LEFT | DT_VCENTER | DT_MNEMONIC | (enabled ? 0 : DT_HALFTONE));
+  if (state.focus && !label.empty()) {
+    LONG lh = gpi::line_height(p.font());
+    LONG tw = gpi::text_width(p.font(), label);
+    LONG top = (p.height() + lh) / 2 + 1;
+    p.focus_rect(RECTL{text.xLeft - 2, top - lh - 2, std::min<LONG>(text.xLeft + tw + 2, p.width()), top});
+  }
+}
+
+void paint_button(HWND hwnd, const ButtonState& state) {
+  Painter p(hwnd);
+  if (!p.active()) return;
+  ULONG kind = kind_of(hwnd);
+  if (is_radio(kind)) paint_check(p, hwnd, state, true);
+  else if (is_check(kind)) paint_check(p, hwnd, state, false);
+  else paint_push(p, hwnd, state);
+}
+
 MRESULT dialog_code(HWND hwnd) {
   ULONG style = class_style(hwnd);
   ULONG kind = style & BS_PRIMARYSTYLES;
@@ -165,6 +236,9 @@ MRESULT EXPENTRY button_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       break;
     case WM_QUERYDLGCODE:
       return dialog_code(hwnd);
+    case WM_PAINT:
+      paint_button(hwnd, *state);
+      return 0;
     default:
       note_look_change(hwnd, msg, mp1, mp2);
       break;

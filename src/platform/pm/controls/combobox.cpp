@@ -8,6 +8,8 @@
 
 #include "platform/pm/controls/control_common.h"
 #include "platform/pm/controls/controls.h"
+#include "platform/pm/gpi/painter.h"
+#include "platform/pm/gpi/parts.h"
 
 namespace pmsfx::controls {
 namespace {
@@ -78,6 +80,17 @@ MRESULT from_part(HWND hwnd, ComboState& state, USHORT id, USHORT code) {
     }
   }
   return 0;
+}
+
+// The entry and list parts paint themselves; the combination box draws its drop-down
+// button. The rest of its rectangle shows what lies beneath while the list is hidden.
+void paint_combobox(HWND hwnd) {
+  gpi::Painter p(hwnd);
+  if (!p.active() || kind_of(hwnd) == CBS_SIMPLE) return;
+  LONG entry_h = std::min<LONG>(kComboEntryHeight, p.height());
+  RECTL button{p.width() - kComboButtonWidth, p.height() - entry_h, p.width(), p.height()};
+  gpi::button_face(p, button, false);
+  gpi::arrow(p, button, gpi::Arrow::down, WinIsWindowEnabled(hwnd) ? gpi::kBlack : gpi::kDarkGray);
 }
 
 MRESULT EXPENTRY combobox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -153,6 +166,9 @@ MRESULT EXPENTRY combobox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       break;
     case WM_QUERYDLGCODE:
       return MRFROMLONG(DLGC_ENTRYFIELD);
+    case WM_PAINT:
+      paint_combobox(hwnd);
+      return 0;
     default:
       note_look_change(hwnd, msg, mp1, mp2);
       break;

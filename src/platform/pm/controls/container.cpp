@@ -7,10 +7,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/pm/controls/container_state.h"
 #include "platform/pm/controls/control_common.h"
 #include "platform/pm/controls/controls.h"
+#include "platform/pm/dialogs/resources.h"
+#include "platform/pm/gpi/fonts.h"
+#include "platform/pm/gpi/painter.h"
+#include "platform/pm/gpi/parts.h"
 
 namespace pmsfx::controls {
 namespace {
@@ -40,6 +46,7 @@ PRECORDCORE alloc_records(HWND hwnd, ContainerState& state, ULONG extra, ULONG c
     if (!record) break;
     record->cb = static_cast<ULONG>(core);
     state.allocated_records[record] = false;
+    state.record_size[record] = size;
     if (previous) previous->preccNextRecord = record;
     else first = record;
     previous = record;
@@ -49,6 +56,7 @@ PRECORDCORE alloc_records(HWND hwnd, ContainerState& state, ULONG extra, ULONG c
 
 void free_record(ContainerState& state, PRECORDCORE record) {
   state.allocated_records.erase(record);
+  state.record_size.erase(record);
   std::free(record);
 }
 
@@ -310,6 +318,7 @@ void free_everything(ContainerState& state) {
   for (auto& [field, inserted] : state.allocated_fields) std::free(field);
   state.allocated_records.clear();
   state.allocated_fields.clear();
+  state.record_size.clear();
   state.records.clear();
   state.fields.clear();
 }
@@ -323,6 +332,126 @@ void move_cursor(HWND hwnd, ContainerState& state, LONG index) {
   else if (index >= state.top + rows) state.top = index - rows + 1;
   set_emphasis(hwnd, state, state.records[index], true,
                CRA_CURSORED | (single_selection(hwnd) ? CRA_SELECTED : 0));
+}
+
+// A column's data in a record, read only where the record has room for it.
+template <class T>
+bool field_value(const ContainerState& state, PRECORDCORE record, ULONG offset, T& out) {
+  auto size = state.record_size.find(record);
+  if (size == state.record_size.end() || offset + sizeof(T) > size->second) return false;
+  std::memcpy(&out, reinterpret_cast<const char*>(record) + offset, sizeof(T));
+  return true;
+}
+
+void draw_icon(gpi::Painter& p, HPOINTER icon, const RECTL& cell, SIZEL size) {
+  if (!icon) return;
+  LONG w = size.cx > 0 ? size.cx : 16, h = size.cy > 0 ? size.cy : 16;
+  LONG x = (cell.xLeft + cell.xRight - w) / 2, y = (cell.yBottom + cell.yTop - h) / 2;
+  RECTL at{x, y, x + w, y + h};
+  if (auto image = pm_pointer_image(icon)) p.image_stretched(*image, at);
+  else gpi::folder_glyph(p, at);  // a pointer without a picture: the folder it stands for
+}
+
+LONG column_width(HWND hwnd, const ContainerState& state, PFIELDINFO field) {
+  if (field->cxWidth > 0) return static_cast<LONG>(field->cxWidth);
+  if (field->flData & CFA_BITMAPORICON)
+    return (state.info.slBitmapOrIcon.cx > 0 ? state.info.slBitmapOrIcon.cx : 16) + 12;
+  LONG widest = 0;
+  if ((field->flTitle & CFA_STRING) || !(field->flTitle & CFA_BITMAPORICON))
+    if (field->pTitleData) widest = text_width(hwnd, static_cast<const char*>(field->pTitleData));
+  for (PRECORDCORE r : state.records) {
+    PSZ text = nullptr;
+    if ((field->flData & CFA_STRING) && field_value(state, r, field->offStruct, text) && text)
+      widest = std::max<LONG>(widest, text_width(hwnd, text));
+  }
+  return widest + 12;
+}
+
+void paint_details(gpi::Painter& p, HWND hwnd, const ContainerState& state, const RECTL& area) {
+  gpi::Rgb fg = p.foreground(gpi::kBlack);
+  LONG title_h = container_title_height(hwnd, state);
+  LONG row_h = container_row_height(hwnd, state);
+  std::vector<std::pair<LONG, LONG>> columns;  // left, right
+  LONG x = area.xLeft;
+  for (size_t i = 0; i < state.fields.size(); ++i) {
+    LONG w = column_width(hwnd, state, state.fields[i]);
+    if (i + 1 == state.fields.size()) w = std::max(w, area.xRight - x);
+    columns.emplace_back(x, x + w);
+    x += w;
+  }
+  for (size_t c = 0; c < state.fields.size(); ++c) {
+    PFIELDINFO field = state.fields[c];
+    if (field->flData & CFA_INVISIBLE) continue;
+    auto [left, right] = columns[c];
+    ULONG align = (field->flData & CFA_CENTER) ? DT_CENTER : (field->flData & CFA_RIGHT) ? DT_RIGHT : DT_LEFT;
+    if (title_h > 0) {
+      RECTL title{left, area.yTop - title_h, right, area.yTop};
+      if (field->pTitleData && !(field->flTitle & CFA_BITMAPORICON))
+        p.text(RECTL{left + 4, title.yBottom, right - 4, title.yTop}, static_cast<const char*>(field->pTitleData), fg,
+               align | DT_VCENTER);
+      if (field->flData & CFA_HORZSEPARATOR) p.hline(left, right, title.yBottom, gpi::kDarkGray);
+    }
+    LONG top = area.yTop - title_h;
+    for (size_t i = static_cast<size_t>(std::max<LONG>(0, state.top)); i < state.records.size() && top > area.yBottom; ++i) {
+      PRECORDCORE record = state.records[i];
+      RECTL cell{left, std::max(area.yBottom, top - row_h), right, top};
+      bool selected = record->flRecordAttr & CRA_SELECTED;
+      if (field->flData & CFA_BITMAPORICON) {
+        HPOINTER icon = 0;
+        if (field_value(state, record, field->offStruct, icon)) draw_icon(p, icon, cell, state.info.slBitmapOrIcon);
+      } else if (field->flData & (CFA_STRING | CFA_ULONG)) {
+        std::string text;
+        if (field->flData & CFA_STRING) {
+          PSZ value = nullptr;
+          if (field_value(state, record, field->offStruct, value) && value) text = value;
+        } else {
+          ULONG value = 0;
+          if (field_value(state, record, field->offStruct, value)) text = std::to_string(value);
+        }
+        LONG tw = text_width(hwnd, text);
+        LONG tx = align == DT_CENTER ? (left + right - tw) / 2 : align == DT_RIGHT ? right - 4 - tw : left + 4;
+        if (selected && !text.empty()) p.fill(RECTL{tx - 2, cell.yBottom + 1, tx + tw + 2, cell.yTop - 1}, gpi::kHiliteBackground);
+        p.text(RECTL{tx, cell.yBottom, right, cell.yTop}, text, selected ? gpi::kHiliteText : fg, DT_LEFT | DT_VCENTER);
+        if ((record->flRecordAttr & CRA_CURSORED) && state.focus)
+          p.focus_rect(RECTL{tx - 2, cell.yBottom + 1, tx + tw + 2, cell.yTop - 1});
+      }
+      top -= row_h;
+    }
+    if ((field->flData & CFA_SEPARATOR) && c + 1 < state.fields.size()) p.vline(right - 1, area.yBottom, area.yTop, gpi::kDarkGray);
+  }
+}
+
+// Icon, name and text views as one column of records: icon and name side by side.
+void paint_list_view(gpi::Painter& p, HWND hwnd, const ContainerState& state, const RECTL& area) {
+  gpi::Rgb fg = p.foreground(gpi::kBlack);
+  LONG row_h = container_row_height(hwnd, state);
+  LONG top = area.yTop - container_title_height(hwnd, state);
+  SIZEL icon_size = state.info.slBitmapOrIcon;
+  LONG icon_w = icon_size.cx > 0 ? icon_size.cx : 16;
+  for (size_t i = static_cast<size_t>(std::max<LONG>(0, state.top)); i < state.records.size() && top > area.yBottom; ++i) {
+    PRECORDCORE record = state.records[i];
+    RECTL cell{area.xLeft, std::max(area.yBottom, top - row_h), area.xRight, top};
+    bool text_view = state.info.flWindowAttr & CV_TEXT;
+    if (!text_view) draw_icon(p, record->hptrIcon, RECTL{cell.xLeft + 2, cell.yBottom, cell.xLeft + 6 + icon_w, cell.yTop}, icon_size);
+    PSZ name = text_view ? record->pszText : (state.info.flWindowAttr & CV_NAME) ? record->pszName : record->pszIcon;
+    std::string text = name ? name : "";
+    LONG tx = text_view ? cell.xLeft + 4 : cell.xLeft + icon_w + 10;
+    LONG tw = text_width(hwnd, text);
+    bool selected = record->flRecordAttr & CRA_SELECTED;
+    if (selected && !text.empty()) p.fill(RECTL{tx - 2, cell.yBottom + 1, tx + tw + 2, cell.yTop - 1}, gpi::kHiliteBackground);
+    p.text(RECTL{tx, cell.yBottom, cell.xRight, cell.yTop}, text, selected ? gpi::kHiliteText : fg, DT_LEFT | DT_VCENTER);
+    top -= row_h;
+  }
+}
+
+void paint_container(HWND hwnd, const ContainerState& state) {
+  gpi::Painter p(hwnd);
+  if (!p.active()) return;
+  p.fill(p.rect(), p.background(gpi::kWhite));
+  p.field_border(p.rect());
+  RECTL area{kBorder, kBorder, p.width() - kBorder, p.height() - kBorder};
+  if (state.info.flWindowAttr & CV_DETAIL) paint_details(p, hwnd, state, area);
+  else paint_list_view(p, hwnd, state, area);
 }
 
 MRESULT EXPENTRY container_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -428,6 +557,9 @@ MRESULT EXPENTRY container_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       }
       break;
     }
+    case WM_PAINT:
+      paint_container(hwnd, *state);
+      return 0;
     case WM_SETFOCUS:
       state->focus = SHORT1FROMMP(mp2) != 0;
       invalidate(hwnd);

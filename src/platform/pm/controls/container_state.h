@@ -16,6 +16,7 @@ struct ContainerState {
   // Every block this container handed out and not yet freed; `true` while inserted.
   std::unordered_map<PRECORDCORE, bool> allocated_records;
   std::unordered_map<PFIELDINFO, bool> allocated_fields;
+  std::unordered_map<PRECORDCORE, size_t> record_size;  // bytes of each allocated record
   CNRINFO info{};
   LONG top = 0;  // first record row shown
   bool focus = false;

@@ -10,6 +10,8 @@
 #include "platform/pm/controls/control_common.h"
 #include "platform/pm/controls/controls.h"
 #include "platform/pm/controls/entryfield_state.h"
+#include "platform/pm/gpi/fonts.h"
+#include "platform/pm/gpi/painter.h"
 
 namespace pmsfx::controls {
 namespace {
@@ -104,6 +106,58 @@ bool handle_key(HWND hwnd, EntryFieldState& state, const Key& key) {
   return false;
 }
 
+// The text area inside the border and margin.
+RECTL text_area(HWND hwnd) {
+  RECTL r = window_rect(hwnd);
+  if (pm_window_style(hwnd) & ES_MARGIN) {
+    r.xLeft += kBorder + 2;
+    r.xRight -= kBorder + 2;
+    r.yBottom += kBorder;
+    r.yTop -= kBorder;
+  }
+  return r;
+}
+
+void paint_entryfield(HWND hwnd, EntryFieldState& state) {
+  gpi::Painter p(hwnd);
+  if (!p.active()) return;
+  bool enabled = WinIsWindowEnabled(hwnd);
+  p.fill(p.rect(), p.background(gpi::kWhite));
+  if (pm_window_style(hwnd) & ES_MARGIN) p.field_border(p.rect());
+  std::string text = text_of(hwnd);
+  std::string shown = entryfield_shown_text(hwnd, text);
+  RECTL area = text_area(hwnd);
+  LONG width = area.xRight - area.xLeft;
+  size_t cursor = std::min(state.cursor, shown.size());
+  // Scroll so the cursor stays in view.
+  size_t first = std::min(state.first_char, cursor);
+  std::string font = p.font();
+  while (first < cursor && gpi::text_width(font, std::string_view(shown).substr(first, cursor - first)) > width - 2) ++first;
+  state.first_char = first;
+  std::string_view visible = std::string_view(shown).substr(first);
+  gpi::Rgb fg = p.foreground(gpi::kBlack);
+  p.text(area, visible, fg, DT_LEFT | DT_VCENTER | (enabled ? 0 : DT_HALFTONE));
+  size_t sel_first = std::min(state.anchor, state.cursor), sel_last = std::max(state.anchor, state.cursor);
+  sel_last = std::min(sel_last, shown.size());
+  if (state.focus && sel_first < sel_last && sel_last > first) {
+    sel_first = std::max(sel_first, first);
+    LONG x0 = area.xLeft + gpi::text_width(font, std::string_view(shown).substr(first, sel_first - first));
+    std::string_view selected = std::string_view(shown).substr(sel_first, sel_last - sel_first);
+    LONG x1 = x0 + gpi::text_width(font, selected);
+    LONG lh = gpi::line_height(font);
+    LONG bottom = area.yBottom + (area.yTop - area.yBottom - lh) / 2;
+    RECTL hilite{x0, bottom, std::min(x1, area.xRight), bottom + lh};
+    p.fill(hilite, gpi::kHiliteBackground);
+    p.text(RECTL{x0, area.yBottom, area.xRight, area.yTop}, selected, gpi::kHiliteText, DT_LEFT | DT_VCENTER);
+  }
+  if (state.focus && !state.read_only) {
+    LONG x = area.xLeft + gpi::text_width(font, std::string_view(shown).substr(first, cursor - first));
+    LONG lh = gpi::line_height(font);
+    LONG bottom = area.yBottom + (area.yTop - area.yBottom - lh) / 2;
+    p.fill(RECTL{x, bottom, x + (state.overwrite ? 5 : 1), bottom + lh}, gpi::kBlack);
+  }
+}
+
 MRESULT EXPENTRY entryfield_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   auto* state = pm_state<EntryFieldState>(hwnd);
   if (!state && msg != WM_CREATE) return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -192,6 +246,9 @@ MRESULT EXPENTRY entryfield_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_QUERYDLGCODE:
       return MRFROMLONG(DLGC_ENTRYFIELD);
+    case WM_PAINT:
+      paint_entryfield(hwnd, *state);
+      return 0;
     default:
       note_look_change(hwnd, msg, mp1, mp2);
       break;

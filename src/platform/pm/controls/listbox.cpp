@@ -8,6 +8,8 @@
 #include "platform/pm/controls/control_common.h"
 #include "platform/pm/controls/controls.h"
 #include "platform/pm/controls/listbox_state.h"
+#include "platform/pm/gpi/painter.h"
+#include "platform/pm/gpi/parts.h"
 
 namespace pmsfx::controls {
 namespace {
@@ -161,6 +163,29 @@ bool handle_key(HWND hwnd, ListBoxState& state, const Key& key) {
   return true;
 }
 
+void paint_listbox(HWND hwnd, const ListBoxState& state) {
+  gpi::Painter p(hwnd);
+  if (!p.active()) return;
+  bool enabled = WinIsWindowEnabled(hwnd);
+  gpi::Rgb bg = p.background(gpi::kWhite), fg = p.foreground(gpi::kBlack);
+  p.fill(p.rect(), bg);
+  p.field_border(p.rect());
+  LONG height = listbox_item_height(hwnd, state);
+  LONG right = p.width() - kBorder - kScrollBarWidth;
+  LONG top = p.height() - kBorder;
+  for (LONG i = std::max<LONG>(0, state.top); i < static_cast<LONG>(state.items.size()) && top > kBorder; ++i) {
+    RECTL row{kBorder, std::max<LONG>(kBorder, top - height), right, top};
+    const ListItem& item = state.items[i];
+    if (item.selected) p.fill(row, gpi::kHiliteBackground);
+    p.text(RECTL{row.xLeft + 2, row.yBottom, row.xRight, row.yTop}, item.text, item.selected ? gpi::kHiliteText : fg,
+           DT_LEFT | DT_VCENTER | (enabled ? 0 : DT_HALFTONE));
+    if (state.focus && i == state.cursor) p.focus_rect(row);
+    top -= height;
+  }
+  RECTL bar{right, kBorder, p.width() - kBorder, p.height() - kBorder};
+  gpi::vertical_scroll_bar(p, bar, state.top, listbox_visible_items(hwnd, state), static_cast<LONG>(state.items.size()));
+}
+
 MRESULT EXPENTRY listbox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   auto* state = pm_state<ListBoxState>(hwnd);
   if (!state && msg != WM_CREATE) return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -274,6 +299,9 @@ MRESULT EXPENTRY listbox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_SIZE:
       scroll_to(hwnd, *state, state->top);
       break;
+    case WM_PAINT:
+      paint_listbox(hwnd, *state);
+      return 0;
     default:
       note_look_change(hwnd, msg, mp1, mp2);
       break;

@@ -11,6 +11,8 @@
 #include "platform/pm/controls/controls.h"
 #include "platform/pm/controls/mle_state.h"
 #include "platform/pm/gpi/fonts.h"
+#include "platform/pm/gpi/painter.h"
+#include "platform/pm/gpi/parts.h"
 
 namespace pmsfx::controls {
 namespace {
@@ -218,6 +220,37 @@ bool handle_key(HWND hwnd, MleState& state, const Key& key) {
     return true;
   }
   return false;
+}
+
+void paint_mle(HWND hwnd, const MleState& state) {
+  gpi::Painter p(hwnd);
+  if (!p.active()) return;
+  ULONG style = pm_window_style(hwnd);
+  bool enabled = WinIsWindowEnabled(hwnd);
+  p.fill(p.rect(), p.background(gpi::kWhite));
+  if (style & MLS_BORDER) p.field_border(p.rect());
+  RECTL area = mle_text_rect(hwnd);
+  std::vector<MleLine> lines = mle_lines(hwnd, state);
+  LONG lh = gpi::line_height(p.font());
+  gpi::Rgb fg = p.foreground(gpi::kBlack);
+  LONG top = area.yTop;
+  for (size_t i = static_cast<size_t>(std::max<LONG>(0, state.top_line)); i < lines.size() && top > area.yBottom; ++i) {
+    std::string_view row(state.text.data() + lines[i].start, lines[i].length);
+    p.text(RECTL{area.xLeft, std::max(area.yBottom, top - lh), area.xRight, top}, row, fg,
+           DT_LEFT | DT_TOP | (enabled ? 0 : DT_HALFTONE));
+    if (state.focus && !state.read_only && state.cursor >= lines[i].start &&
+        state.cursor <= lines[i].start + lines[i].length &&
+        (i + 1 == lines.size() || state.cursor < lines[i + 1].start)) {
+      LONG x = area.xLeft + text_width(hwnd, row.substr(0, state.cursor - lines[i].start));
+      p.fill(RECTL{x, top - lh, x + 1, top}, gpi::kBlack);
+    }
+    top -= lh;
+  }
+  if (style & MLS_VSCROLL) {
+    LONG inset = (style & MLS_BORDER) ? kBorder : 0;
+    RECTL bar{area.xRight, inset, area.xRight + kScrollBarWidth, p.height() - inset};
+    gpi::vertical_scroll_bar(p, bar, state.top_line, visible_lines(hwnd), static_cast<LONG>(lines.size()));
+  }
 }
 
 MRESULT query_sel(const MleState& state, USHORT which) {
@@ -437,6 +470,9 @@ MRESULT EXPENTRY mle_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       break;
     case WM_QUERYDLGCODE:
       return MRFROMLONG(DLGC_MLE);
+    case WM_PAINT:
+      paint_mle(hwnd, *state);
+      return 0;
     default:
       note_look_change(hwnd, msg, mp1, mp2);
       break;

@@ -8,6 +8,8 @@
 #include "platform/pm/controls/control_common.h"
 #include "platform/pm/controls/controls.h"
 #include "platform/pm/controls/slider_state.h"
+#include "platform/pm/gpi/painter.h"
+#include "platform/pm/gpi/parts.h"
 
 namespace pmsfx::controls {
 namespace {
@@ -85,6 +87,37 @@ MRESULT set_info(HWND hwnd, SliderState& state, USHORT attribute, USHORT unit, M
   }
 }
 
+// The shaft as a sunken groove, the ribbon strip filling it from the home end to the arm,
+// and the arm as a raised button across the shaft.
+void paint_slider(HWND hwnd, const SliderState& state) {
+  gpi::Painter p(hwnd);
+  if (!p.active()) return;
+  ULONG style = class_style(hwnd);
+  p.fill(p.rect(), p.background(gpi::kPaleGray));
+  SliderGeometry g = slider_geometry(hwnd, state);
+  LONG arm = slider_arm(hwnd, state);
+  bool home_far = style & SLS_HOMERIGHT;
+  LONG along = home_far ? g.length - 1 - arm : arm;  // arm offset from the shaft's start
+  auto span = [&](LONG from, LONG to, LONG inset) {  // shaft rectangle between offsets
+    return g.vertical ? RECTL{g.x + inset, g.y + from, g.x + g.breadth - inset, g.y + to}
+                      : RECTL{g.x + from, g.y + inset, g.x + to, g.y + g.breadth - inset};
+  };
+  RECTL shaft = span(0, g.length, 0);
+  p.fill(shaft, gpi::kWhite);
+  p.bevel(shaft, false, 1);
+  if (style & SLS_RIBBONSTRIP) {
+    RECTL ribbon = home_far ? span(along, g.length - 1, 1) : span(1, along + 1, 1);
+    p.fill(ribbon, gpi::kRibbon);
+  }
+  LONG center = (g.vertical ? g.y : g.x) + along;
+  LONG across_mid = (g.vertical ? g.x : g.y) + g.breadth / 2;
+  LONG half_w = g.arm_width / 2, half_h = g.arm_height / 2;
+  RECTL arm_rect = g.vertical ? RECTL{across_mid - half_h, center - half_w, across_mid - half_h + g.arm_height, center - half_w + g.arm_width}
+                              : RECTL{center - half_w, across_mid - half_h, center - half_w + g.arm_width, across_mid - half_h + g.arm_height};
+  gpi::button_face(p, arm_rect, false);
+  if (state.focus) p.focus_rect(p.rect());
+}
+
 MRESULT EXPENTRY slider_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   auto* state = pm_state<SliderState>(hwnd);
   if (!state && msg != WM_CREATE) return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -133,6 +166,9 @@ MRESULT EXPENTRY slider_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       state->focus = SHORT1FROMMP(mp2) != 0;
       invalidate(hwnd);
       break;
+    case WM_PAINT:
+      paint_slider(hwnd, *state);
+      return 0;
     default:
       note_look_change(hwnd, msg, mp1, mp2);
       break;

@@ -8,6 +8,8 @@
 
 #include "platform/pm/controls/control_common.h"
 #include "platform/pm/controls/controls.h"
+#include "platform/pm/gpi/painter.h"
+#include "platform/pm/gpi/parts.h"
 
 namespace pmsfx::controls {
 namespace {
@@ -67,6 +69,28 @@ MRESULT query_value(HWND hwnd, SpinState& state, MPARAM mp1, MPARAM mp2) {
   std::memcpy(buffer, text.data(), n);
   buffer[n] = '\0';
   return mr_bool(true);
+}
+
+void paint_spinbutton(HWND hwnd, const SpinState& state) {
+  gpi::Painter p(hwnd);
+  if (!p.active()) return;
+  bool enabled = WinIsWindowEnabled(hwnd);
+  LONG arrows = std::min<LONG>(kSpinArrowWidth, p.width());
+  RECTL field{0, 0, p.width() - arrows, p.height()};
+  p.fill(field, p.background(gpi::kWhite));
+  if (!(pm_window_style(hwnd) & SPBS_NOBORDER)) p.field_border(field);
+  ULONG just = pm_window_style(hwnd) & SPBS_JUSTCENTER;
+  ULONG dt = just == SPBS_JUSTCENTER ? DT_CENTER : just == SPBS_JUSTRIGHT ? DT_RIGHT : DT_LEFT;
+  p.text(RECTL{field.xLeft + kBorder + 2, field.yBottom, field.xRight - kBorder - 2, field.yTop}, text_of(hwnd),
+         p.foreground(gpi::kBlack), dt | DT_VCENTER | (enabled ? 0 : DT_HALFTONE));
+  if (state.focus) p.focus_rect(RECTL{field.xLeft + 3, field.yBottom + 3, field.xRight - 3, field.yTop - 3});
+  RECTL up{field.xRight, p.height() / 2, p.width(), p.height()};
+  RECTL down{field.xRight, 0, p.width(), p.height() / 2};
+  gpi::Rgb ink = enabled ? gpi::kBlack : gpi::kDarkGray;
+  gpi::button_face(p, up, false);
+  gpi::button_face(p, down, false);
+  gpi::arrow(p, up, gpi::Arrow::up, ink);
+  gpi::arrow(p, down, gpi::Arrow::down, ink);
 }
 
 MRESULT EXPENTRY spinbutton_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -141,6 +165,9 @@ MRESULT EXPENTRY spinbutton_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       break;
     case WM_QUERYDLGCODE:
       return MRFROMLONG(DLGC_ENTRYFIELD);
+    case WM_PAINT:
+      paint_spinbutton(hwnd, *state);
+      return 0;
     default:
       note_look_change(hwnd, msg, mp1, mp2);
       break;

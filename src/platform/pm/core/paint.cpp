@@ -6,6 +6,7 @@
 
 #include "platform/pm/core/paint_internal.h"
 #include "platform/pm/core/state.h"
+#include "platform/pm/gpi/painter.h"
 
 using namespace pmsfx::pmcore;
 
@@ -152,12 +153,19 @@ BOOL APIENTRY WinReleasePS(HPS hps) {
   return spaces().erase(hps) ? TRUE : FALSE;
 }
 
-BOOL APIENTRY WinFillRect(HPS hps, PRECTL prcl, LONG) {
+BOOL APIENTRY WinFillRect(HPS hps, PRECTL prcl, LONG lColor) {
   if (!prcl || !ps_valid(hps)) return FALSE;
+  pmsfx::gpi::fill_rect(ps_window(hps), *prcl, lColor);  // draws while the window renders
   return TRUE;
 }
 
-BOOL APIENTRY WinDrawBitmap(HPS hpsDst, HBITMAP hbm, PRECTL, PPOINTL pptlDst, LONG, LONG, ULONG) {
+BOOL APIENTRY WinDrawBitmap(HPS hpsDst, HBITMAP hbm, PRECTL pwrcSrc, PPOINTL pptlDst, LONG, LONG, ULONG fl) {
   if (!pptlDst || !ps_valid(hpsDst) || !bitmap_valid(hbm)) return FALSE;
+  // With DBM_STRETCH the destination is a rectangle, else the lower-left corner.
+  HWND hwnd = ps_window(hpsDst);
+  if (fl & DBM_STRETCH)
+    pmsfx::gpi::draw_bitmap(hwnd, hbm, pwrcSrc, nullptr, reinterpret_cast<const RECTL*>(pptlDst));
+  else
+    pmsfx::gpi::draw_bitmap(hwnd, hbm, pwrcSrc, pptlDst, nullptr);
   return TRUE;
 }

@@ -63,6 +63,7 @@ PangoLayout* measuring_layout() {
       PangoFontMap* map = pango_cairo_font_map_get_default();
       context = pango_font_map_create_context(map);
       pango_cairo_context_set_resolution(context, 96.0);
+      apply_font_options(context);
       layout = pango_layout_new(context);
     }
     ~Holder() {
@@ -83,6 +84,15 @@ void set_layout(PangoLayout* layout, std::string_view pm_name, std::string_view 
 }
 
 }  // namespace
+
+void apply_font_options(PangoContext* context) {
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_FULL);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+  pango_cairo_context_set_font_options(context, options);
+  cairo_font_options_destroy(options);
+}
 
 FontSpec parse_font_name(std::string_view name) {
   FontSpec spec;

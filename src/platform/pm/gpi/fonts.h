@@ -7,6 +7,7 @@
 #include <string_view>
 
 typedef struct _PangoFontDescription PangoFontDescription;
+typedef struct _PangoContext PangoContext;
 
 namespace pmsfx::gpi {
 
@@ -38,6 +39,10 @@ const std::array<double, 256>& char_advances(std::string_view pm_name);
 
 // Distance from the top of a line to the text baseline.
 int baseline(std::string_view pm_name);
+
+// The font options of all text (measured and drawn alike): no antialiasing and full hinting,
+// which gives the crisp one-colour text of PM's bitmap fonts.
+void apply_font_options(PangoContext* context);
 
 // Text as Pango wants it: valid UTF-8 stays, any other byte is taken as Latin-1.
 std::string to_utf8(std::string_view text);

@@ -1,0 +1,218 @@
+// Rendering of a top-level window with the standard controls: checks the pixels that matter.
+#include <cairo.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "controls_fixture.h"
+#include "platform/pm/dialogs/resources.h"
+#include "platform/pm/gpi/colors.h"
+#include "platform/pm/gpi/render.h"
+
+namespace pmsfx::testing {
+namespace {
+
+using gpi::Rgb;
+
+MRESULT EXPENTRY stretch_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_PAINT) {
+    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+    RECTL all{};
+    WinQueryWindowRect(hwnd, &all);
+    auto hbm = static_cast<HBITMAP>(WinQueryWindowULong(hwnd, QWL_USER));
+    WinDrawBitmap(hps, hbm, nullptr, reinterpret_cast<PPOINTL>(&all), 0, 0, DBM_STRETCH);
+    WinEndPaint(hps);
+    return 0;
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+class RenderTest : public ControlsTest {
+ protected:
+  void SetUp() override {
+    ControlsTest::SetUp();
+    ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER;
+    frame_ = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "ControlsTestOwner", "Sample Installer", 0, 0, 0, &client_);
+    ASSERT_NE(frame_, NULLHANDLE);
+    WinSetWindowPos(frame_, HWND_TOP, 50, 50, 420, 320, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+  }
+  void TearDown() override {
+    WinDestroyWindow(frame_);
+    ControlsTest::TearDown();
+  }
+
+  HWND child(PCSZ cls, ULONG style, PCSZ text, LONG x, LONG y, LONG cx, LONG cy, USHORT id = 5) {
+    return WinCreateWindow(client_, cls, text, WS_VISIBLE | style, x, y, cx, cy, frame_, HWND_TOP, id, nullptr, nullptr);
+  }
+  static void set_colors(HWND hwnd, std::int32_t fg, std::int32_t bg) {
+    WinSetPresParam(hwnd, PP_FOREGROUNDCOLORINDEX, 4, &fg);
+    WinSetPresParam(hwnd, PP_BACKGROUNDCOLORINDEX, 4, &bg);
+  }
+
+  void render() { ASSERT_TRUE(gpi::render_window(frame_)); }
+
+  // The rendered pixel at PM point (x, y) of window `hwnd`.
+  Rgb pixel(HWND hwnd, LONG x, LONG y) {
+    POINTL pt{x, y};
+    WinMapWindowPoints(hwnd, frame_, &pt, 1);
+    cairo_surface_t* surface = gpi::rendered_surface(frame_);
+    EXPECT_NE(surface, nullptr);
+    if (!surface) return {};
+    int h = cairo_image_surface_get_height(surface);
+    int w = cairo_image_surface_get_width(surface);
+    int dx = static_cast<int>(pt.x), dy = h - 1 - static_cast<int>(pt.y);
+    EXPECT_TRUE(dx >= 0 && dx < w && dy >= 0 && dy < h) << dx << "," << dy;
+    if (dx < 0 || dx >= w || dy < 0 || dy >= h) return {};
+    auto* row = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface) + dy * cairo_image_surface_get_stride(surface));
+    std::uint32_t v = row[dx];
+    return Rgb{static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)};
+  }
+
+  int count(HWND hwnd, const RECTL& r, Rgb color) {
+    int n = 0;
+    for (LONG y = r.yBottom; y < r.yTop; ++y)
+      for (LONG x = r.xLeft; x < r.xRight; ++x) n += pixel(hwnd, x, y) == color;
+    return n;
+  }
+
+  HWND frame_ = NULLHANDLE;
+  HWND client_ = NULLHANDLE;
+};
+
+TEST_F(RenderTest, DialogBackgroundIsPaleGrayAndStaticTextIsBlackOnIt) {
+  HWND text = child(WC_STATIC, SS_TEXT | DT_WORDBREAK, "Welcome to the installation of the sample product.", 20, 150, 200, 60);
+  set_colors(text, CLR_BLACK, CLR_PALEGRAY);
+  render();
+  EXPECT_EQ(pixel(client_, 300, 20), gpi::kPaleGray);
+  int black = count(text, RECTL{0, 0, 200, 60}, gpi::kBlack);
+  EXPECT_GT(black, 60);
+  // Word break: text on more than one line (black pixels in the lower half too).
+  EXPECT_GT(count(text, RECTL{0, 0, 200, 40}, gpi::kBlack), 10);
+  // And nothing but the two colours inside it.
+  EXPECT_EQ(count(text, RECTL{0, 0, 200, 60}, gpi::kPaleGray) + black, 200 * 60);
+}
+
+TEST_F(RenderTest, StaticTextFillsItsWholeRectangleWithItsBackground) {
+  HWND text = child(WC_STATIC, SS_TEXT, "x", 20, 20, 100, 30);
+  set_colors(text, CLR_BLACK, CLR_WHITE);
+  render();
+  EXPECT_EQ(pixel(text, 99, 0), gpi::kWhite);
+  EXPECT_EQ(pixel(text, 0, 29), gpi::kWhite);
+  EXPECT_EQ(pixel(client_, 121, 20), gpi::kPaleGray);
+}
+
+TEST_F(RenderTest, SliderRibbonFollowsTheArm) {
+  HWND slider = child(WC_SLIDER, SLS_READONLY | SLS_RIBBONSTRIP, "", 20, 40, 300, 24);
+  auto length = static_cast<LONG>(SHORT2FROMMR(
+      WinSendMsg(slider, SLM_QUERYSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_RANGEVALUE), 0)));
+  MRESULT shaft = WinSendMsg(slider, SLM_QUERYSLIDERINFO, MPFROM2SHORT(SMA_SHAFTPOSITION, SMA_RANGEVALUE), 0);
+  LONG x0 = SHORT1FROMMR(shaft), y0 = SHORT2FROMMR(shaft);
+  LONG breadth = SHORT2FROMMR(WinSendMsg(slider, SLM_QUERYSLIDERINFO, MPFROM2SHORT(SMA_SHAFTDIMENSIONS, SMA_RANGEVALUE), 0));
+  LONG mid = y0 + breadth / 2;
+  auto ribbon_at = [&](double fraction) { return pixel(slider, x0 + static_cast<LONG>(fraction * length), mid) == gpi::kRibbon; };
+  render();
+  EXPECT_FALSE(ribbon_at(0.25));
+  WinSendMsg(slider, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_RANGEVALUE), MPFROMLONG(length / 2 - 1));
+  render();
+  EXPECT_TRUE(ribbon_at(0.25));
+  EXPECT_FALSE(ribbon_at(0.75));
+  WinSendMsg(slider, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_RANGEVALUE), MPFROMLONG(length - 1));
+  render();
+  EXPECT_TRUE(ribbon_at(0.75));
+}
+
+TEST_F(RenderTest, ChildrenAreClippedToTheirParents) {
+  HWND box = child(WC_FRAME, 0, "", 20, 20, 100, 60);
+  set_colors(box, CLR_PALEGRAY, CLR_PALEGRAY);
+  HWND inner = WinCreateWindow(box, WC_STATIC, "", WS_VISIBLE | SS_FGNDRECT, 50, 10, 200, 20, box, HWND_TOP, 0,
+                               nullptr, nullptr);
+  std::int32_t red = CLR_RED;
+  WinSetPresParam(inner, PP_FOREGROUNDCOLORINDEX, 4, &red);
+  render();
+  EXPECT_EQ(pixel(box, 90, 15), (Rgb{255, 0, 0}));
+  EXPECT_EQ(pixel(client_, 20 + 110, 35), gpi::kPaleGray);  // beyond the box: not drawn
+}
+
+TEST_F(RenderTest, FrameHasATitleBarWithItsTitle) {
+  render();
+  HWND title = WinWindowFromID(frame_, FID_TITLEBAR);
+  ASSERT_NE(title, NULLHANDLE);
+  RECTL r{};
+  WinQueryWindowRect(title, &r);
+  // Title bar colour near its left end, white title text in its middle.
+  Rgb bar = pixel(title, 40, r.yTop / 2);
+  EXPECT_TRUE(bar == gpi::kActiveTitle || bar == gpi::kInactiveTitle);
+  Rgb ink = bar == gpi::kActiveTitle ? gpi::kActiveTitleText : gpi::kInactiveTitleText;
+  EXPECT_GT(count(title, RECTL{r.xRight / 4, 0, 3 * r.xRight / 4, r.yTop}, ink), 20);
+}
+
+TEST_F(RenderTest, EntryFieldShowsHiddenTextAsStarsAndACaretWhenFocused) {
+  HWND entry = child(WC_ENTRYFIELD, ES_MARGIN | ES_AUTOSCROLL | ES_UNREADABLE, "", 20, 100, 150, 24, 66);
+  WinSetFocus(HWND_DESKTOP, entry);
+  render();
+  // Empty and focused: the caret is the only black column in the text area.
+  int caret = count(entry, RECTL{4, 4, 10, 20}, gpi::kBlack);
+  EXPECT_GT(caret, 5);
+  for (char c : std::string("pw")) type_char(entry, c);
+  render();
+  EXPECT_GT(count(entry, RECTL{4, 3, 40, 21}, gpi::kBlack), caret);
+  EXPECT_EQ(pixel(entry, 140, 12), gpi::kWhite);
+}
+
+TEST_F(RenderTest, PushButtonsCheckBoxesListsAndContainersDraw) {
+  HWND push = child(WC_BUTTON, BS_PUSHBUTTON | BS_DEFAULT, "OK", 20, 20, 80, 26);
+  HWND check = child(WC_BUTTON, BS_AUTOCHECKBOX, "Create objects", 120, 20, 150, 20);
+  WinSendMsg(check, BM_SETCHECK, MPFROMSHORT(1), 0);
+  HWND list = child(WC_LISTBOX, 0, "", 20, 60, 180, 80);
+  WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP("Drive C: 100 megabytes free."));
+  WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
+  render();
+  EXPECT_EQ(pixel(push, 0, 0), gpi::kBlack);        // default emphasis
+  EXPECT_EQ(pixel(push, 40, 5), gpi::kPaleGray);    // the face
+  EXPECT_GT(count(push, RECTL{25, 5, 55, 21}, gpi::kBlack), 10);  // "OK"
+  EXPECT_GT(count(check, RECTL{2, 4, 12, 16}, gpi::kBlack), 5);   // the tick
+  RECTL lr{};
+  WinQueryWindowRect(list, &lr);
+  EXPECT_GT(count(list, RECTL{3, lr.yTop - 18, 160, lr.yTop - 3}, gpi::kHiliteBackground), 200);
+  EXPECT_EQ(pixel(list, 60, 10), gpi::kWhite);
+}
+
+TEST_F(RenderTest, BitmapsShowAtNaturalSizeOrStretched) {
+  DecodedBitmap image;
+  image.width = 2;
+  image.height = 2;
+  image.pixels = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};  // top: red green; bottom: blue white
+  pm_register_bitmap_resource(4242, image);
+  HPS hps = WinGetPS(client_);
+  HBITMAP hbm = GpiLoadBitmap(hps, 0, 4242, 0, 0);
+  WinReleasePS(hps);
+  ASSERT_NE(hbm, NULLHANDLE);
+  HWND picture = child(WC_STATIC, SS_BITMAP, "", 20, 20, 50, 50);
+  WinSendMsg(picture, SM_SETHANDLE, MPFROMLONG(hbm), 0);
+  ASSERT_TRUE(WinRegisterClass(hab_, "StretchTest", stretch_proc, 0, 4));
+  HWND stretched = child("StretchTest", 0, "", 100, 20, 40, 40);
+  WinSetWindowULong(stretched, QWL_USER, hbm);
+  render();
+  EXPECT_EQ(pixel(picture, 0, 49), (Rgb{255, 0, 0}));  // natural size, at the top left
+  EXPECT_EQ(pixel(picture, 1, 48), (Rgb{255, 255, 255}));
+  EXPECT_EQ(pixel(picture, 10, 40), gpi::kPaleGray);
+  EXPECT_EQ(pixel(stretched, 5, 35), (Rgb{255, 0, 0}));      // each quarter one source pixel
+  EXPECT_EQ(pixel(stretched, 35, 35), (Rgb{0, 255, 0}));
+  EXPECT_EQ(pixel(stretched, 5, 5), (Rgb{0, 0, 255}));
+  EXPECT_EQ(pixel(stretched, 35, 5), (Rgb{255, 255, 255}));
+}
+
+TEST_F(RenderTest, PngHasTheWindowsExactSize) {
+  std::string path = (std::filesystem::temp_directory_path() / ("pmsfx_render_" + std::to_string(getpid()) + ".png")).string();
+  ASSERT_TRUE(gpi::write_window_png(frame_, path));
+  cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
+  EXPECT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_width(png), 420);
+  EXPECT_EQ(cairo_image_surface_get_height(png), 320);
+  cairo_surface_destroy(png);
+  std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace pmsfx::testing
