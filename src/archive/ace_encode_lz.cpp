@@ -10,6 +10,7 @@ namespace {
 
 constexpr unsigned kHash4Bits = 17;
 constexpr unsigned kHash3Bits = 14;
+constexpr unsigned kHash8Bits = 16;
 constexpr std::size_t kChunk = 256u << 10;
 // Bytes that must stand behind a position before it is parsed (the longest match, the
 // lazy look-ahead and the 8-byte compare).
@@ -32,6 +33,9 @@ inline std::uint64_t load64(const std::uint8_t* p) {
 }
 inline std::uint32_t hash4(const std::uint8_t* p) {
   return (load32(p) * 2654435761u) >> (32 - kHash4Bits);
+}
+inline std::uint32_t hash8(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>((load64(p) * 0x9E3779B97F4A7C15ull) >> (64 - kHash8Bits));
 }
 inline std::uint32_t hash3(const std::uint8_t* p) {
   return ((load32(p) & 0xFFFFFFu) * 506832829u) >> (32 - kHash3Bits);
@@ -64,11 +68,12 @@ void Prices::set_defaults() {
 
 ParserSettings parser_settings(int level) {
   switch (level) {
-    // Every step down a chain costs a cache miss in a window of 1 MiB, so the chains are
-    // kept short except at "best".
-    case 0: return {2, 32, 0, false, 8, 0};
-    case 2: return {192, ace::kMaxMatch, 2, true, ace::kMaxMatch, ace::kMaxMatch};
-    default: return {8, 32, 1, true, 8, 16};
+    // Every step down a chain costs a cache miss in a window of 1 MiB, so except at "best"
+    // the chains are short and reach back only 64 or 256 KiB; one 8-byte probe covers the
+    // rest of the window.
+    case 0: return {2, 32, 0, false, 8, 0, 1u << 16};
+    case 2: return {192, ace::kMaxMatch, 2, true, ace::kMaxMatch, ace::kMaxMatch, 0xFFFFFFFFu};
+    default: return {12, 32, 1, true, 8, 16, 1u << 18};
   }
 }
 
@@ -78,6 +83,7 @@ LzEncoder::LzEncoder(unsigned dictionary_bits, const ParserSettings& settings)
   window_.resize(dict + 2 * kChunk + 2 * kLookahead + 16);
   head4_.assign(std::size_t{1} << kHash4Bits, 0);
   head3_.assign(std::size_t{1} << kHash3Bits, 0);
+  head8_.assign(std::size_t{1} << kHash8Bits, 0);
   chain_.assign(dict, 0);
   base_ = end_ = pos_ = inserted_ = entry_start_ = floor_ = kPositionBias;
 }
@@ -110,6 +116,7 @@ void LzEncoder::insert_upto(std::uint64_t pos) {
     chain_[v & mask] = h;
     h = v;
     head3_[hash3(p)] = v;
+    if (inserted_ + 8 <= end_) head8_[hash8(p)] = v;
     ++inserted_;
   }
 }
@@ -211,7 +218,7 @@ LzEncoder::Candidate LzEncoder::best_match(std::uint64_t pos, const Prices& pric
         cand = chain_[cand & mask];
         continue;
       }
-      if (back <= last_back || back > max_distance_ || pos < floor + back) break;
+      if (back <= last_back || back > max_distance_ || back > settings_.chain_reach || pos < floor + back) break;
       last_back = back;
       const std::uint8_t* src = cur - back;
       if (src[best_len < avail ? best_len : avail - 1] == cur[best_len < avail ? best_len : avail - 1]) {
@@ -226,6 +233,16 @@ LzEncoder::Candidate LzEncoder::best_match(std::uint64_t pos, const Prices& pric
         }
       }
       cand = chain_[cand & mask];
+    }
+
+    // Far back, one probe for the next 8 bytes instead of a walk through cold memory.
+    if (settings_.chain_reach < max_distance_ && avail >= 8 && best_len < settings_.nice_length) {
+      back = cur32 - head8_[hash8(cur)];
+      if (back > settings_.chain_reach && back <= max_distance_ && pos >= floor + back) {
+        const std::uint8_t* src = cur - back;
+        unsigned len = match_length(cur, src, avail);
+        if (len > best_len) consider(len, back - 1, -1);
+      }
     }
   }
   if (inserted_ == pos) insert_upto(pos + 1);

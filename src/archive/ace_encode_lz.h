@@ -35,6 +35,8 @@ struct ParserSettings {
   bool insert_all;       // insert every position a match covers
   unsigned good_length;  // once a match is this long, a quarter of the chain is enough
   unsigned lazy_max;     // a match this long is taken without looking ahead
+  std::uint32_t chain_reach;  // the chain is followed only this far back; beyond it, the
+                              // latest occurrence of the next 8 bytes stands in for it
 };
 ParserSettings parser_settings(int level);  // 0 fast, 1 normal, 2 best
 
@@ -86,6 +88,7 @@ class LzEncoder {
   std::uint64_t floor_ = 0;       // no match source below this
   std::vector<std::uint32_t> head4_;
   std::vector<std::uint32_t> head3_;
+  std::vector<std::uint32_t> head8_;
   std::vector<std::uint32_t> chain_;
   ace::DistanceHistory history_;
 };
