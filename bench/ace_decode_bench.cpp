@@ -35,7 +35,8 @@ std::string make_archive() {
       },
       options);
   for (const CorpusFile& f : corpus)
-    enc.add_buffer({f.name, 0x5A2B1234, 0x20}, {reinterpret_cast<const std::uint8_t*>(f.bytes.data()), f.bytes.size()});
+    enc.add_buffer({f.name, 0x5A2B1234, 0x20},
+                   {reinterpret_cast<const std::uint8_t*>(f.bytes.data()), f.bytes.size()});
   enc.finish();
   return out;
 }
@@ -142,12 +143,13 @@ int main(int argc, char** argv) {
   pmsfx::set_message_sink(&sink);
   archive = make_archive();
   gzip6 = make_gzip6();
-  std::printf("corpus %.1f MB in %zu files; ACE normal %.1f MB, gzip -6 %.1f MB\n", corpus_size / 1e6, corpus.size(),
-              archive.size() / 1e6, gzip6.size() / 1e6);
+  std::printf("corpus %.1f MB in %zu files; ACE normal %.1f MB, gzip -6 %.1f MB\n",
+              corpus_size / 1e6, corpus.size(), archive.size() / 1e6, gzip6.size() / 1e6);
   RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double inflate = reporter.seconds("BM_ZlibInflate");
-  print_ratio("decode, 2048-byte blocks", reporter.seconds("BM_AceDecode/2048"), "inflate", inflate);
+  print_ratio("decode, 2048-byte blocks", reporter.seconds("BM_AceDecode/2048"), "inflate",
+              inflate);
   print_ratio("decode, 64 KiB blocks", reporter.seconds("BM_AceDecode/65536"), "inflate", inflate);
   benchmark::Shutdown();
   return 0;

@@ -12,16 +12,19 @@ namespace {
 
 using namespace pmsfx;
 
-std::string encode(bool solid, bool stored, const std::vector<std::pair<std::string, std::string>>& files) {
+std::string encode(bool solid, bool stored,
+                   const std::vector<std::pair<std::string, std::string>>& files) {
   std::string out;
   EncoderOptions options;
   options.solid = solid;
   options.store_only = stored;
   options.dictionary_bits = 10;
-  AceEncoder encoder([&](const std::uint8_t* data, std::size_t n) {
-    out.append(reinterpret_cast<const char*>(data), n);
-    return true;
-  }, options);
+  AceEncoder encoder(
+      [&](const std::uint8_t* data, std::size_t n) {
+        out.append(reinterpret_cast<const char*>(data), n);
+        return true;
+      },
+      options);
   for (auto& [name, bytes] : files) {
     EntryMeta meta;
     meta.name = name;
@@ -40,10 +43,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string text;
-  for (int i = 0; i < 40; ++i) text += "the installer extracts package " + std::to_string(i % 7) + "\r\n";
+  for (int i = 0; i < 40; ++i)
+    text += "the installer extracts package " + std::to_string(i % 7) + "\r\n";
   std::string bytes;
   for (int i = 0; i < 600; ++i) bytes.push_back(static_cast<char>((i * i) >> 3));
-  std::vector<std::pair<std::string, std::string>> files = {{"page1.cmd", text}, {"bin\\x.exe", bytes}, {"empty", ""}};
+  std::vector<std::pair<std::string, std::string>> files = {
+      {"page1.cmd", text}, {"bin\\x.exe", bytes}, {"empty", ""}};
 
   std::vector<std::pair<std::string, std::string>> seeds;
   seeds.emplace_back("solid", encode(true, false, files));
@@ -59,8 +64,8 @@ int main(int argc, char** argv) {
     body.push_back(7);
     put16(body, ace::kHdrHasDataSize);
     put32(body, 3);
-    seeds.emplace_back("comments", main_header(ace::kHdrSolid, 0, w.finish()) + header_block(body) + "xyz" +
-                                       file_header(stored_entry("a.txt", "abc")));
+    seeds.emplace_back("comments", main_header(ace::kHdrSolid, 0, w.finish()) + header_block(body) +
+                                       "xyz" + file_header(stored_entry("a.txt", "abc")));
   }
   int status = 0;
   for (auto& [name, data] : seeds) {

@@ -53,8 +53,8 @@ constexpr std::uint32_t kCopySlack = 8;
 // bytes at a time and may write up to 7 bytes past the match: those positions are the next
 // ones to be written, and the buffer is twice the dictionary, so no stream that keeps to
 // its dictionary can read them before they are.
-inline std::uint32_t copy_match(std::uint8_t* dict, std::uint32_t size, std::uint32_t mask, std::uint32_t pos,
-                                std::uint32_t distance, unsigned len) {
+inline std::uint32_t copy_match(std::uint8_t* dict, std::uint32_t size, std::uint32_t mask,
+                                std::uint32_t pos, std::uint32_t distance, unsigned len) {
   std::uint32_t src = (pos - distance) & mask;
   constexpr std::uint32_t kFar = kMaxMatch + kCopySlack;
   if (src < size - kFar && pos < size - kFar) {
@@ -213,7 +213,8 @@ std::size_t decode_stored(DecoderState& s, std::uint8_t* buffer, std::size_t cap
   EntryState& e = s.entry;
   std::size_t total = 0;
   while (total < capacity && total < e.remaining_size) {
-    std::size_t piece = std::min<std::size_t>({kScratchSize, capacity - total, e.remaining_size - total});
+    std::size_t piece =
+        std::min<std::size_t>({kScratchSize, capacity - total, e.remaining_size - total});
     std::size_t got = read_data(buffer + total, piece);
     if (got == 0) break;
     total += got;
@@ -317,7 +318,8 @@ std::size_t decode_block(std::uint8_t* buffer, std::size_t capacity) {
 std::uint32_t entry_crc() { return decoder().entry.crc; }
 std::uint32_t entry_remaining() { return decoder().entry.remaining_size; }
 
-std::string decode_comment(const std::uint8_t* compressed, std::size_t compressed_size, std::size_t room) {
+std::string decode_comment(const std::uint8_t* compressed, std::size_t compressed_size,
+                           std::size_t room) {
   if (compressed_size == 0 || room == 0) return {};
   auto bits = std::make_unique<BitReader>();
   auto table = std::make_unique<HuffmanTable>();
@@ -330,7 +332,8 @@ std::string decode_comment(const std::uint8_t* compressed, std::size_t compresse
     std::size_t src = 0, out = 0;
     while (out < n) {
       if (out > 1) {
-        unsigned h = static_cast<std::uint8_t>(text[out - 1]) + static_cast<std::uint8_t>(text[out - 2]);
+        unsigned h =
+            static_cast<std::uint8_t>(text[out - 1]) + static_cast<std::uint8_t>(text[out - 2]);
         src = positions[h];
         positions[h] = static_cast<std::uint16_t>(out);
       }

@@ -15,8 +15,8 @@ namespace pmsfx {
 // steps. Its contents are never cleared.
 struct Dictionary {
   std::unique_ptr<std::uint8_t[]> bytes;
-  unsigned bits = 0;         // the dictionary exponent entries are checked against
-  std::uint32_t size = 0;    // bytes in the buffer: 2^(bits + 1)
+  unsigned bits = 0;       // the dictionary exponent entries are checked against
+  std::uint32_t size = 0;  // bytes in the buffer: 2^(bits + 1)
   std::uint32_t mask = 0;
   std::uint32_t position = 0;
 };
@@ -49,6 +49,7 @@ std::uint32_t entry_remaining();
 
 // Decodes a header comment of compressed_size bytes (at most 4096 used) into at most
 // room - 1 characters.
-std::string decode_comment(const std::uint8_t* compressed, std::size_t compressed_size, std::size_t room);
+std::string decode_comment(const std::uint8_t* compressed, std::size_t compressed_size,
+                           std::size_t room);
 
 }  // namespace pmsfx

@@ -71,13 +71,13 @@ inline constexpr std::uint8_t kTypeMain = 0;
 inline constexpr std::uint8_t kTypeFile = 1;
 
 // Header flags.
-inline constexpr std::uint16_t kHdrHasDataSize = 0x0001;   // HDR_HAS_DATA_SIZE
-inline constexpr std::uint16_t kHdrHasComment = 0x0002;    // HDR_HAS_COMMENT
-inline constexpr std::uint16_t kHdrMultiVolume = 0x0800;   // HDR_MULTI_VOLUME (main)
-inline constexpr std::uint16_t kHdrAuthVerify = 0x1000;    // HDR_AUTH_VERIFY (main)
-inline constexpr std::uint16_t kHdrContinuesNext = 0x2000; // HDR_CONTINUES_NEXT (file)
-inline constexpr std::uint16_t kHdrEncrypted = 0x4000;     // HDR_ENCRYPTED (file)
-inline constexpr std::uint16_t kHdrSolid = 0x8000;         // HDR_SOLID (main)
+inline constexpr std::uint16_t kHdrHasDataSize = 0x0001;    // HDR_HAS_DATA_SIZE
+inline constexpr std::uint16_t kHdrHasComment = 0x0002;     // HDR_HAS_COMMENT
+inline constexpr std::uint16_t kHdrMultiVolume = 0x0800;    // HDR_MULTI_VOLUME (main)
+inline constexpr std::uint16_t kHdrAuthVerify = 0x1000;     // HDR_AUTH_VERIFY (main)
+inline constexpr std::uint16_t kHdrContinuesNext = 0x2000;  // HDR_CONTINUES_NEXT (file)
+inline constexpr std::uint16_t kHdrEncrypted = 0x4000;      // HDR_ENCRYPTED (file)
+inline constexpr std::uint16_t kHdrSolid = 0x8000;          // HDR_SOLID (main)
 
 // Main header (type 0), offsets from the block's first byte.
 inline constexpr char kSignature[] = "**ACE**";
@@ -178,7 +178,7 @@ inline constexpr unsigned kSetLastBits = 9;
 inline constexpr unsigned kSetOffsetBits = 4;
 inline constexpr unsigned kSetHighBits = 4;
 inline constexpr unsigned kZeroRunBits = 4;
-inline constexpr unsigned kZeroRunMin = 4;   // run = 4 + next 4 bits
+inline constexpr unsigned kZeroRunMin = 4;  // run = 4 + next 4 bits
 inline constexpr unsigned kZeroRunMax = 19;
 
 // Main symbols per block, sent in 15 bits.
@@ -238,7 +238,8 @@ struct DistanceHistory {
 
 // Sorts the pairs (keys[i], symbols[i]) for i = 0..last by key, descending, with this exact
 // quicksort: ties stay where it leaves them, and that order decides the codes.
-inline void sort_code_lengths_range(std::uint8_t* keys, std::uint16_t* symbols, int left, int right) {
+inline void sort_code_lengths_range(std::uint8_t* keys, std::uint16_t* symbols, int left,
+                                    int right) {
   auto swap_at = [&](int a, int b) {
     std::uint8_t k = keys[a];
     keys[a] = keys[b];

@@ -91,7 +91,8 @@ bool read_code_length_set(BitReader& bits, HuffmanTable& table, unsigned max) {
   const unsigned high = bits.get(kSetHighBits);
 
   HuffmanTable code;
-  for (unsigned i = 0; i <= high; ++i) code.lengths[i] = static_cast<std::uint8_t>(bits.get(kCodeLengthLengthBits));
+  for (unsigned i = 0; i <= high; ++i)
+    code.lengths[i] = static_cast<std::uint8_t>(bits.get(kCodeLengthLengthBits));
   if (!build_table(code, high, kCodeLengthTableBits)) return false;
 
   unsigned j = 0;
@@ -109,9 +110,11 @@ bool read_code_length_set(BitReader& bits, HuffmanTable& table, unsigned max) {
   }
   if (high != 0)
     for (unsigned i = 1; i <= last; ++i)
-      table.lengths[i] = static_cast<std::uint8_t>((table.lengths[i] + table.lengths[i - 1]) % high);
+      table.lengths[i] =
+          static_cast<std::uint8_t>((table.lengths[i] + table.lengths[i - 1]) % high);
   for (unsigned i = 0; i <= last; ++i)
-    if (table.lengths[i] != 0) table.lengths[i] = static_cast<std::uint8_t>(table.lengths[i] + offset);
+    if (table.lengths[i] != 0)
+      table.lengths[i] = static_cast<std::uint8_t>(table.lengths[i] + offset);
   return build_table(table, last, kTableBits);
 }
 

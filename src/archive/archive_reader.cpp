@@ -112,7 +112,8 @@ std::uint32_t body32(const std::uint8_t* body, std::size_t block_offset) {
 
 void report_header_comment(const char* heading) {
   std::string_view compressed = archive_header.comment_bytes();
-  std::string text = decode_comment(reinterpret_cast<const std::uint8_t*>(compressed.data()), compressed.size(), 2048);
+  std::string text = decode_comment(reinterpret_cast<const std::uint8_t*>(compressed.data()),
+                                    compressed.size(), 2048);
   diagnostic("%s\n%s\n", heading, text.c_str());
 }
 

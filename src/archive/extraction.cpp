@@ -50,8 +50,8 @@ void report_interrupt() {
 // grows it geometrically instead of once per output block.
 struct MemoryText {
   char* text = nullptr;
-  std::uint32_t length = 0;    // text length + 2
-  std::size_t capacity = 0;    // bytes of the block we allocated; 0 while it is the caller's
+  std::uint32_t length = 0;  // text length + 2
+  std::size_t capacity = 0;  // bytes of the block we allocated; 0 while it is the caller's
 };
 MemoryText memory;
 
@@ -96,8 +96,10 @@ void stamp(const std::string& path, std::uint32_t date_time) {
   if (DosQueryPathInfo(path.c_str(), FIL_STANDARD, &info, sizeof info) != NO_ERROR) return;
   const std::uint16_t date = dos_date_of(date_time);
   const std::uint16_t time = dos_time_of(date_time);
-  for (FDATE* d : {&info.fdateCreation, &info.fdateLastAccess, &info.fdateLastWrite}) std::memcpy(d, &date, 2);
-  for (FTIME* t : {&info.ftimeCreation, &info.ftimeLastAccess, &info.ftimeLastWrite}) std::memcpy(t, &time, 2);
+  for (FDATE* d : {&info.fdateCreation, &info.fdateLastAccess, &info.fdateLastWrite})
+    std::memcpy(d, &date, 2);
+  for (FTIME* t : {&info.ftimeCreation, &info.ftimeLastAccess, &info.ftimeLastWrite})
+    std::memcpy(t, &time, 2);
   DosSetPathInfo(path.c_str(), FIL_STANDARD, &info, sizeof info, 0);
 }
 

@@ -8,11 +8,11 @@ namespace pmsfx {
 
 // Values of ExtractionStatus.
 inline constexpr int kStatusOk = 0;
-inline constexpr int kStatusNoMemory = 1;    // buffers unavailable, or dictionary too large
-inline constexpr int kStatusReadError = 6;   // the stream reported a read error
-inline constexpr int kStatusWriteError = 7;  // short write, or a parent directory not created
-inline constexpr int kStatusRefused = 10;    // encrypted entry or unknown compression type
-inline constexpr int kStatusCancelled = 255; // Cancel in the overwrite question, or an interrupt
+inline constexpr int kStatusNoMemory = 1;     // buffers unavailable, or dictionary too large
+inline constexpr int kStatusReadError = 6;    // the stream reported a read error
+inline constexpr int kStatusWriteError = 7;   // short write, or a parent directory not created
+inline constexpr int kStatusRefused = 10;     // encrypted entry or unknown compression type
+inline constexpr int kStatusCancelled = 255;  // Cancel in the overwrite question, or an interrupt
 
 // The extraction status; 0 means no error. Every loop of the engine stops as soon as it is
 // not 0. Reset only by reset_engine. Atomic because the interrupt handler sets it.

@@ -12,7 +12,9 @@ namespace {
 
 using namespace ace;
 
-std::string one_entry_archive(const FileEntry& e, std::uint16_t main_flags = 0) { return main_header(main_flags) + file_header(e); }
+std::string one_entry_archive(const FileEntry& e, std::uint16_t main_flags = 0) {
+  return main_header(main_flags) + file_header(e);
+}
 
 std::string decode_single(const std::string& stream, const std::string& expected) {
   Decoded d = decode_archive(one_entry_archive(lz_entry("x", stream, expected)));
@@ -23,7 +25,8 @@ std::string decode_single(const std::string& stream, const std::string& expected
   return d.contents[0];
 }
 
-std::vector<std::uint8_t> only(unsigned count, std::initializer_list<std::pair<unsigned, std::uint8_t>> set) {
+std::vector<std::uint8_t> only(unsigned count,
+                               std::initializer_list<std::pair<unsigned, std::uint8_t>> set) {
   std::vector<std::uint8_t> v(count, 0);
   for (auto [s, l] : set) v[s] = l;
   return v;
@@ -122,7 +125,7 @@ TEST(AceDistances, RepeatSymbolsMoveTheHistory) {
   b.match(9, 2), m.copy(10, 2);
   b.match(5, 2), m.copy(6, 2);
   b.match(1, 2), m.copy(2, 2);
-  b.repeat(0, 3), m.copy(2, 3);   // 256: the most recent, nothing moves
+  b.repeat(0, 3), m.copy(2, 3);  // 256: the most recent, nothing moves
   b.repeat(0, 2), m.copy(2, 2);
   b.repeat(3, 3), m.copy(14, 3);  // 259: the oldest to the front: 13, 1, 5, 9
   b.repeat(0, 2), m.copy(14, 2);
@@ -201,7 +204,8 @@ TEST(AceSolid, LaterEntriesCopyFromEarlierStoredAndCompressedOnes) {
   b3.match(45, 9);
   std::string third = first.substr(0, 9);
   std::string archive = main_header(kHdrSolid) + file_header(stored_entry("a", first)) +
-                        file_header(lz_entry("b", w2.finish(), second)) + file_header(lz_entry("c", w3.finish(), third));
+                        file_header(lz_entry("b", w2.finish(), second)) +
+                        file_header(lz_entry("c", w3.finish(), third));
   Decoded d = decode_archive(archive);
   ASSERT_EQ(d.contents.size(), 3u);
   EXPECT_EQ(d.contents[1], second);

@@ -25,7 +25,8 @@ TEST(ArchiveCrc, MatchesTheKnownValues) {
   std::string text(1000, '\0');
   for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i * 7 + 3);
   std::uint32_t crc = kCrcStart;
-  for (std::size_t i = 0; i < text.size(); i += 13) crc = archive_crc(crc, text.data() + i, std::min<std::size_t>(13, text.size() - i));
+  for (std::size_t i = 0; i < text.size(); i += 13)
+    crc = archive_crc(crc, text.data() + i, std::min<std::size_t>(13, text.size() - i));
   EXPECT_EQ(crc, archive_crc(kCrcStart, text.data(), text.size()));
 }
 
@@ -38,7 +39,8 @@ struct LocateCase {
 TEST(LocateArchive, FindsTheMainHeaderBehindWhatPrecedesIt) {
   std::string stray = "xx**ACE**yy";
   // A stray signature whose would-be flags announce a data area.
-  std::string stray_with_size = std::string("\x01\x00\x05\x01\x01", 5) + "**ACE**" + std::string(20, 'z');
+  std::string stray_with_size =
+      std::string("\x01\x00\x05\x01\x01", 5) + "**ACE**" + std::string(20, 'z');
   const LocateCase cases[] = {
       {"at the window start", "", true},
       {"stray signature first", std::string(100, '.') + stray + std::string(50, '.'), true},
@@ -83,7 +85,8 @@ TEST(LocateArchive, ReadsOnlyInsideItsWindow) {
   MessageCapture capture;
   std::string archive = sample_archive();
   // The window starts after some bytes and ends before a trailing archive of other entries.
-  std::string bytes = std::string(333, 'p') + archive + main_header() + file_header(stored_entry("outside", "no"));
+  std::string bytes =
+      std::string(333, 'p') + archive + main_header() + file_header(stored_entry("outside", "no"));
   MemorySource source(bytes);
   reset_reader();
   reset_decoder();
@@ -100,7 +103,8 @@ TEST(ReadHeader, SkipsUnknownHeadersWithTheirDataArea) {
   body.push_back(5);  // e.g. a recovery record
   put16(body, kHdrHasDataSize);
   put32(body, 777);
-  std::string archive = main_header() + header_block(body) + std::string(777, '\x55') + file_header(stored_entry("after", "ok"));
+  std::string archive = main_header() + header_block(body) + std::string(777, '\x55') +
+                        file_header(stored_entry("after", "ok"));
   Decoded d = decode_archive(archive);
   ASSERT_EQ(d.names.size(), 1u);
   EXPECT_EQ(d.names[0], "after");
@@ -110,9 +114,11 @@ TEST(ReadHeader, SkipsUnknownHeadersWithTheirDataArea) {
 TEST(ReadHeader, KeepsTheFirst2040BodyBytesOfALongHeader) {
   MessageCapture capture;
   std::string name(3000, 'n');
-  Decoded d = decode_archive(main_header() + file_header(stored_entry(name, "long")) + file_header(stored_entry("b", "x")));
+  Decoded d = decode_archive(main_header() + file_header(stored_entry(name, "long")) +
+                             file_header(stored_entry("b", "x")));
   ASSERT_EQ(d.names.size(), 2u);
-  EXPECT_EQ(d.names[0], std::string(kHeaderBufferSize - (kFileNameOffset - kHeaderBodyOffset), 'n'));
+  EXPECT_EQ(d.names[0],
+            std::string(kHeaderBufferSize - (kFileNameOffset - kHeaderBodyOffset), 'n'));
   EXPECT_EQ(d.contents[0], "long");
   EXPECT_EQ(d.contents[1], "x");
 }
@@ -121,11 +127,12 @@ TEST(ReadHeader, BrokenHeaderCrcEndsTheArchiveQuietly) {
   MessageCapture capture;
   FileEntry bad = stored_entry("bad", "x");
   bad.crc_override = 0x1234;
-  Decoded d = decode_archive(main_header() + file_header(stored_entry("good", "g")) + file_header(bad) +
-                             file_header(stored_entry("later", "l")));
+  Decoded d = decode_archive(main_header() + file_header(stored_entry("good", "g")) +
+                             file_header(bad) + file_header(stored_entry("later", "l")));
   EXPECT_EQ(d.names, std::vector<std::string>{"good"});
   EXPECT_TRUE(capture.boxes.empty());
-  EXPECT_NE(std::find(MessageCapture::diagnostics().begin(), MessageCapture::diagnostics().end(), "\nError: archive is broken\n"),
+  EXPECT_NE(std::find(MessageCapture::diagnostics().begin(), MessageCapture::diagnostics().end(),
+                      "\nError: archive is broken\n"),
             MessageCapture::diagnostics().end());
 }
 
@@ -155,8 +162,11 @@ TEST(Comments, MainAndFileCommentsReachOnlyTheDiagnosticSink) {
   for (char ch : std::string("abcab")) c.put(w, static_cast<unsigned char>(ch));
   c.put(w, kCommentCopyBias + 4);
   std::string stream = w.finish();
-  EXPECT_EQ(decode_comment(reinterpret_cast<const std::uint8_t*>(stream.data()), stream.size(), 100), "abcabcabc");
-  EXPECT_EQ(decode_comment(reinterpret_cast<const std::uint8_t*>(stream.data()), stream.size(), 4), "abc");
+  EXPECT_EQ(
+      decode_comment(reinterpret_cast<const std::uint8_t*>(stream.data()), stream.size(), 100),
+      "abcabcabc");
+  EXPECT_EQ(decode_comment(reinterpret_cast<const std::uint8_t*>(stream.data()), stream.size(), 4),
+            "abc");
 }
 
 TEST(Damage, TruncationNeverCrashesAndNeverPassesAsIntact) {
@@ -177,7 +187,8 @@ TEST(Damage, TruncationNeverCrashesAndNeverPassesAsIntact) {
   ASSERT_TRUE(whole.crc_ok[2]);
   for (std::size_t cut = 0; cut < archive.size(); cut += 7) {
     Decoded d = decode_archive(archive.substr(0, cut));
-    bool all_intact = d.contents.size() == 3 && std::all_of(d.crc_ok.begin(), d.crc_ok.end(), [](bool ok) { return ok; });
+    bool all_intact = d.contents.size() == 3 &&
+                      std::all_of(d.crc_ok.begin(), d.crc_ok.end(), [](bool ok) { return ok; });
     EXPECT_FALSE(all_intact) << cut;
   }
 }

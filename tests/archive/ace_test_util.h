@@ -55,7 +55,8 @@ inline Code make_code(const std::vector<std::uint8_t>& lengths, unsigned bits) {
   Code c;
   c.codes.resize(lengths.size());
   c.lengths.resize(lengths.size());
-  ace::assign_codes(lengths.data(), static_cast<unsigned>(lengths.size() - 1), bits, c.codes.data(), c.lengths.data());
+  ace::assign_codes(lengths.data(), static_cast<unsigned>(lengths.size() - 1), bits, c.codes.data(),
+                    c.lengths.data());
   return c;
 }
 
@@ -73,7 +74,8 @@ inline Code put_length_set(BitWriter& w, const std::vector<std::uint8_t>& length
   for (unsigned i = 0; i <= high; ++i) w.put(cl[i], ace::kCodeLengthLengthBits);
   Code clc = make_code(cl, ace::kCodeLengthTableBits);
   std::vector<unsigned> diffs(lengths.size());
-  for (unsigned i = 0; i <= last; ++i) diffs[i] = (lengths[i] + high - (i ? lengths[i - 1] : 0)) % high;
+  for (unsigned i = 0; i <= last; ++i)
+    diffs[i] = (lengths[i] + high - (i ? lengths[i - 1] : 0)) % high;
   for (unsigned i = 0; i <= last;) {
     unsigned run = 0;
     while (i + run <= last && diffs[i + run] == 0 && run < ace::kZeroRunMax) ++run;
@@ -111,8 +113,12 @@ struct BlockWriter {
 
 // Lengths that give every main symbol (9 bits each, an incomplete code) and every length
 // symbol (8 bits each, complete) a code, so any symbol can be written.
-inline std::vector<std::uint8_t> flat_main_lengths() { return std::vector<std::uint8_t>(ace::kMainSymbols, 9); }
-inline std::vector<std::uint8_t> flat_length_lengths() { return std::vector<std::uint8_t>(ace::kLengthSymbols, 8); }
+inline std::vector<std::uint8_t> flat_main_lengths() {
+  return std::vector<std::uint8_t>(ace::kMainSymbols, 9);
+}
+inline std::vector<std::uint8_t> flat_length_lengths() {
+  return std::vector<std::uint8_t>(ace::kLengthSymbols, 8);
+}
 
 // Starts a block with the flat codes and symbol count n.
 inline BlockWriter start_flat_block(BitWriter& w, unsigned n) {
@@ -136,13 +142,15 @@ inline void put32(std::string& s, std::uint32_t v) {
 // One header block around body (from the type byte on) with a valid or a given CRC.
 inline std::string header_block(const std::string& body, int crc_override = -1) {
   std::string s;
-  std::uint16_t crc = crc_override >= 0 ? static_cast<std::uint16_t>(crc_override) : ace::header_crc(body.data(), body.size());
+  std::uint16_t crc = crc_override >= 0 ? static_cast<std::uint16_t>(crc_override)
+                                        : ace::header_crc(body.data(), body.size());
   put16(s, crc);
   put16(s, static_cast<std::uint16_t>(body.size()));
   return s + body;
 }
 
-inline std::string main_header(std::uint16_t flags = 0, std::uint8_t volume = 0, const std::string& comment = {}) {
+inline std::string main_header(std::uint16_t flags = 0, std::uint8_t volume = 0,
+                               const std::string& comment = {}) {
   std::string b;
   b.push_back(static_cast<char>(ace::kTypeMain));
   put16(b, static_cast<std::uint16_t>(flags | (comment.empty() ? 0 : ace::kHdrHasComment)));
@@ -165,7 +173,7 @@ inline std::string main_header(std::uint16_t flags = 0, std::uint8_t volume = 0,
 
 struct FileEntry {
   std::string name = "file.txt";
-  std::string data;            // the data area
+  std::string data;  // the data area
   std::uint32_t original_size = 0;
   std::uint32_t crc = ace::kCrcStart;
   std::uint8_t method = ace::kMethodStored;
@@ -180,7 +188,8 @@ struct FileEntry {
 inline std::string file_header(const FileEntry& e) {
   std::string b;
   b.push_back(static_cast<char>(ace::kTypeFile));
-  put16(b, static_cast<std::uint16_t>(e.flags | ace::kHdrHasDataSize | (e.comment.empty() ? 0 : ace::kHdrHasComment)));
+  put16(b, static_cast<std::uint16_t>(e.flags | ace::kHdrHasDataSize |
+                                      (e.comment.empty() ? 0 : ace::kHdrHasComment)));
   put32(b, static_cast<std::uint32_t>(e.data.size()));
   put32(b, e.original_size);
   put32(b, e.time);
@@ -209,7 +218,8 @@ inline FileEntry stored_entry(const std::string& name, const std::string& bytes)
 }
 
 // An LZ77 entry whose stream was written by hand and decodes to `expected`.
-inline FileEntry lz_entry(const std::string& name, const std::string& stream, const std::string& expected) {
+inline FileEntry lz_entry(const std::string& name, const std::string& stream,
+                          const std::string& expected) {
   FileEntry e = stored_entry(name, stream);
   e.method = ace::kMethodLz77;
   e.original_size = static_cast<std::uint32_t>(expected.size());
@@ -228,7 +238,8 @@ struct Decoded {
 
 // Reads every file entry of the archive in bytes through the reader and decoder, as the
 // extraction driver does, but into memory. Stops at the first nonzero status.
-inline Decoded decode_archive(const std::string& bytes, std::size_t capacity = 2048, std::size_t limit = SIZE_MAX) {
+inline Decoded decode_archive(const std::string& bytes, std::size_t capacity = 2048,
+                              std::size_t limit = SIZE_MAX) {
   Decoded out;
   MemorySource source(bytes);
   ExtractionStatus = 0;

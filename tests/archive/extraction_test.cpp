@@ -24,7 +24,8 @@ namespace pmsfx::test {
 namespace {
 
 // 21 June 2021, 12:34:56.
-constexpr std::uint32_t kStamp = (41u << 25) | (6u << 21) | (21u << 16) | (12u << 11) | (34u << 5) | 28u;
+constexpr std::uint32_t kStamp =
+    (41u << 25) | (6u << 21) | (21u << 16) | (12u << 11) | (34u << 5) | 28u;
 
 struct Entry {
   std::string name;
@@ -47,7 +48,8 @@ std::string encode(const std::vector<Entry>& entries, bool solid = true) {
     if (e.directory)
       EXPECT_TRUE(encoder.add_directory(meta)) << encoder.error();
     else
-      EXPECT_TRUE(encoder.add_buffer(meta, std::span(reinterpret_cast<const std::uint8_t*>(e.data.data()), e.data.size())))
+      EXPECT_TRUE(encoder.add_buffer(
+          meta, std::span(reinterpret_cast<const std::uint8_t*>(e.data.data()), e.data.size())))
           << encoder.error();
   }
   EXPECT_TRUE(encoder.finish()) << encoder.error();
@@ -82,7 +84,8 @@ class Extraction : public InstallSandbox {
     for (const std::string& a : archives) packages.push_back({1, a});
     PayloadHeader header = payload_header;
     header.package_count = static_cast<int>(archives.size()) - 1;
-    for (std::size_t i = 1; i < archives.size(); ++i) header.package_names.push_back("Package " + std::to_string(i));
+    for (std::size_t i = 1; i < archives.size(); ++i)
+      header.package_names.push_back("Package " + std::to_string(i));
     // Program bytes in front, as in a real installer.
     write_host_file(root_ / "setup.exe", std::string(5000, 'M') + payload_bytes(header, packages));
     ASSERT_TRUE(open_payload_file((root_ / "setup.exe").c_str()));
@@ -95,14 +98,17 @@ class Extraction : public InstallSandbox {
     extract_package(filter);
   }
 
-  bool exists_on_c(const std::string& relative) const { return std::filesystem::exists(drive_c() / relative); }
+  bool exists_on_c(const std::string& relative) const {
+    return std::filesystem::exists(drive_c() / relative);
+  }
 
   RecordingSink messages_;
 };
 
 TEST_F(Extraction, ReplacesUserdirAndKeepsOtherNamesRelative) {
   set_path(user_path, "C:\\APPS\\SAMPLE");
-  make_payload({encode({{"page1.cmd", "say hi"}}), encode({{"USERDIR\\bin\\app.exe", "MZ program"}, {"doc\\readme", "text"}})});
+  make_payload({encode({{"page1.cmd", "say hi"}}),
+                encode({{"USERDIR\\bin\\app.exe", "MZ program"}, {"doc\\readme", "text"}})});
   extract(1);
   EXPECT_EQ(read_host_file(drive_c() / "APPS" / "SAMPLE" / "bin" / "app.exe"), "MZ program");
   EXPECT_EQ(read_host_file(drive_c() / "APP" / "doc" / "readme"), "text");
@@ -123,7 +129,8 @@ TEST_F(Extraction, NameFilterMatchesTheWholePathInAnyCase) {
       {"page2", {}},
       {"ripts\\page2.cmd", {}},
   };
-  make_payload({encode({{"page1.cmd", "1"}, {"scripts\\page2.cmd", "inner"}, {"page2.cmd", "outer"}}, false)});
+  make_payload({encode(
+      {{"page1.cmd", "1"}, {"scripts\\page2.cmd", "inner"}, {"page2.cmd", "outer"}}, false)});
   for (const FilterCase& c : cases) {
     std::filesystem::remove_all(drive_c() / "APP");
     std::filesystem::create_directories(drive_c() / "APP");
@@ -151,13 +158,19 @@ MRESULT EXPENTRY counting_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 TEST_F(Extraction, EveryFileEntrySendsOneProgressMessageToTheInstallWindow) {
-  make_payload({encode({{"page1.cmd", "1"}}),
-                encode({{"A", "", true}, {"A\\B", "", true}, {"C", "", true}, {"A\\1", "one"}, {"A\\B\\2", "two"},
-                         {"C\\3", "three"}, {"4", "four"}, {"5", std::string(10000, '5')}})});
+  make_payload({encode({{"page1.cmd", "1"}}), encode({{"A", "", true},
+                                                      {"A\\B", "", true},
+                                                      {"C", "", true},
+                                                      {"A\\1", "one"},
+                                                      {"A\\B\\2", "two"},
+                                                      {"C\\3", "three"},
+                                                      {"4", "four"},
+                                                      {"5", std::string(10000, '5')}})});
   HAB hab = WinInitialize(0);
   HMQ hmq = WinCreateMsgQueue(hab, 0);
   ASSERT_TRUE(WinRegisterClass(hab, "ExtractionProgress", counting_proc, 0, 0));
-  HWND window = WinCreateWindow(HWND_OBJECT, "ExtractionProgress", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr, nullptr);
+  HWND window = WinCreateWindow(HWND_OBJECT, "ExtractionProgress", "", 0, 0, 0, 0, 0, 0, HWND_TOP,
+                                1, nullptr, nullptr);
   ASSERT_NE(window, 0u);
   install_window = window;
   progress_messages = 0;
@@ -185,7 +198,8 @@ TEST_F(Extraction, EveryFileEntrySendsOneProgressMessageToTheInstallWindow) {
 }
 
 TEST_F(Extraction, DirectoriesAndFilesGetTheEntryDateAndTime) {
-  make_payload({encode({{"page1.cmd", "1"}}), encode({{"DIR", "", true}, {"FILE.TXT", "stamped"}})});
+  make_payload(
+      {encode({{"page1.cmd", "1"}}), encode({{"DIR", "", true}, {"FILE.TXT", "stamped"}})});
   extract(1);
   for (const char* path : {"C:\\APP\\DIR", "C:\\APP\\FILE.TXT"}) {
     FILESTATUS3 info{};
@@ -204,8 +218,8 @@ TEST_F(Extraction, DirectoriesAndFilesGetTheEntryDateAndTime) {
 TEST_F(Extraction, CrcErrorKeepsTheFileAndStopsEveryLaterEntryOfTheRun) {
   FileEntry bad = stored_entry("second.txt", "damaged");
   bad.crc ^= 1;
-  std::string package1 = main_header() + file_header(stored_entry("first.txt", "fine")) + file_header(bad) +
-                         file_header(stored_entry("third.txt", "never"));
+  std::string package1 = main_header() + file_header(stored_entry("first.txt", "fine")) +
+                         file_header(bad) + file_header(stored_entry("third.txt", "never"));
   make_payload({encode({{"page1.cmd", "1"}}), package1, encode({{"other.txt", "never either"}})});
   extract(1);
   extract(2);
@@ -233,7 +247,8 @@ TEST_F(Extraction, ToMemoryAppendsTheFileToTheText) {
   EXPECT_EQ(std::string(text, 2103), prelude);
   EXPECT_EQ(std::string(text + 2103, 5000), file);
   EXPECT_EQ(text[7103], '\0');
-  EXPECT_FALSE(std::filesystem::exists(drive_c() / "TEMP" / "texts")) << "memory mode writes no file";
+  EXPECT_FALSE(std::filesystem::exists(drive_c() / "TEMP" / "texts"))
+      << "memory mode writes no file";
 
   char* same = extract_to_memory("missing.txt", text, &length);
   EXPECT_EQ(same, text);
@@ -313,25 +328,46 @@ FileEntry with(FileEntry e, void (*change)(FileEntry&)) {
 }
 
 std::string three(const FileEntry& middle, std::uint16_t main_flags = 0, std::uint8_t volume = 0) {
-  return main_header(main_flags, volume) + file_header(stored_entry("a.txt", "first")) + file_header(middle) +
-         file_header(stored_entry("c.txt", "third"));
+  return main_header(main_flags, volume) + file_header(stored_entry("a.txt", "first")) +
+         file_header(middle) + file_header(stored_entry("c.txt", "third"));
 }
 
 std::vector<FailureCase> failure_cases() {
   const std::string big(100000, 'b');
   std::string readable = three(stored_entry("b.txt", big));
   return {
-      {"encrypted entry", three(with(stored_entry("b.txt", "x"), [](FileEntry& e) { e.flags = ace::kHdrEncrypted; })), 0,
-       10, {"\nFound passworded file. Decryption not supported.\n"}, {"a.txt"}},
-      {"dictionary too large",
-       three(with(lz_entry("b.txt", std::string(8, '\0'), "x"), [](FileEntry& e) { e.parameter = 11; })), 0, 1,
-       {"\nNot enough memory or dictionary of archive too large.\n"}, {"a.txt"}},
-      {"unknown method", three(with(stored_entry("b.txt", "x"), [](FileEntry& e) { e.method = 5; })), 0, 10,
-       {"\nFile compressed with unknown method. Decompression not possible.\n"}, {"a.txt"}},
-      {"read error", readable, readable.size() - 60000, 6, {"\nRead error\n"}, {"a.txt"}},
-      {"damaged header", three(with(stored_entry("b.txt", "x"), [](FileEntry& e) { e.crc_override = 1; })), 0, 0, {},
+      {"encrypted entry",
+       three(with(stored_entry("b.txt", "x"), [](FileEntry& e) { e.flags = ace::kHdrEncrypted; })),
+       0,
+       10,
+       {"\nFound passworded file. Decryption not supported.\n"},
        {"a.txt"}},
-      {"header cut short", three(stored_entry("b.txt", "x")).substr(0, main_header().size() + 50), 0, 0, {}, {"a.txt"}},
+      {"dictionary too large",
+       three(with(lz_entry("b.txt", std::string(8, '\0'), "x"),
+                  [](FileEntry& e) { e.parameter = 11; })),
+       0,
+       1,
+       {"\nNot enough memory or dictionary of archive too large.\n"},
+       {"a.txt"}},
+      {"unknown method",
+       three(with(stored_entry("b.txt", "x"), [](FileEntry& e) { e.method = 5; })),
+       0,
+       10,
+       {"\nFile compressed with unknown method. Decompression not possible.\n"},
+       {"a.txt"}},
+      {"read error", readable, readable.size() - 60000, 6, {"\nRead error\n"}, {"a.txt"}},
+      {"damaged header",
+       three(with(stored_entry("b.txt", "x"), [](FileEntry& e) { e.crc_override = 1; })),
+       0,
+       0,
+       {},
+       {"a.txt"}},
+      {"header cut short",
+       three(stored_entry("b.txt", "x")).substr(0, main_header().size() + 50),
+       0,
+       0,
+       {},
+       {"a.txt"}},
       {"no main header", std::string(3000, 'x'), 0, 0, {"\nInvalid archive file: installer\n"}, {}},
       {"second volume", three(stored_entry("b.txt", "x"), 0, 1), 0, 0, {}, {}},
   };
@@ -344,7 +380,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, ExtractionFailure, ::testing::ValuesIn(failure_ca
 DestinationHandler real;
 int writes = 0;
 
-long short_write(int handle, const void* data, std::size_t n) { return real.write(handle, data, n - 1); }
+long short_write(int handle, const void* data, std::size_t n) {
+  return real.write(handle, data, n - 1);
+}
 long interrupting_write(int handle, const void* data, std::size_t n) {
   if (++writes == 2) std::raise(SIGINT);
   return real.write(handle, data, n);
@@ -368,11 +406,21 @@ struct HandlerCase {
 TEST_F(Extraction, WriteErrorInterruptAndCancelStopTheLoop) {
   const HandlerCase cases[] = {
       // The partial a.txt is deleted; the loop never reaches the old b.txt.
-      {"short write", [](DestinationHandler& h) { h.write = short_write; }, kStatusWriteError, {"\nWrite error\n"},
+      {"short write",
+       [](DestinationHandler& h) { h.write = short_write; },
+       kStatusWriteError,
+       {"\nWrite error\n"},
        {"b.txt"}},
-      {"interrupt", [](DestinationHandler& h) { h.write = interrupting_write; }, kStatusCancelled, {"\nUser break\n"},
+      {"interrupt",
+       [](DestinationHandler& h) { h.write = interrupting_write; },
+       kStatusCancelled,
+       {"\nUser break\n"},
        {"a.txt"}},
-      {"cancel", [](DestinationHandler& h) { h.open = cancelling_open; }, kStatusCancelled, {}, {"a.txt", "b.txt"}},
+      {"cancel",
+       [](DestinationHandler& h) { h.open = cancelling_open; },
+       kStatusCancelled,
+       {},
+       {"a.txt", "b.txt"}},
   };
   const std::string archive = three(stored_entry("b.txt", std::string(5000, 'b')));
   for (const HandlerCase& c : cases) {
