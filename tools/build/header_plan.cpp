@@ -109,7 +109,7 @@ bool make_header(const ProductDescription& product, PayloadHeader& header, std::
   header.ask_overwrite = product.ask_overwrite ? "yes" : "no";
   header.package_count = package_count;
   header.package_names.push_back(kPackageZeroName);
-  for (const PackageSpec& p : product.packages) header.package_names.push_back(p.name);
+  for (const PackageSource& p : product.packages) header.package_names.push_back(p.name);
 
   const std::size_t text_size = header_block(header).size() - kHeaderMarkerLength;
   if (text_size > kHeaderTextLimit) {

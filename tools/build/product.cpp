@@ -89,17 +89,17 @@ bool parse_packages(const toml::array& a, const std::filesystem::path& base, Pro
       error = where(item) + "'package' must be a list of tables ([[package]])";
       return false;
     }
-    PackageSpec spec;
+    PackageSource package;
     bool have_name = false, have_source = false;
     for (auto&& [k, v] : *t) {
       std::string key(k.str());
       if (key == "name") {
-        if (!text_value(v, "package.name", spec.name, error)) return false;
+        if (!text_value(v, "package.name", package.name, error)) return false;
         have_name = true;
       } else if (key == "source") {
         std::string source;
         if (!text_value(v, "package.source", source, error)) return false;
-        spec.source = base / source;
+        package.source = base / source;
         have_source = true;
       } else {
         error = where(v) + "unknown key 'package." + key + "'";
@@ -110,7 +110,7 @@ bool parse_packages(const toml::array& a, const std::filesystem::path& base, Pro
       error = where(*t) + "[[package]] " + std::to_string(n) + " needs '" + (have_name ? "source" : "name") + "'";
       return false;
     }
-    p.packages.push_back(spec);
+    p.packages.push_back(package);
   }
   return true;
 }

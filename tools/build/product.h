@@ -18,7 +18,7 @@
 
 namespace pmsfx::build {
 
-struct PackageSpec {
+struct PackageSource {
   std::string name;
   std::filesystem::path source;  // resolved against the description's folder
 };
@@ -36,7 +36,7 @@ struct ProductDescription {
   std::string name, version, title, default_path;
   bool ask_desktop = true, ask_config = true, ask_overwrite = true;
   std::filesystem::path pages;
-  std::vector<PackageSpec> packages;  // 1, 2, ...
+  std::vector<PackageSource> packages;  // 1, 2, ...
   std::vector<ListRecord> records;    // in file order within each kind
 };
 
