@@ -9,7 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace pmsfx;
   if (auto image = decode_bitmap_file(data, size)) {
-    if (image->pixels.size() != static_cast<std::size_t>(image->width) * image->height) std::abort();
+    if (image->pixels.size() != static_cast<std::size_t>(image->width) * image->height)
+      std::abort();
   }
   // The same bytes as an info header followed by pixel data, into a small image.
   if (auto format = parse_bitmap_info(data, size)) {

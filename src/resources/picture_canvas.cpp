@@ -89,7 +89,8 @@ void Canvas::line(Point a, Point b, double thickness, std::uint8_t color) {
 }
 
 void Canvas::dither_rows(int y0, int y1, std::uint8_t top, std::uint8_t bottom) {
-  static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  static constexpr int kBayer[4][4] = {
+      {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
   for (int y = y0; y <= y1; ++y) {
     // Share of the bottom colour, 0..16.
     int share = y1 == y0 ? 16 : (y - y0) * 17 / (y1 - y0 + 1);

@@ -11,8 +11,22 @@ namespace pmsfx {
 
 // The 16 colours of the pictures (the standard VGA set of 16-colour OS/2 bitmaps).
 enum Vga : std::uint8_t {
-  kBlack, kDarkRed, kDarkGreen, kOlive, kDarkBlue, kDarkMagenta, kDarkCyan, kPaleGray,
-  kDarkGray, kRed, kGreen, kYellow, kBlue, kMagenta, kCyan, kWhite,
+  kBlack,
+  kDarkRed,
+  kDarkGreen,
+  kOlive,
+  kDarkBlue,
+  kDarkMagenta,
+  kDarkCyan,
+  kPaleGray,
+  kDarkGray,
+  kRed,
+  kGreen,
+  kYellow,
+  kBlue,
+  kMagenta,
+  kCyan,
+  kWhite,
   kTransparent = 255,  // icons only: shows what lies behind
 };
 

@@ -51,14 +51,14 @@ Canvas draw_page_bitmap() {
   }
 
   // The carton: dark inside, open flaps, front and side faces.
-  c.fill_polygon({{18, 206}, {82, 206}, {92, 196}, {28, 196}}, kBlack);           // opening
-  c.fill_polygon({{18, 206}, {28, 196}, {14, 180}, {4, 192}}, kYellow);           // left flap
-  c.fill_polygon({{82, 206}, {92, 196}, {98, 214}, {88, 222}}, kOlive);           // right flap
-  c.fill_polygon({{28, 196}, {92, 196}, {88, 186}, {32, 186}}, kOlive);           // back flap
-  c.fill_rect(18, 207, 81, 262, kOlive);                                         // front
-  c.fill_polygon({{82, 206}, {92, 196}, {92, 252}, {82, 262}}, kDarkRed);         // side
-  c.line({18, 207}, {81, 207}, 1, kYellow);                                      // lit edge
-  c.fill_rect(44, 207, 55, 262, kYellow);                                        // tape
+  c.fill_polygon({{18, 206}, {82, 206}, {92, 196}, {28, 196}}, kBlack);    // opening
+  c.fill_polygon({{18, 206}, {28, 196}, {14, 180}, {4, 192}}, kYellow);    // left flap
+  c.fill_polygon({{82, 206}, {92, 196}, {98, 214}, {88, 222}}, kOlive);    // right flap
+  c.fill_polygon({{28, 196}, {92, 196}, {88, 186}, {32, 186}}, kOlive);    // back flap
+  c.fill_rect(18, 207, 81, 262, kOlive);                                   // front
+  c.fill_polygon({{82, 206}, {92, 196}, {92, 252}, {82, 262}}, kDarkRed);  // side
+  c.line({18, 207}, {81, 207}, 1, kYellow);                                // lit edge
+  c.fill_rect(44, 207, 55, 262, kYellow);                                  // tape
   c.line({44, 207}, {44, 262}, 1, kOlive);
   c.line({55, 207}, {55, 262}, 1, kOlive);
   c.frame_rect(18, 207, 81, 262, kBlack);
@@ -118,7 +118,8 @@ Canvas draw_document_icon() {
   c.line({26, 7}, {26, 30}, 1, kBlack);
   c.line({5, 30}, {26, 30}, 1, kBlack);
   c.line({5, 1}, {5, 30}, 1, kBlack);
-  for (int y = 6; y <= 26; y += 3) c.line({8, y + 0.5}, {y < 9 ? 17.0 : 23.0, y + 0.5}, 1, kDarkGray);
+  for (int y = 6; y <= 26; y += 3)
+    c.line({8, y + 0.5}, {y < 9 ? 17.0 : 23.0, y + 0.5}, 1, kDarkGray);
   c.line({10, 19}, {15, 25}, 5, kDarkGreen);
   c.line({15, 25}, {29, 9}, 5, kDarkGreen);
   c.line({10, 19}, {15, 25}, 3, kGreen);

@@ -95,8 +95,8 @@ int bk_bitmapfile_set_bitmap(HWND window, PCSZ file_name) {
 
   auto* info = const_cast<std::uint8_t*>(data + layout->info_offset);
   HPS hps = WinGetPS(window);
-  HBITMAP bitmap = GpiCreateBitmap(hps, reinterpret_cast<PBITMAPINFOHEADER2>(info), 0, nullptr,
-                                   nullptr);
+  HBITMAP bitmap =
+      GpiCreateBitmap(hps, reinterpret_cast<PBITMAPINFOHEADER2>(info), 0, nullptr, nullptr);
   if (bitmap == NULLHANDLE || bitmap == HBM_ERROR) {
     WinReleasePS(hps);
     return 0;
@@ -135,8 +135,7 @@ MRESULT EXPENTRY bitmapfile_window_proc(HWND window, ULONG msg, MPARAM mp1, MPAR
       if (bitmap != NULLHANDLE) {
         RECTL whole{};
         WinQueryWindowRect(window, &whole);
-        WinDrawBitmap(hps, bitmap, nullptr, reinterpret_cast<PPOINTL>(&whole), 0, 0,
-                      DBM_STRETCH);
+        WinDrawBitmap(hps, bitmap, nullptr, reinterpret_cast<PPOINTL>(&whole), 0, 0, DBM_STRETCH);
       } else {
         WinFillRect(hps, &area, CLR_PALEGRAY);
       }

@@ -1,22 +1,27 @@
 // Box windows, packing and the PM side of the layout: the registry of Box records attached to
 // windows, the host that places windows with WinSetWindowPos, and the release of records.
+#include "toolkit/box.h"
+
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
-#include "toolkit/box.h"
 #include "toolkit/widgets.h"
 
 namespace pmsfx {
 namespace {
 
 // Box windows and top-level clients with the record attached to each. The toolkit runs on
-// one thread, so the registry needs no lock.
+// one thread, so the registry needs no lock. It is never destroyed: records of windows that
+// still exist at exit stay reachable.
 std::unordered_map<HWND, Box*>& registry() {
-  static std::unordered_map<HWND, Box*> boxes;
-  return boxes;
+  static auto* boxes = new std::unordered_map<HWND, Box*>;
+  return *boxes;
 }
+
+// The frame class's procedure, which box windows hand everything on to.
+PFNWP frame_window_proc = nullptr;
 
 // True when the class name of `window` begins with `prefix` (two characters such as "#1").
 bool class_begins_with(HWND window, const char* prefix) {
@@ -40,6 +45,17 @@ void release_record(HWND window, Box* box) {
   box_free(box);
 }
 
+// Box windows release their own record when they are destroyed, wherever they are, so a box
+// destroyed on its own, or nested at any depth, leaves nothing behind.
+MRESULT EXPENTRY box_window_proc(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_DESTROY) {
+    auto it = registry().find(window);
+    if (it != registry().end()) release_record(window, it->second);
+  }
+  return frame_window_proc != nullptr ? frame_window_proc(window, msg, mp1, mp2)
+                                      : WinDefWindowProc(window, msg, mp1, mp2);
+}
+
 // A box window: frame class, child of the object window so it stays hidden until packed.
 HWND create_box_window(LONG orientation, LONG pad, Box*& box) {
   box = box_create(static_cast<std::int32_t>(orientation), static_cast<std::int32_t>(pad));
@@ -52,6 +68,8 @@ HWND create_box_window(LONG orientation, LONG pad, Box*& box) {
     return NULLHANDLE;
   }
   box_attach(window, box);
+  PFNWP previous = WinSubclassWindow(window, box_window_proc);
+  if (frame_window_proc == nullptr && previous != box_window_proc) frame_window_proc = previous;
   return window;
 }
 
@@ -117,9 +135,9 @@ HWND bk_groupbox_new(LONG orientation, LONG pad, PCSZ title) {
   Box* box;
   HWND window = create_box_window(orientation, pad, box);
   if (window == NULLHANDLE) return NULLHANDLE;
-  box->group_frame = WinCreateWindow(window, WC_STATIC, title, WS_VISIBLE | WS_GROUP | SS_GROUPBOX,
-                                     0, 0, kCreationWidth, kCreationHeight, NULLHANDLE, HWND_TOP,
-                                     0, nullptr, nullptr);
+  box->group_frame =
+      WinCreateWindow(window, WC_STATIC, title, WS_VISIBLE | WS_GROUP | SS_GROUPBOX, 0, 0,
+                      kCreationWidth, kCreationHeight, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
   bk_window_set_color(window, BK_CLR_PALEGRAY, BK_CLR_PALEGRAY);
   bk_window_set_color(box->group_frame, BK_CLR_BLACK, BK_CLR_PALEGRAY);
   bk_window_set_font(box->group_frame, kToolkitFont);

@@ -26,36 +26,36 @@ inline constexpr LONG BK_CLR_PALEGRAY = 15;
 inline constexpr LONG kDropDownAllowance = 100;
 
 struct BoxItem {
-  std::int32_t kind;          // ITEM_BOX or ITEM_WINDOW, decided at packing
-  HWND window;                // the packed window
-  std::int32_t width;         // current width (natural width for boxes, widened by stretch)
-  std::int32_t height;        // current height
-  std::int32_t orig_width;    // width given at packing
-  std::int32_t orig_height;   // height given at packing
-  std::int32_t h_expand;      // 1: takes a share of extra width
-  std::int32_t v_expand;      // 1: takes a share of extra height
-  std::int32_t pad;           // pixels kept free around the item on every side
-  float x_ratio;              // scale factors used to place the item
+  std::int32_t kind;         // ITEM_BOX or ITEM_WINDOW, decided at packing
+  HWND window;               // the packed window
+  std::int32_t width;        // current width (natural width for boxes, widened by stretch)
+  std::int32_t height;       // current height
+  std::int32_t orig_width;   // width given at packing
+  std::int32_t orig_height;  // height given at packing
+  std::int32_t h_expand;     // 1: takes a share of extra width
+  std::int32_t v_expand;     // 1: takes a share of extra height
+  std::int32_t pad;          // pixels kept free around the item on every side
+  float x_ratio;             // scale factors used to place the item
   float y_ratio;
 };
 
 struct Box {
   std::int32_t item_count;
-  std::int32_t orientation;    // BOXHORZ or BOXVERT
-  std::int32_t pad;            // pixels kept free inside the box on every side
-  std::int32_t parent_pad;     // copy of pad, written by the parent box
-  HWND group_frame;            // the titled frame of a group box, else NULLHANDLE
-  std::int32_t fixed_width;    // non-expandable part of the width (with 2 x pad)
+  std::int32_t orientation;  // BOXHORZ or BOXVERT
+  std::int32_t pad;          // pixels kept free inside the box on every side
+  std::int32_t parent_pad;   // copy of pad, written by the parent box
+  HWND group_frame;          // the titled frame of a group box, else NULLHANDLE
+  std::int32_t fixed_width;  // non-expandable part of the width (with 2 x pad)
   std::int32_t fixed_height;
-  std::int32_t natural_height; // natural size as measured by the parent (with 2 x pad)
+  std::int32_t natural_height;  // natural size as measured by the parent (with 2 x pad)
   std::int32_t natural_width;
-  float x_ratio;               // scale factors of the box, handed on to nested boxes
+  float x_ratio;  // scale factors of the box, handed on to nested boxes
   float y_ratio;
-  float parent_x_ratio;        // the parent's ratios, copied by the parent
+  float parent_x_ratio;  // the parent's ratios, copied by the parent
   float parent_y_ratio;
-  std::int32_t given_width;    // size the parent allots to the box
+  std::int32_t given_width;  // size the parent allots to the box
   std::int32_t given_height;
-  BoxItem* items;              // item_count entries, owned; meaningless while item_count is 0
+  BoxItem* items;  // item_count entries, owned; meaningless while item_count is 0
 };
 
 // What one run over a box measures: its natural size and its non-expandable part.

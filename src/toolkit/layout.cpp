@@ -217,10 +217,10 @@ BoxSizes bk_layout_box(const LayoutHost& host, Box& b, int pass, int depth) {
 void bk_layout(const LayoutHost& host, Box* top, LONG width, LONG height) {
   if (width == 0 || height == 0 || top == nullptr) return;
   BoxSizes m = bk_layout_box(host, *top, 1, 0);
-  top->x_ratio = ratio(static_cast<double>(width) - m.fixed_x,
-                       static_cast<double>(m.natural_x) - m.fixed_x);
-  top->y_ratio = ratio(static_cast<double>(height) - m.fixed_y,
-                       static_cast<double>(m.natural_y) - m.fixed_y);
+  top->x_ratio =
+      ratio(static_cast<double>(width) - m.fixed_x, static_cast<double>(m.natural_x) - m.fixed_x);
+  top->y_ratio =
+      ratio(static_cast<double>(height) - m.fixed_y, static_cast<double>(m.natural_y) - m.fixed_y);
   bk_layout_box(host, *top, 2, 0);
 }
 

@@ -35,8 +35,8 @@ HWND bk_container_new(ULONG id) {
 }
 
 HWND bk_text_new(PCSZ text, ULONG id) {
-  return with_colors(create_control(WC_STATIC, text, kTextStyle, id, Font::standard),
-                     BK_CLR_BLACK, BK_CLR_PALEGRAY);
+  return with_colors(create_control(WC_STATIC, text, kTextStyle, id, Font::standard), BK_CLR_BLACK,
+                     BK_CLR_PALEGRAY);
 }
 
 HWND bk_mle_new(ULONG id) { return create_control(WC_MLE, "", kMleStyle, id, Font::standard); }
@@ -85,7 +85,8 @@ HWND bk_window_new(HWND parent, PCSZ title, ULONG frame_flags) {
   if (box == nullptr) return NULLHANDLE;
   ULONG flags = frame_flags;
   HWND client = NULLHANDLE;
-  HWND frame = WinCreateStdWindow(parent, 0, &flags, kClientClass, title, 0, NULLHANDLE, 0, &client);
+  HWND frame =
+      WinCreateStdWindow(parent, 0, &flags, kClientClass, title, 0, NULLHANDLE, 0, &client);
   if (frame == NULLHANDLE || client == NULLHANDLE) {
     box_free(box);
     return frame;

@@ -15,19 +15,21 @@ namespace pmsfx {
 inline constexpr const char* kToolkitFont = "9.WarpSans";
 
 // Styles of the controls (WS_VISIBLE included).
-inline constexpr ULONG kContainerStyle = 0x8000002C;   // CCS_SINGLESEL | CCS_AUTOPOSITION | CCS_READONLY
-inline constexpr ULONG kTextStyle = 0x80000001;        // SS_TEXT, left and top aligned
-inline constexpr ULONG kMleStyle = 0x80020037;         // tab stop, word wrap, border, vscroll, read-only, ignore tab
+// CCS_SINGLESEL | CCS_AUTOPOSITION | CCS_READONLY
+inline constexpr ULONG kContainerStyle = 0x8000002C;
+inline constexpr ULONG kTextStyle = 0x80000001;  // SS_TEXT, left and top aligned
+// Tab stop, word wrap, border, vertical scroll bar, read-only, tab key ignored.
+inline constexpr ULONG kMleStyle = 0x80020037;
 inline constexpr ULONG kEntryFieldStyle = 0x8002000C;  // tab stop, ES_AUTOSCROLL | ES_MARGIN
 inline constexpr ULONG kPasswordStyle = 0x8002008C;    // as above plus ES_UNREADABLE
 inline constexpr ULONG kComboBoxStyle = 0x80010002;    // WS_GROUP, CBS_DROPDOWN
 inline constexpr ULONG kButtonStyle = 0x80000000;      // BS_PUSHBUTTON
 inline constexpr ULONG kSpinButtonStyle = 0x80000010;  // SPBS_MASTER
 inline constexpr ULONG kSliderStyle = 0x80000000;
-inline constexpr ULONG kCheckBoxStyle = 0x80000002;    // BS_AUTOCHECKBOX
-inline constexpr ULONG kRadioButtonStyle = 0x80000004; // BS_AUTORADIOBUTTON
-inline constexpr ULONG kListBoxStyle = 0x80000004;     // LS_NOADJUSTPOS
-inline constexpr ULONG kBitmapStyle = 0x80000001;      // a static that becomes SS_BITMAP later
+inline constexpr ULONG kCheckBoxStyle = 0x80000002;     // BS_AUTOCHECKBOX
+inline constexpr ULONG kRadioButtonStyle = 0x80000004;  // BS_AUTORADIOBUTTON
+inline constexpr ULONG kListBoxStyle = 0x80000004;      // LS_NOADJUSTPOS
+inline constexpr ULONG kBitmapStyle = 0x80000001;       // a static that becomes SS_BITMAP later
 inline constexpr ULONG kBitmapFileStyle = 0x80000000;
 
 // Size every control and box has until its first layout.

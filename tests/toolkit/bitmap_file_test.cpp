@@ -60,7 +60,7 @@ Bytes array_old_8bpp() {
   b.str("BM").u32(0).u16(0).u16(0).u32(0);  // bits offset filled in below
   b.u32(12).u16(2).u16(2).u16(1).u16(8);
   for (int i = 0; i < 256; ++i) b.u8({i / 2, 255 - i, i});  // blue, green, red
-  b.zeros(14);                                               // bytes that are not pixels
+  b.zeros(14);                                              // bytes that are not pixels
   b.put32(14 + 10, static_cast<std::uint32_t>(b.size()));
   b.u8({1, 2, 0, 0});      // bottom
   b.u8({254, 255, 0, 0});  // top
@@ -115,15 +115,21 @@ TEST_P(BitmapDecode, DecodesToExpectedPixels) {
 INSTANTIATE_TEST_SUITE_P(
     HandBuilt, BitmapDecode,
     ::testing::Values(
-        DecodeCase{"old_bm_1bpp", old_bm_1bpp, 3, 2,
-                   {kBlue, kYellow, kYellow, kYellow, kBlue, kYellow}},
-        DecodeCase{"new_bm_4bpp", new_bm_4bpp, 3, 2,
-                   {palette16(15), palette16(0), palette16(7), palette16(1), palette16(2),
-                    palette16(3)}},
-        DecodeCase{"array_old_8bpp", array_old_8bpp, 2, 2,
+        DecodeCase{
+            "old_bm_1bpp", old_bm_1bpp, 3, 2, {kBlue, kYellow, kYellow, kYellow, kBlue, kYellow}},
+        DecodeCase{
+            "new_bm_4bpp",
+            new_bm_4bpp,
+            3,
+            2,
+            {palette16(15), palette16(0), palette16(7), palette16(1), palette16(2), palette16(3)}},
+        DecodeCase{"array_old_8bpp",
+                   array_old_8bpp,
+                   2,
+                   2,
                    {palette256(254), palette256(255), palette256(1), palette256(2)}},
-        DecodeCase{"array_new_24bpp", array_new_24bpp, 2, 2,
-                   {kBlue, kYellow, 0xFF030201, 0xFF060504}},
+        DecodeCase{
+            "array_new_24bpp", array_new_24bpp, 2, 2, {kBlue, kYellow, 0xFF030201, 0xFF060504}},
         DecodeCase{"short_palette_8bpp", short_palette_8bpp, 2, 1, {kYellow, kBlack}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -234,8 +240,8 @@ class PpmToBmp : public ::testing::Test {
 
   std::vector<std::uint8_t> convert(const std::string& options) {
     std::string out = (dir_ / "out.bmp").string();
-    std::string command = "ppmtobmp " + options + " " + (dir_ / "in.ppm").string() + " > " + out +
-                          " 2>/dev/null";
+    std::string command =
+        "ppmtobmp " + options + " " + (dir_ / "in.ppm").string() + " > " + out + " 2>/dev/null";
     int rc = std::system(command.c_str());
     EXPECT_EQ(rc, 0) << command << " (netpbm is installed by scripts/deps.sh)";
     std::ifstream in(out, std::ios::binary);

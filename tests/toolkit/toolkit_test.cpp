@@ -1,6 +1,8 @@
 // The toolkit over the PM stand-in: controls and window operations, packing into real
 // windows, layout on WM_SIZE, the client procedure and its hook, the message loop, the release
 // of Box records, bitmaps and bitmap files, and a whole page inspected through the agent.
+#include "toolkit/toolkit.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +22,6 @@
 #include "platform/pm/agent/agent.h"
 #include "platform/pm/dialogs/resources.h"
 #include "resources/toolkit_pictures.h"
-#include "toolkit/toolkit.h"
 
 namespace pmsfx {
 namespace {
@@ -156,22 +157,22 @@ constexpr std::int32_t kBlack = -1, kWhite = -2, kPaleGray = 15;
 INSTANTIATE_TEST_SUITE_P(
     Table, Controls,
     ::testing::Values(
-        ControlCase{"container", [] { return bk_container_new(11); }, "#37", 0x8000002C, "",
-                    true, std::nullopt, std::nullopt, 11},
+        ControlCase{"container", [] { return bk_container_new(11); }, "#37", 0x8000002C, "", true,
+                    std::nullopt, std::nullopt, 11},
         ControlCase{"text", [] { return bk_text_new("Hello", 12); }, "#5", 0x80000001, "Hello",
                     true, kBlack, kPaleGray, 12},
-        ControlCase{"mle", [] { return bk_mle_new(13); }, "#10", 0x80020037, "", true,
-                    std::nullopt, std::nullopt, 13},
+        ControlCase{"mle", [] { return bk_mle_new(13); }, "#10", 0x80020037, "", true, std::nullopt,
+                    std::nullopt, 13},
         ControlCase{"entryfield", [] { return bk_entryfield_new("C:\\APPS", 14); }, "#6",
                     0x8002000C, "C:\\APPS", true, std::nullopt, std::nullopt, 14},
         ControlCase{"password", [] { return bk_entryfield_password_new("secret", 15); }, "#6",
                     0x8002008C, "secret", true, std::nullopt, std::nullopt, 15},
-        ControlCase{"combobox", [] { return bk_combobox_new("C:", 16); }, "#2", 0x80010002, "C:",
-                    true, kBlack, kWhite, 16},
-        ControlCase{"button", [] { return bk_button_new("~Next", 17); }, "#3", 0x80000000,
-                    "~Next", true, std::nullopt, std::nullopt, 17},
-        ControlCase{"spinbutton", [] { return bk_spinbutton_new("1", 18); }, "#32", 0x80000010,
-                    "1", true, std::nullopt, std::nullopt, 18},
+        ControlCase{"combobox", [] { return bk_combobox_new("C:", 16); }, "#2", 0x80010002,
+                    "C:", true, kBlack, kWhite, 16},
+        ControlCase{"button", [] { return bk_button_new("~Next", 17); }, "#3", 0x80000000, "~Next",
+                    true, std::nullopt, std::nullopt, 17},
+        ControlCase{"spinbutton", [] { return bk_spinbutton_new("1", 18); }, "#32", 0x80000010, "1",
+                    true, std::nullopt, std::nullopt, 18},
         ControlCase{"slider", [] { return bk_slider_new(19); }, "#38", 0x80000000, "", false,
                     std::nullopt, std::nullopt, 19},
         ControlCase{"checkbox", [] { return bk_checkbox_new("Icons", 20); }, "#3", 0x80000002,
@@ -182,8 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                     true, std::nullopt, std::nullopt, 0},
         ControlCase{"bitmap", [] { return bk_bitmap_new(22); }, "#5", 0x80000001, "", false,
                     std::nullopt, std::nullopt, 22},
-        ControlCase{"bitmapfile", [] { return bk_bitmapfile_new(23); }, "RUDUREZUZADO",
-                    0x80000000, "", false, std::nullopt, std::nullopt, 23}),
+        ControlCase{"bitmapfile", [] { return bk_bitmapfile_new(23); }, "RUDUREZUZADO", 0x80000000,
+                    "", false, std::nullopt, std::nullopt, 23}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Toolkit, IdsKeepTheirLow16Bits) {
@@ -478,6 +479,36 @@ TEST_F(Toolkit, ClosingTheWindowEndsTheLoop) {
             record_.messages.end());
 }
 
+TEST_F(Toolkit, SplitBarClassIsRegistered) {
+  HWND bar = keep(WinCreateWindow(HWND_OBJECT, kSplitBarClass, nullptr, 0, 0, 0, 10, 10, NULLHANDLE,
+                                  HWND_TOP, 0, nullptr, nullptr));
+  ASSERT_NE(bar, NULLHANDLE);
+  EXPECT_EQ(class_name(bar), "vavuriveda");
+}
+
+// A thread of its own: bk_init makes the anchor and queue, bk_main_loop (0, hook) runs on them
+// and ends them when WM_QUIT arrives.
+TEST_F(Toolkit, InitCanMakeTheToolkitsOwnQueue) {
+  HAB made = NULLHANDLE;
+  HMQ queue = NULLHANDLE;
+  HAB after = 1;
+  std::thread own([&] {
+    bk_init(1);
+    made = bk_anchor();
+    queue = bk_queue();
+    HWND frame = bk_window_new(HWND_DESKTOP, "Own queue", 0);
+    WinPostQueueMsg(queue, WM_QUIT, MPVOID, MPVOID);
+    bk_main_loop(NULLHANDLE, recording_hook);
+    after = bk_anchor();
+    WinDestroyWindow(frame);
+  });
+  own.join();
+  EXPECT_NE(made, NULLHANDLE);
+  EXPECT_NE(queue, NULLHANDLE);
+  EXPECT_EQ(after, NULLHANDLE);
+  EXPECT_EQ(bk_hook(), &recording_hook);
+}
+
 // ---------------------------------------------------------------------------------------
 // Release of Box records.
 
@@ -498,12 +529,19 @@ TEST_F(Toolkit, DestroyingAPageReleasesEveryBoxRecord) {
   EXPECT_EQ(box_live_count(), baseline_boxes_);
 }
 
-TEST_F(Toolkit, BoxDestroyedOnItsOwnIsReleasedWithTheNextPage) {
+TEST_F(Toolkit, BoxDestroyedOnItsOwnReleasesItsRecordAndItsNestedOnes) {
   HWND lone = bk_box_new(BOXVERT, 0);
+  HWND nested = bk_groupbox_new(BOXHORZ, 4, "x");
+  bk_box_pack_start(lone, nested, 0, 0, 0, 0, 0);
+  bk_box_pack_start(nested, bk_button_new("b", 1), 10, 10, 0, 0, 0);
+  EXPECT_EQ(box_live_count(), baseline_boxes_ + 2);
   EXPECT_TRUE(bk_window_destroy(lone));
-  HWND frame = bk_window_new(HWND_DESKTOP, "Next", 0);
-  EXPECT_TRUE(bk_window_destroy(frame));
   EXPECT_EQ(box_live_count(), baseline_boxes_);
+  // Still a frame-class window that behaves as one until then.
+  HWND box = keep(bk_box_new(BOXHORZ, 0));
+  EXPECT_EQ(class_name(box), "#1");
+  EXPECT_TRUE(bk_window_set_pos_size(box, 1, 2, 30, 40));
+  EXPECT_EQ(pos(box).cx, 30);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -552,7 +590,8 @@ class BitmapFiles : public Toolkit {
   // Writes `bytes` as P:\NAME and returns the OS/2 name.
   std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(dir_ / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return "P:\\" + name;
   }
   static HBITMAP shown(HWND w) { return static_cast<HBITMAP>(WinQueryWindowULong(w, 0)); }
@@ -621,9 +660,11 @@ TEST_F(BitmapFiles, RefusedFilesLeaveThePictureAsItWas) {
   far_bits[13] = 0x7F;
 
   for (const auto& [name, bytes] :
-       std::vector<std::pair<std::string, std::vector<std::uint8_t>>>{
-           {"LOWER.BMP", lower}, {"CUT.BMP", cut}, {"SHORT.BMP", headers_only},
-           {"FAR.BMP", far_bits}, {"EMPTY.BMP", {}}}) {
+       std::vector<std::pair<std::string, std::vector<std::uint8_t>>>{{"LOWER.BMP", lower},
+                                                                      {"CUT.BMP", cut},
+                                                                      {"SHORT.BMP", headers_only},
+                                                                      {"FAR.BMP", far_bits},
+                                                                      {"EMPTY.BMP", {}}}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(bk_bitmapfile_set_bitmap(w, write(name, bytes).c_str()), 0);
     EXPECT_EQ(shown(w), before);

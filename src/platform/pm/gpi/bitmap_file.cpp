@@ -38,8 +38,7 @@ std::optional<BitmapFormat> parse_bitmap_info(const std::uint8_t* header, std::s
     f.planes = read16(header + 8);
     f.bits_per_pixel = read16(header + 10);
     entry_size = 3;
-  } else if (f.header_size >= kBitmapMinNewHeaderSize &&
-             f.header_size <= kBitmapMaxNewHeaderSize) {
+  } else if (f.header_size >= kBitmapMinNewHeaderSize && f.header_size <= kBitmapMaxNewHeaderSize) {
     if (available < f.header_size) return std::nullopt;
     std::uint32_t cx = read32(header + 4);
     std::uint32_t cy = read32(header + 8);
@@ -69,8 +68,8 @@ std::optional<BitmapFormat> parse_bitmap_info(const std::uint8_t* header, std::s
     case 8: {
       std::size_t full = std::size_t{1} << f.bits_per_pixel;
       // The old format always carries a full table; the newer one may say it holds fewer.
-      table_entries = (entry_size == 4 && colors_used != 0 && colors_used < full) ? colors_used
-                                                                                   : full;
+      table_entries =
+          (entry_size == 4 && colors_used != 0 && colors_used < full) ? colors_used : full;
       break;
     }
     case 24:
@@ -166,10 +165,9 @@ std::optional<DecodedBitmap> decode_bitmap_file(const std::uint8_t* data, std::s
   out.width = layout->format.width;
   out.height = layout->format.height;
   out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, 0xFF000000u);
-  int lines = decode_bitmap_scan_lines(layout->format, data + layout->bits_offset,
-                                       size - layout->bits_offset, 0,
-                                       static_cast<int>(layout->scan_lines), out.pixels.data(),
-                                       out.width, out.height);
+  int lines = decode_bitmap_scan_lines(
+      layout->format, data + layout->bits_offset, size - layout->bits_offset, 0,
+      static_cast<int>(layout->scan_lines), out.pixels.data(), out.width, out.height);
   if (lines < 0) return std::nullopt;
   return out;
 }

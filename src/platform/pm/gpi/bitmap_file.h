@@ -39,9 +39,9 @@ struct BitmapFormat {
   std::int32_t height = 0;
   std::uint16_t planes = 0;
   std::uint16_t bits_per_pixel = 0;
-  std::uint32_t compression = 0;        // 0: uncompressed, the only kind decoded
-  std::vector<BitmapPixel> palette;     // empty for 24 bits per pixel
-  std::size_t header_and_palette = 0;   // bytes of the header plus its colour table
+  std::uint32_t compression = 0;       // 0: uncompressed, the only kind decoded
+  std::vector<BitmapPixel> palette;    // empty for 24 bits per pixel
+  std::size_t header_and_palette = 0;  // bytes of the header plus its colour table
 };
 
 // Parses the info header at `header` (which starts with its 32-bit size) and its colour
