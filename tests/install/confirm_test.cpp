@@ -191,10 +191,10 @@ TEST_F(Confirm, ExistingFilesAcrossPackages) {
   };
   auto [window, done] = on_run_thread([&] {
     std::vector<bool> written;
-    written.push_back(write_entry("A.TXT"));  // No
-    written.push_back(write_entry("B.TXT"));  // All
-    written.push_back(write_entry("C.TXT"));  // replaced without a question
-    overwrite_all = 0;                        // the next package: reset_engine clears the flag
+    written.push_back(write_entry("A.TXT"));            // No
+    written.push_back(write_entry("B.TXT"));            // All
+    written.push_back(write_entry("C.TXT"));            // replaced without a question
+    reset_engine();                                     // the next package
     written.push_back(write_entry("D:\\HOME\\X.TXT"));  // asked again: Cancel
     return written;
   });

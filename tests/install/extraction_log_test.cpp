@@ -1,0 +1,110 @@
+// A package archive extracted through the install layer's destination handler: the files
+// on the drives and the install log's bytes, then the removal after an abort.
+#include <span>
+
+#include "archive/ace_encoder.h"
+#include "archive/archive_reader.h"
+#include "archive/extraction.h"
+#include "common/install_state.h"
+#include "install/destination.h"
+#include "install_test_support.h"
+#include "recording_sink.h"
+
+namespace pmsfx::test {
+namespace {
+
+struct Entry {
+  const char* name;
+  const char* data;  // null for a directory
+};
+
+std::string make_archive(const std::vector<Entry>& entries) {
+  std::string bytes;
+  AceEncoder encoder(
+      [&bytes](const std::uint8_t* data, std::size_t n) {
+        bytes.append(reinterpret_cast<const char*>(data), n);
+        return true;
+      },
+      EncoderOptions{});
+  for (const Entry& e : entries) {
+    EntryMeta meta;
+    meta.name = e.name;
+    meta.dos_time = (41u << 25) | (6u << 21) | (21u << 16) | (12u << 11);  // 21 June 2021, 12:00
+    if (!e.data) {
+      meta.attributes = FILE_DIRECTORY;
+      EXPECT_TRUE(encoder.add_directory(meta)) << encoder.error();
+    } else {
+      std::string_view text(e.data);
+      EXPECT_TRUE(encoder.add_buffer(
+          meta, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))
+          << encoder.error();
+    }
+  }
+  EXPECT_TRUE(encoder.finish()) << encoder.error();
+  return bytes;
+}
+
+class ExtractionLog : public InstallSandbox {
+ protected:
+  void SetUp() override {
+    InstallSandbox::SetUp();
+    std::filesystem::create_directories(drive_c() / "APP");
+    ASSERT_EQ(DosSetCurrentDir("C:\\APP"), NO_ERROR);
+    set_path(user_path, "D:\\HOME");
+    payload_header.ask_overwrite = "no";
+    install_state = 1;
+    abort_reason = 0;
+    register_destination_handler();
+  }
+  void TearDown() override {
+    install_state = 0;
+    abort_reason = 0;
+    InstallSandbox::TearDown();
+  }
+
+  void extract(const std::string& archive) {
+    MemorySource source(archive);
+    set_archive_window(&source, 0, archive.size());
+    reset_engine();
+    extract_archive(nullptr);
+  }
+
+  RecordingSink messages_;
+};
+
+TEST_F(ExtractionLog, PackageThenRemoval) {
+  std::string archive = make_archive({{"DOC", nullptr},
+                                      {"DOC\\README.TXT", "read me"},
+                                      {"BIN\\A.EXE", "program"},
+                                      {"USERDIR\\CFG\\U.INI", "[user]"}});
+  open_log();
+  write_log_head("Sample", "1.0");
+  extract(archive);
+  EXPECT_EQ(ExtractionStatus, 0);
+  EXPECT_TRUE(messages_.texts().empty());
+  EXPECT_EQ(read_host_file(drive_c() / "APP" / "DOC" / "README.TXT"), "read me");
+  EXPECT_EQ(read_host_file(drive_c() / "APP" / "BIN" / "A.EXE"), "program");
+  EXPECT_EQ(read_host_file(drive_d() / "HOME" / "CFG" / "U.INI"), "[user]");
+  const std::string section =
+      "[Sample]\r\n<Version>,1.0\r\n<Start>\r\n"
+      "<NewDir>,C:\\APP\\DOC\r\n"
+      "<FileInst>,C:\\APP\\DOC\\README.TXT\r\n"
+      "<NewDir>,C:\\APP\\BIN\r\n"
+      "<FileInst>,C:\\APP\\BIN\\A.EXE\r\n"
+      "<NewDir>,D:\\HOME\r\n"
+      "<NewDir>,D:\\HOME\\CFG\r\n"
+      "<FileInst>,D:\\HOME\\CFG\\U.INI\r\n";
+  EXPECT_EQ(log_bytes(), section);  // every line is on disk while the log is still open
+
+  install_log_printf("<Removed>\r\n<End>\r\n");
+  install_log_close();
+  remove_installed_files();
+  EXPECT_FALSE(std::filesystem::exists(drive_c() / "APP" / "DOC" / "README.TXT"));
+  EXPECT_FALSE(std::filesystem::exists(drive_c() / "APP" / "BIN" / "A.EXE"));
+  EXPECT_FALSE(std::filesystem::exists(drive_d() / "HOME" / "CFG" / "U.INI"));
+  EXPECT_TRUE(std::filesystem::is_directory(drive_d() / "HOME" / "CFG"));  // directories stay
+  EXPECT_EQ(log_bytes(), section + "<Removed>\r\n<End>\r\n");
+}
+
+}  // namespace
+}  // namespace pmsfx::test
