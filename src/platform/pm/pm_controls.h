@@ -67,6 +67,15 @@
 #define SS_AUTOSIZE 0x0040
 #define SS_TYPEMASK 0x007f
 
+// SS_SYSICON statics name the system pointer they show in their text, as "#11".
+#ifndef SPTR_ICONINFORMATION
+#define SPTR_APPICON 10
+#define SPTR_ICONINFORMATION 11
+#define SPTR_ICONQUESTION 12
+#define SPTR_ICONERROR 13
+#define SPTR_ICONWARNING 14
+#endif
+
 #define SM_SETHANDLE 0x0100  // mp1: bitmap (SS_BITMAP) or pointer (SS_ICON) handle
 #define SM_QUERYHANDLE 0x0101
 

@@ -2,6 +2,7 @@
 // boxes (SS_GROUPBOX), bitmaps (SS_BITMAP) and icons (SS_ICON) handed over by SM_SETHANDLE,
 // and plain rectangles and frames.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "platform/pm/controls/control_common.h"
@@ -9,6 +10,7 @@
 #include "platform/pm/dialogs/resources.h"
 #include "platform/pm/gpi/fonts.h"
 #include "platform/pm/gpi/painter.h"
+#include "platform/pm/gpi/parts.h"
 
 namespace pmsfx::controls {
 namespace {
@@ -54,9 +56,14 @@ void paint_static(HWND hwnd, const StaticState& state) {
       if (auto image = pm_bitmap_image(state.handle)) p.image(*image, 0, p.height());
       break;
     case SS_ICON:
-    case SS_SYSICON:
       if (auto image = pm_pointer_image(state.handle)) p.image(*image, 0, p.height());
       break;
+    case SS_SYSICON: {
+      std::string name = text_of(hwnd);
+      LONG id = name.size() > 1 && name[0] == '#' ? std::atol(name.c_str() + 1) : 0;
+      gpi::system_icon(p, RECTL{0, p.height() - 32, 32, p.height()}, id);
+      break;
+    }
     case SS_FGNDRECT: p.fill(all, fg); break;
     case SS_HALFTONERECT: p.fill(all, gpi::kDarkGray); break;
     case SS_BKGNDRECT: p.fill(all, bg); break;

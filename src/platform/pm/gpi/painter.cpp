@@ -27,8 +27,9 @@ void device_rect(cairo_t* cr, LONG height, const RECTL& r) {
   cairo_rectangle(cr, r.xLeft, height - r.yTop, r.xRight - r.xLeft, r.yTop - r.yBottom);
 }
 
+// Pixels with alpha 0 (the transparent parts of icons) show what lies beneath.
 cairo_surface_t* image_surface(const DecodedBitmap& image) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return surface;
   cairo_surface_flush(surface);
   unsigned char* data = cairo_image_surface_get_data(surface);
@@ -36,7 +37,15 @@ cairo_surface_t* image_surface(const DecodedBitmap& image) {
   for (int y = 0; y < image.height; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<size_t>(y) * stride);
     const BitmapPixel* from = image.pixels.data() + static_cast<size_t>(y) * image.width;
-    std::copy(from, from + image.width, row);
+    for (int x = 0; x < image.width; ++x) {
+      std::uint32_t v = from[x], a = v >> 24;
+      if (a == 0xFF) {
+        row[x] = v;
+      } else {  // cairo wants premultiplied colour
+        auto mul = [&](int shift) { return (((v >> shift) & 0xFF) * a / 255) << shift; };
+        row[x] = (a << 24) | mul(16) | mul(8) | mul(0);
+      }
+    }
   }
   cairo_surface_mark_dirty(surface);
   return surface;

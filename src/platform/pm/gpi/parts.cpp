@@ -66,6 +66,43 @@ void horizontal_scroll_bar(Painter& p, const RECTL& r, LONG first, LONG visible,
   button_face(p, RECTL{left.xRight + offset, r.yBottom, left.xRight + offset + thumb, r.yTop}, false);
 }
 
+bool system_icon(Painter& p, const RECTL& r, LONG sptr) {
+  double cx = (r.xLeft + r.xRight) / 2.0, cy = (r.yBottom + r.yTop) / 2.0;
+  double radius = std::min(r.xRight - r.xLeft, r.yTop - r.yBottom) / 2.0 - 1;
+  RECTL mark{r.xLeft, r.yBottom, r.xRight, r.yTop};
+  switch (sptr) {
+    case SPTR_ICONINFORMATION:
+      p.fill_circle(cx, cy, radius, Rgb{0, 0, 255});
+      p.fill_circle(cx, cy + radius / 2, radius / 7 + 1, kWhite);
+      p.fill(RECTL{static_cast<LONG>(cx - radius / 7), static_cast<LONG>(cy - radius * 0.6),
+                   static_cast<LONG>(cx + radius / 7) + 1, static_cast<LONG>(cy + radius * 0.25)}, kWhite);
+      return true;
+    case SPTR_ICONQUESTION:
+      p.fill_circle(cx, cy, radius, Rgb{0, 0, 255});
+      p.text(mark, "?", kWhite, DT_CENTER | DT_VCENTER, "18.WarpSans Bold");
+      return true;
+    case SPTR_ICONWARNING:
+      p.fill_triangle({r.xLeft + 1, r.yBottom + 2}, {r.xRight - 1, r.yBottom + 2}, {static_cast<LONG>(cx), r.yTop - 1}, kBlack);
+      p.fill_triangle({r.xLeft + 4, r.yBottom + 4}, {r.xRight - 4, r.yBottom + 4}, {static_cast<LONG>(cx), r.yTop - 6}, Rgb{255, 255, 0});
+      p.text(RECTL{r.xLeft, r.yBottom + 2, r.xRight, r.yTop - 4}, "!", kBlack, DT_CENTER | DT_VCENTER, "16.WarpSans Bold");
+      return true;
+    case SPTR_ICONERROR:
+      p.fill_circle(cx, cy, radius, Rgb{255, 0, 0});
+      p.fill(RECTL{static_cast<LONG>(cx - radius * 0.6), static_cast<LONG>(cy - radius / 6),
+                   static_cast<LONG>(cx + radius * 0.6) + 1, static_cast<LONG>(cy + radius / 6) + 1}, kWhite);
+      return true;
+    case SPTR_FOLDER:
+      folder_glyph(p, RECTL{r.xLeft + 2, r.yBottom + 4, r.xRight - 2, r.yTop - 4});
+      return true;
+    case SPTR_FILE:
+      p.fill(RECTL{r.xLeft + 6, r.yBottom + 2, r.xRight - 6, r.yTop - 2}, kWhite);
+      p.outline(RECTL{r.xLeft + 6, r.yBottom + 2, r.xRight - 6, r.yTop - 2}, kBlack);
+      return true;
+    default:
+      return false;
+  }
+}
+
 void folder_glyph(Painter& p, const RECTL& r) {
   constexpr Rgb kManila{255, 204, 102};
   constexpr Rgb kEdge{153, 102, 0};

@@ -16,6 +16,10 @@ void arrow(Painter& p, const RECTL& r, Arrow direction, Rgb color);
 // `total` at `first`.
 void vertical_scroll_bar(Painter& p, const RECTL& r, LONG first, LONG visible, LONG total);
 void horizontal_scroll_bar(Painter& p, const RECTL& r, LONG first, LONG visible, LONG total);
+// The pictures of the system pointers a message box shows (SPTR_ICONINFORMATION,
+// SPTR_ICONQUESTION, SPTR_ICONWARNING, SPTR_ICONERROR) and of SPTR_FOLDER / SPTR_FILE,
+// drawn in r; false for other ids.
+bool system_icon(Painter& p, const RECTL& r, LONG sptr);
 // A manila folder in r.
 void folder_glyph(Painter& p, const RECTL& r);
 
