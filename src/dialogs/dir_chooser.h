@@ -1,0 +1,52 @@
+// The directory chooser: a page's container, entry field and drive list working as one.
+// The drive list shows the drives with free space, the container the subdirectories of the
+// directory being browsed, and the entry field the destination that results (the browsed
+// directory followed by default_path without its drive).
+#pragma once
+
+#include <string>
+
+#include "platform/pm/pm.h"
+#include "startup/payload/variables.h"
+
+namespace pmsfx {
+
+inline constexpr int kMaxChooserDrives = 24;  // C: to Z:
+inline constexpr ULONG kFolderIconId = 3810;
+
+// Directory being browsed (starts as "C:\").
+extern char chooser_dir[kPathCapacity];
+// Drive number (3 = C:) of each drive list item, in list order.
+extern int drive_numbers[kMaxChooserDrives];
+extern int drive_count;
+
+// The chooser's own record fields, behind the container's RECORDCORE.
+struct DirectoryRecord {
+  RECORDCORE core;
+  HPOINTER icon;
+  PSZ name;
+};
+
+// inst_setdircontainer: keeps the handles, sets up the columns, fills the container from
+// chooser_dir, lists the drives and selects the first one.
+void chooser_set_up(HWND container, HWND entry_field, HWND drive_list);
+void chooser_setup_columns(HWND container);
+// Replaces the container's records with the subdirectories of chooser_dir ("." left out).
+void chooser_fill(HWND container);
+// Free megabytes of a drive (3 = C:), 0 when it cannot be queried.
+unsigned long drive_free_megabytes(ULONG drive);
+
+// installer_hook's WM_CONTROL: LN_SELECT from the drive list and CN_ENTER from the container.
+// True when the notification was the chooser's.
+bool chooser_control(MPARAM mp1, MPARAM mp2);
+
+// The destination for the browsed directory: chooser_dir, a backslash, then default_path
+// from its fourth character on.
+std::string chooser_destination();
+
+// The handles kept by the last set-up (0 before).
+HWND chooser_container();
+HWND chooser_entry_field();
+HWND chooser_drive_list();
+
+}  // namespace pmsfx

@@ -1,0 +1,67 @@
+// The installation run: the selected packages copied into install_path on a thread of its
+// own, with the install log head, the destination directories, the status line and the end
+// messages; and the main thread's side of its notifications (progress slider, end of run).
+#pragma once
+
+#include <string>
+
+#include "platform/pm/pm.h"
+
+namespace pmsfx {
+
+// Notifications sent to install_window (synchronously).
+inline constexpr ULONG kProgressMessage = WM_USER;        // files_done changed
+inline constexpr ULONG kRunEndMessage = WM_USER + 1;      // the run is over
+inline constexpr ULONG kViewerClosedMessage = WM_USER + 2;  // the text viewer was closed
+
+// The install window's child that shows which package is being copied.
+inline constexpr ULONG kStatusLineId = 358;
+// Stack the run thread asks for.
+inline constexpr ULONG kRunStackSize = 32768;
+
+// inst_start: next_page = page (cut at 99 characters), then run_installation on a new
+// thread; returns at once. False when the thread could not be started (nothing runs then).
+bool start_installation(const char* page);
+
+// The run thread's body (argument unused).
+void APIENTRY run_installation(ULONG);
+
+// True from start_installation until the main thread begins handling the end of the run.
+bool run_in_progress();
+
+// Ends the running installation as Cancel in the overwrite question does: the entry being
+// written stops and its partial file is deleted, later entries and packages are skipped, and
+// the run ends as "User aborted installation!". Nothing when no run is in progress.
+void cancel_run();
+
+// Waits until the run thread has ended (after its WM_USER + 1 has been handled); returns at
+// once when none was started. For the program's end and for tests.
+void join_run_thread();
+
+// Steps of the run, in the order it takes them.
+// Creates every directory on the way to install_path and install_path itself, writing
+// "<NewDir>" for each one this call created, outermost first.
+void create_install_directories();
+// Upper-cases install_path's drive letter, makes its drive current and enters it.
+void enter_install_path();
+// Selected installable packages (1 to package_count - 1).
+int count_selected_packages();
+// "Copying Files for NAME K/N, Press "Exit Installation" to Abort."
+std::string status_text(const char* package_name, int k, int n);
+
+// installer_hook's WM_USER: moves progress_slider to files_done / package_file_count of its
+// length, minus one pixel. Ignored during single-file extractions.
+void on_progress();
+// Forgets the slider length asked for on the first progress notification (tests).
+void reset_slider_length();
+
+// installer_hook's WM_USER + 1, up to the next page: after a failure the removal question
+// and exit code 1 (does not return); after success the desktop and CONFIG.SYS steps. Returns
+// only after a completed run.
+void finish_run();
+
+// A yes/no question owned by the desktop under installer_title (MB_YESNO | MB_INFORMATION |
+// MB_SYSTEMMODAL | MB_MOVEABLE); true on Yes.
+bool ask_yes_no(const char* text);
+
+}  // namespace pmsfx
