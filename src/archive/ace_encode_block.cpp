@@ -1,6 +1,7 @@
 #include "archive/ace_encode_block.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace pmsfx::ace_encode {
 
@@ -17,26 +18,84 @@ void BlockWriter::finish() {
   if (!tokens_.empty()) write_block();
 }
 
-void BlockWriter::write_block() {
-  std::uint32_t main_freq[ace::kMainSymbols] = {};
-  std::uint32_t length_freq[ace::kLengthSymbols] = {};
-  for (const Token& t : tokens_) {
-    ++main_freq[t.main];
-    if (t.main >= ace::kLiteralCount) ++length_freq[t.length];
+namespace {
+
+struct Counts {
+  std::uint32_t main[ace::kMainSymbols] = {};
+  std::uint32_t length[ace::kLengthSymbols] = {};
+};
+
+void count(const std::vector<Token>& tokens, std::size_t first, std::size_t last, Counts& c) {
+  for (std::size_t i = first; i < last; ++i) {
+    ++c.main[tokens[i].main];
+    if (tokens[i].main >= ace::kLiteralCount) ++c.length[tokens[i].length];
   }
-  main_.build(main_freq, ace::kMainSymbols);
-  length_.build(length_freq, ace::kLengthSymbols);
+}
+
+// Estimated bits of a block with these counts: the entropy of both alphabets and about
+// five bits of code-length set per used symbol (extra distance bits are the same however
+// the tokens are split, so they are left out).
+double block_bits(const Counts& c) {
+  double bits = ace::kBlockCountBits;
+  auto alphabet = [&bits](const std::uint32_t* freq, unsigned n) {
+    std::uint64_t total = 0;
+    for (unsigned s = 0; s < n; ++s) total += freq[s];
+    if (total == 0) return;
+    const double log_total = std::log2(static_cast<double>(total));
+    for (unsigned s = 0; s < n; ++s) {
+      if (!freq[s]) continue;
+      bits += static_cast<double>(freq[s]) * (log_total - std::log2(static_cast<double>(freq[s]))) + 5.0;
+    }
+  };
+  alphabet(c.main, ace::kMainSymbols);
+  alphabet(c.length, ace::kLengthSymbols);
+  return bits;
+}
+
+// Blocks are not split below this many symbols: their code-length sets would cost more
+// than closer codes save.
+constexpr std::size_t kMinSplitBlock = 2048;
+
+}  // namespace
+
+void BlockWriter::write_block() {
+  write_range(0, tokens_.size(), 0);
+  tokens_.clear();
+}
+
+void BlockWriter::write_range(std::size_t first, std::size_t last, int depth) {
+  if (depth < 4 && last - first >= 2 * kMinSplitBlock) {
+    const std::size_t middle = first + (last - first) / 2;
+    Counts whole, left, right;
+    count(tokens_, first, middle, left);
+    count(tokens_, middle, last, right);
+    for (unsigned s = 0; s < ace::kMainSymbols; ++s) whole.main[s] = left.main[s] + right.main[s];
+    for (unsigned s = 0; s < ace::kLengthSymbols; ++s) whole.length[s] = left.length[s] + right.length[s];
+    if (block_bits(left) + block_bits(right) < block_bits(whole)) {
+      write_range(first, middle, depth + 1);
+      write_range(middle, last, depth + 1);
+      return;
+    }
+  }
+  emit(first, last);
+}
+
+void BlockWriter::emit(std::size_t first, std::size_t last) {
+  Counts c;
+  count(tokens_, first, last, c);
+  main_.build(c.main, ace::kMainSymbols);
+  length_.build(c.length, ace::kLengthSymbols);
 
   write_code_length_set(out_, main_, ace::kMainMaxIndex);
   write_code_length_set(out_, length_, ace::kLengthMaxIndex);
-  out_.put(static_cast<std::uint32_t>(tokens_.size()), ace::kBlockCountBits);
-  for (const Token& t : tokens_) {
+  out_.put(static_cast<std::uint32_t>(last - first), ace::kBlockCountBits);
+  for (std::size_t i = first; i < last; ++i) {
+    const Token& t = tokens_[i];
     main_.put(out_, t.main);
     if (t.main < ace::kLiteralCount) continue;
     if (t.extra_n) out_.put(t.extra, t.extra_n);
     length_.put(out_, t.length);
   }
-  tokens_.clear();
 
   for (unsigned s = 0; s < ace::kMainSymbols; ++s)
     prices_.main[s] = main_.lengths[s] ? main_.lengths[s] : kUnusedPrice;

@@ -26,6 +26,10 @@ class BlockWriter : public LzEncoder::TokenSink {
 
  private:
   void write_block();
+  // Writes tokens [first, last) as one block, or as two when the halves' own codes save more
+  // than the second block's code-length sets cost.
+  void write_range(std::size_t first, std::size_t last, int depth);
+  void emit(std::size_t first, std::size_t last);
 
   BitWriter& out_;
   Prices& prices_;
