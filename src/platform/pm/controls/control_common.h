@@ -1,6 +1,5 @@
-// Pieces every standard control shares: state set-up, key and mouse decoding, the text
-// metrics that hit testing and painting agree on, and the describing of a control's state
-// for the automation agent.
+// Pieces every standard control shares: state set-up, key and mouse decoding, and the text
+// metrics that hit testing and painting agree on.
 #pragma once
 
 #include <memory>
@@ -73,9 +72,5 @@ inline constexpr int kSpinArrowWidth = 14;
 inline constexpr int kSliderArmWidth = 10;
 inline constexpr int kSliderShaftBreadth = 8;
 inline constexpr int kBorder = 2;            // sunken 3-D border of lists, entries, MLEs
-
-// A short description of a control's state for the automation agent ("checked",
-// "selected=0,2", "arm=37/200", "records=3" ...); empty for windows without state.
-std::string describe_state(HWND hwnd);
 
 }  // namespace pmsfx::controls

@@ -196,3 +196,11 @@ extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\nleak:libpango\nleak:libglib\nleak:libgobject\nleak:libharfbuzz.so\n"
          "leak:libfreetype.so\nleak:libcairo.so\nleak:libpixman\n";
 }
+
+// Pango starts fontconfig on a thread of its own and hands results over with GLib's
+// atomics, which the thread checker does not see; races reported inside those libraries
+// are theirs.
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:libfontconfig.so\nrace:libpango\nrace:libglib\nrace:libgobject\nrace:libharfbuzz.so\n"
+         "race:libfreetype.so\nrace:libcairo.so\nrace:libpixman\n";
+}
