@@ -33,7 +33,7 @@ struct OpenBitmapFile {
 
 bool readable(PCSZ file_name) {
   std::string host;
-  return cp_host_path(file_name, host) == 0 && ::access(host.c_str(), R_OK) == 0;
+  return cp_host_path(file_name, host) == NO_ERROR && ::access(host.c_str(), R_OK) == 0;
 }
 
 // Reads the whole file; false when any step fails or delivers less than the file size.
@@ -42,20 +42,20 @@ bool read_whole_file(PCSZ file_name, OpenBitmapFile& f) {
   APIRET rc = DosOpen(file_name, &f.file, &action, 0, FILE_ARCHIVED | FILE_READONLY,
                       OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS,
                       OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE | OPEN_FLAGS_NOINHERIT, nullptr);
-  if (rc != 0 || f.file == 0) {
+  if (rc != NO_ERROR || f.file == 0) {
     f.file = 0;
     return false;
   }
   FILESTATUS3 status{};
-  if (DosQueryFileInfo(f.file, FIL_STANDARD, &status, sizeof status) != 0) return false;
+  if (DosQueryFileInfo(f.file, FIL_STANDARD, &status, sizeof status) != NO_ERROR) return false;
   f.size = status.cbFile;
   if (f.size == 0) return false;
-  if (DosAllocMem(&f.block, f.size, PAG_COMMIT | PAG_READ | PAG_WRITE) != 0) {
+  if (DosAllocMem(&f.block, f.size, PAG_COMMIT | PAG_READ | PAG_WRITE) != NO_ERROR) {
     f.block = nullptr;
     return false;
   }
   ULONG got = 0;
-  return DosRead(f.file, f.block, f.size, &got) == 0 && got == f.size;
+  return DosRead(f.file, f.block, f.size, &got) == NO_ERROR && got == f.size;
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ HWND bk_groupbox_new(LONG orientation, LONG pad, PCSZ title) {
 }
 
 void bk_box_insert(HWND box, HWND item, LONG width, LONG height, LONG hsize, LONG vsize, LONG pad,
-                   bool at_front) {
+                   PackAt where) {
   HWND target = box;
   Box* record = box_from_window(box);
   if (record == nullptr) {
@@ -167,6 +167,8 @@ void bk_box_insert(HWND box, HWND item, LONG width, LONG height, LONG hsize, LON
   entry.h_expand = hsize != 0 ? 1 : 0;
   entry.v_expand = vsize != 0 ? 1 : 0;
   entry.x_ratio = entry.y_ratio = 1.0f;
+  bool vertical = record->orientation != BOXHORZ;
+  bool at_front = where == PackAt::start ? vertical : !vertical;
   if (!box_add_item(*record, entry, at_front)) return;
 
   // Controls notify the target's owner (the top-level frame once the tree is in a window);
@@ -180,18 +182,12 @@ void bk_box_insert(HWND box, HWND item, LONG width, LONG height, LONG hsize, LON
 
 void bk_box_pack_start(HWND box, HWND item, LONG width, LONG height, LONG hsize, LONG vsize,
                        LONG pad) {
-  Box* record = box_from_window(box);
-  if (record == nullptr) record = box_from_window(WinWindowFromID(box, FID_CLIENT));
-  bool vertical = record != nullptr && record->orientation != BOXHORZ;
-  bk_box_insert(box, item, width, height, hsize, vsize, pad, vertical);
+  bk_box_insert(box, item, width, height, hsize, vsize, pad, PackAt::start);
 }
 
 void bk_box_pack_end(HWND box, HWND item, LONG width, LONG height, LONG hsize, LONG vsize,
                      LONG pad) {
-  Box* record = box_from_window(box);
-  if (record == nullptr) record = box_from_window(WinWindowFromID(box, FID_CLIENT));
-  bool vertical = record != nullptr && record->orientation != BOXHORZ;
-  bk_box_insert(box, item, width, height, hsize, vsize, pad, !vertical);
+  bk_box_insert(box, item, width, height, hsize, vsize, pad, PackAt::end);
 }
 
 void bk_layout(HWND box, LONG width, LONG height) {

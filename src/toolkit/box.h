@@ -96,9 +96,11 @@ void bk_box_pack_start(HWND box, HWND item, LONG width, LONG height, LONG hsize,
                        LONG pad);
 void bk_box_pack_end(HWND box, HWND item, LONG width, LONG height, LONG hsize, LONG vsize,
                      LONG pad);
-// The common insertion step; at_front puts the new entry at index 0, else it is appended.
+// The common insertion step. A new entry packed at the start goes after everything in reading
+// order (appended in a row, at index 0 in a column); at the end, before everything.
+enum class PackAt { start, end };
 void bk_box_insert(HWND box, HWND item, LONG width, LONG height, LONG hsize, LONG vsize, LONG pad,
-                   bool at_front);
+                   PackAt where);
 
 // Lays out the tree under `box` for a client area of width x height; nothing when either is 0
 // or the window carries no Box.
