@@ -58,14 +58,14 @@ Box* nested_box(const LayoutHost& host, const BoxItem& item) {
   return n;
 }
 
-// Any orientation other than BOXHORZ counts as BOXVERT.
-
 // Sums and maxima of one walk over a box.
 struct Sums {
   std::int64_t used_x = 0, used_y = 0, fixed_x = 0, fixed_y = 0;
   std::int64_t max_w = 0, max_h = 0, fix_w = 0, fix_h = 0;
 };
 
+// The accumulation rules for one item. Here and below, any orientation other than BOXHORZ
+// counts as BOXVERT.
 void accumulate(const Box& b, const BoxItem& item, Sums& s) {
   std::int64_t p2 = 2 * static_cast<std::int64_t>(item.pad);
   std::int64_t w = item.width, h = item.height;
