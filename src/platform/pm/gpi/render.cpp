@@ -143,6 +143,11 @@ void paint(HWND hwnd) {
   else WinSendMsg(hwnd, WM_PAINT, nullptr, nullptr);
 }
 
+bool is_frame_control(HWND hwnd) {
+  USHORT id = pm_window_id(hwnd);
+  return id >= FID_SYSMENU && id <= FID_HORZSCROLL && class_of(WinQueryWindow(hwnd, QW_PARENT)) == WC_FRAME;
+}
+
 struct Box {
   double left, top, right, bottom;  // device coordinates
   bool empty() const { return right <= left || bottom <= top; }
@@ -169,10 +174,14 @@ void render_tree(cairo_t* cr, HWND hwnd, double left, double top, const Box& cli
     paint(hwnd);
   }
   cairo_restore(cr);
-  std::vector<HWND> children;
+  // Bottom of the z-order first; a frame's own controls (title bar, menus, scroll bars)
+  // last, so no dialog item that reaches into the title bar hides it.
+  std::vector<HWND> children, frame_controls;
   HENUM henum = WinBeginEnumWindows(hwnd);
-  for (HWND child; (child = WinGetNextWindow(henum)) != NULLHANDLE;) children.push_back(child);
+  for (HWND child; (child = WinGetNextWindow(henum)) != NULLHANDLE;)
+    (is_frame_control(child) ? frame_controls : children).push_back(child);
   WinEndEnumWindows(henum);
+  children.insert(children.begin(), frame_controls.begin(), frame_controls.end());
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
     if (!(pm_window_style(*it) & WS_VISIBLE)) continue;
     SWP child{};
