@@ -6,8 +6,10 @@
 #include <string>
 
 #include "controls_fixture.h"
+#include "platform/pm/agent/agent.h"
 #include "platform/pm/dialogs/resources.h"
 #include "platform/pm/gpi/colors.h"
+#include "platform/pm/core/window_internal.h"
 #include "platform/pm/gpi/render.h"
 
 namespace pmsfx::testing {
@@ -201,6 +203,33 @@ TEST_F(RenderTest, BitmapsShowAtNaturalSizeOrStretched) {
   EXPECT_EQ(pixel(stretched, 35, 35), (Rgb{0, 255, 0}));
   EXPECT_EQ(pixel(stretched, 5, 5), (Rgb{0, 0, 255}));
   EXPECT_EQ(pixel(stretched, 35, 5), (Rgb{255, 255, 255}));
+}
+
+TEST_F(RenderTest, MessageBoxesShowTheIconOfTheirStyle) {
+  struct Case {
+    ULONG style;
+    Rgb color;
+  } cases[] = {{MB_INFORMATION, Rgb{0, 0, 255}}, {MB_ERROR, Rgb{255, 0, 0}}, {MB_ICONEXCLAMATION, Rgb{255, 255, 0}}};
+  for (const Case& c : cases) {
+    int found = -1;
+    agent::set_message_box_answerer([&](const agent::MessageBoxInfo& info) -> std::optional<ULONG> {
+      if (gpi::render_window(info.hwnd)) {
+        std::shared_ptr<WindowSurface> shared = pm_window_surface(info.hwnd);
+        std::lock_guard lock(shared->lock);
+        auto* surface = static_cast<cairo_surface_t*>(shared->cairo_surface);
+        found = 0;
+        for (int y = 0; y < cairo_image_surface_get_height(surface); ++y) {
+          auto* row = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface));
+          for (int x = 0; x < cairo_image_surface_get_width(surface); ++x)
+            found += (row[x] & 0xFFFFFF) == static_cast<std::uint32_t>((c.color.r << 16) | (c.color.g << 8) | c.color.b);
+        }
+      }
+      return MBID_OK;
+    });
+    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Disk full.", "Installer", 0, MB_OK | c.style), MBID_OK);
+    agent::clear_message_box_answerer();
+    EXPECT_GT(found, 150) << c.style;
+  }
 }
 
 TEST_F(RenderTest, PngHasTheWindowsExactSize) {

@@ -141,8 +141,18 @@ ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ
   const LONG button_w = 72, button_h = 24, gap = 8, border = 3, title_h = 20;
   LONG buttons_w = static_cast<LONG>(specs.size()) * (button_w + gap) - gap;
   LONG text_w = static_cast<LONG>(std::min<std::size_t>(longest * 6, 480));
-  LONG cx = std::max<LONG>({text_w, buttons_w, 200}) + 2 * 16 + 2 * border;
-  LONG text_h = static_cast<LONG>(lines) * 16;
+  // The icon of the style (a system pointer picture) stands left of the text.
+  LONG icon = 0;
+  switch (flStyle & 0x00F0) {
+    case MB_ICONQUESTION: icon = SPTR_ICONQUESTION; break;
+    case MB_ICONEXCLAMATION: icon = SPTR_ICONWARNING; break;
+    case MB_ICONASTERISK: icon = SPTR_ICONINFORMATION; break;
+    case MB_ICONHAND: icon = SPTR_ICONERROR; break;
+    default: break;
+  }
+  const LONG icon_room = icon ? 32 + 12 : 0;
+  LONG cx = std::max<LONG>({text_w + icon_room, buttons_w, 200}) + 2 * 16 + 2 * border;
+  LONG text_h = std::max<LONG>(static_cast<LONG>(lines) * 16, icon ? 32 : 0);
   LONG cy = 2 * border + title_h + 12 + text_h + 12 + button_h + 12;
   LONG sx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
   LONG sy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
@@ -160,9 +170,14 @@ ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ
     if (auto* w = pmcore::find_locked(box)) w->message_box = true;
   }
   WinCreateWindow(box, WC_STATIC, text.c_str(),
-                  WS_VISIBLE | SS_TEXT | DT_WORDBREAK | DT_LEFT | DT_TOP, border + 16,
-                  border + 12 + button_h + 12, cx - 2 * border - 32, text_h, box, HWND_BOTTOM,
+                  WS_VISIBLE | SS_TEXT | DT_WORDBREAK | DT_LEFT | DT_TOP, border + 16 + icon_room,
+                  border + 12 + button_h + 12, cx - 2 * border - 32 - icon_room, text_h, box, HWND_BOTTOM,
                   pmdlg::kMessageBoxTextId, nullptr, nullptr);
+  if (icon) {
+    std::string name = "#" + std::to_string(icon);
+    WinCreateWindow(box, WC_STATIC, name.c_str(), WS_VISIBLE | SS_SYSICON, border + 16,
+                    border + 12 + button_h + 12 + text_h - 32, 32, 32, box, HWND_BOTTOM, 0, nullptr, nullptr);
+  }
   std::size_t default_index = (flStyle & MB_DEFBUTTON3) ? 2 : (flStyle & MB_DEFBUTTON2) ? 1 : 0;
   if (default_index >= specs.size()) default_index = 0;
   LONG bx = (cx - buttons_w) / 2;
