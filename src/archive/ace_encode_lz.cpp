@@ -72,7 +72,7 @@ ParserSettings parser_settings(int level) {
     // the chains are short and reach back only 64 or 256 KiB; one 8-byte probe covers the
     // rest of the window.
     case 0: return {2, 32, 0, false, 8, 0, 1u << 16};
-    case 2: return {192, ace::kMaxMatch, 2, true, ace::kMaxMatch, ace::kMaxMatch, 0xFFFFFFFFu};
+    case 2: return {48, 128, kOptimalParse, true, ace::kMaxMatch, ace::kMaxMatch, 0xFFFFFFFFu};
     default: return {12, 32, 1, true, 8, 16, 1u << 18};
   }
 }
@@ -271,6 +271,10 @@ void LzEncoder::emit_match(const Candidate& c, TokenSink* sink) {
 }
 
 void LzEncoder::parse(TokenSink* sink, bool final) {
+  if (settings_.lazy == kOptimalParse) {
+    parse_optimal(sink, final);
+    return;
+  }
   const std::uint64_t stop = final ? end_ : (end_ > kLookahead ? end_ - kLookahead : 0);
   // Candidates already searched for the positions just ahead (valid while only literals
   // are emitted, since a literal leaves the history alone).
@@ -319,6 +323,152 @@ void LzEncoder::parse(TokenSink* sink, bool final) {
     ahead_count = 0;
     if (!settings_.insert_all && c.length > 16) {
       inserted_ = std::max(inserted_, pos_ - 1);
+    }
+    insert_upto(pos_);
+  }
+}
+
+unsigned LzEncoder::find_matches(std::uint64_t pos, Found* out) {
+  insert_upto(pos);
+  unsigned n = 0;
+  const std::uint64_t floor = std::max(floor_, base_);
+  const unsigned avail = static_cast<unsigned>(std::min<std::uint64_t>(end_ - pos, ace::kMaxMatch));
+  if (avail >= 4) {
+    const std::uint8_t* cur = at(pos);
+    const std::uint32_t cur32 = static_cast<std::uint32_t>(pos);
+    const std::uint32_t mask = static_cast<std::uint32_t>(chain_.size() - 1);
+    unsigned best_len = 2;
+    auto take = [&](unsigned len, std::uint32_t back) {
+      if (len <= best_len) return;
+      best_len = len;
+      out[n++] = Found{len, back - 1};
+    };
+    std::uint32_t back = cur32 - head3_[hash3(cur)];
+    if (back >= 1 && back <= kMaxDistance3 && back <= max_distance_ && pos >= floor + back)
+      take(match_length(cur, cur - back, avail), back);
+    std::uint32_t cand = head4_[hash4(cur)];
+    std::uint32_t last_back = 0;
+    for (unsigned depth = settings_.chain_depth; depth > 0 && best_len < avail; --depth) {
+      back = cur32 - cand;
+      if (back == 0) {
+        cand = chain_[cand & mask];
+        continue;
+      }
+      if (back <= last_back || back > max_distance_ || pos < floor + back) break;
+      last_back = back;
+      const std::uint8_t* src = cur - back;
+      if (src[best_len < avail ? best_len : avail - 1] == cur[best_len < avail ? best_len : avail - 1])
+        take(match_length(cur, src, avail), back);
+      cand = chain_[cand & mask];
+    }
+    if (avail >= 8 && best_len < avail) {
+      back = cur32 - head8_[hash8(cur)];
+      if (back > last_back && back <= max_distance_ && pos >= floor + back)
+        take(match_length(cur, cur - back, avail), back);
+    }
+  }
+  if (inserted_ == pos) insert_upto(pos + 1);
+  return n;
+}
+
+void LzEncoder::parse_optimal(TokenSink* sink, bool final) {
+  // Positions decided together; a path ends at the chunk's end or after a long match.
+  constexpr unsigned kChunkLength = 4096;
+  constexpr std::uint32_t kInfinite = 0xFFFFFFFFu;
+  struct Node {
+    std::uint32_t cost;
+    std::uint16_t length;  // of the step that reaches this node; 0 for a literal
+    std::int16_t repeat;   // history slot of that step, -1 for a new distance
+    std::uint32_t distance;
+    ace::DistanceHistory history;  // after the step
+  };
+  std::vector<Node> nodes(kChunkLength + ace::kMaxMatch + 2);
+  Found found[ace::kMaxMatch + 8];
+  const Prices& prices = sink->prices();
+  const std::uint64_t stop = final ? end_ : (end_ > kLookahead ? end_ - kLookahead : 0);
+
+  while (pos_ < stop) {
+    const unsigned span = static_cast<unsigned>(std::min<std::uint64_t>(kChunkLength, stop - pos_));
+    for (unsigned i = 0; i <= span + ace::kMaxMatch; ++i) nodes[i].cost = kInfinite;
+    nodes[0].cost = 0;
+    nodes[0].history = history_;
+    const std::uint64_t floor = std::max(floor_, base_);
+    unsigned last = span;
+    auto relax = [&](unsigned to, std::uint32_t cost, unsigned length, int repeat, std::uint32_t distance) {
+      if (cost < nodes[to].cost) {
+        nodes[to].cost = cost;
+        nodes[to].length = static_cast<std::uint16_t>(length);
+        nodes[to].repeat = static_cast<std::int16_t>(repeat);
+        nodes[to].distance = distance;
+      }
+    };
+    for (unsigned i = 0; i < last; ++i) {
+      Node& node = nodes[i];
+      if (i > 0) {  // the history after the cheapest step here
+        const Node& from = nodes[i - (node.length ? node.length : 1)];
+        node.history = from.history;
+        if (node.length && node.repeat >= 0) node.history.use(static_cast<unsigned>(node.repeat));
+        else if (node.length) node.history.push(node.distance);
+      }
+      const std::uint64_t p = pos_ + i;
+      const std::uint8_t* cur = at(p);
+      const unsigned avail = static_cast<unsigned>(std::min<std::uint64_t>(end_ - p, ace::kMaxMatch));
+      const unsigned n = find_matches(p, found);
+      relax(i + 1, node.cost + prices.main[*cur], 0, 0, 0);
+
+      // A long match is taken as it is: the rest of the chunk starts behind it.
+      if (n > 0 && found[n - 1].length >= settings_.nice_length) {
+        const Found& f = found[n - 1];
+        const unsigned base = ace::match_base_for_distance(f.distance);
+        const unsigned len = std::min(f.length, base + ace::kMaxLengthSymbol);
+        relax(i + len, node.cost + prices.main[ace::kClassFirst + ace::distance_class(f.distance)] +
+                            extra_bits(f.distance) + prices.length[len - base],
+              len, -1, f.distance);
+        last = i + len;
+        break;
+      }
+      for (unsigned r = 0; r < ace::kHistorySize; ++r) {
+        const std::uint32_t d = node.history.peek(r);
+        if (d >= max_distance_ || p < floor + d + 1) continue;
+        const unsigned base = ace::match_base_for_repeat(r);
+        const std::uint8_t* src = cur - (d + 1);
+        if (avail < base || src[0] != cur[0] || src[1] != cur[1]) continue;
+        const unsigned len = std::min(match_length(cur, src, avail), base + ace::kMaxLengthSymbol);
+        const std::uint32_t head = node.cost + prices.main[ace::kRepeatFirst + r];
+        for (unsigned l = base; l <= len; ++l) relax(i + l, head + prices.length[l - base], l, static_cast<int>(r), d);
+      }
+      unsigned shorter = 1;
+      for (unsigned k = 0; k < n; ++k) {
+        const Found& f = found[k];
+        const unsigned base = ace::match_base_for_distance(f.distance);
+        const unsigned len = std::min(f.length, base + ace::kMaxLengthSymbol);
+        const std::uint32_t head =
+            node.cost + prices.main[ace::kClassFirst + ace::distance_class(f.distance)] + extra_bits(f.distance);
+        for (unsigned l = std::max(shorter + 1, base); l <= len; ++l)
+          relax(i + l, head + prices.length[l - base], l, -1, f.distance);
+        shorter = std::max(shorter, len);
+      }
+    }
+
+    // Walk back from the end, then emit the steps in order.
+    std::vector<unsigned> steps;
+    for (unsigned at_node = last; at_node > 0;) {
+      steps.push_back(at_node);
+      at_node -= nodes[at_node].length ? nodes[at_node].length : 1;
+    }
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+      const Node& node = nodes[*it];
+      if (node.length == 0) {
+        emit_literal(pos_, sink);
+        ++pos_;
+      } else {
+        Candidate c;
+        c.length = node.length;
+        c.distance = node.distance;
+        c.repeat = node.repeat;
+        emit_match(c, sink);
+        pos_ += node.length;
+      }
     }
     insert_upto(pos_);
   }

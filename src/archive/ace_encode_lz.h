@@ -28,10 +28,13 @@ struct Prices {
   void set_defaults();
 };
 
+inline constexpr unsigned kOptimalParse = 3;
+
 struct ParserSettings {
   unsigned chain_depth;  // candidates tried per position
   unsigned nice_length;  // a match this long ends the search
-  unsigned lazy;         // positions looked ahead before taking a match (0-2)
+  unsigned lazy;         // positions looked ahead before taking a match (0-2), or
+                         // kOptimalParse: the cheapest path through every choice
   bool insert_all;       // insert every position a match covers
   unsigned good_length;  // once a match is this long, a quarter of the chain is enough
   unsigned lazy_max;     // a match this long is taken without looking ahead
@@ -71,6 +74,14 @@ class LzEncoder {
     int gain = 0;                // estimated bits saved against literals
   };
   Candidate best_match(std::uint64_t pos, const Prices& prices);
+  // Matches at pos of increasing length (each the nearest of its length), for the optimal
+  // parser; inserts pos like best_match.
+  struct Found {
+    unsigned length;
+    std::uint32_t distance;
+  };
+  unsigned find_matches(std::uint64_t pos, Found* out);
+  void parse_optimal(TokenSink* sink, bool final);
   void emit_literal(std::uint64_t pos, TokenSink* sink);
   void emit_match(const Candidate& c, TokenSink* sink);
   int literal_price(std::uint64_t pos, const Prices& prices) const;
