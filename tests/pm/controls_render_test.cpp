@@ -1,6 +1,7 @@
 // Rendering of a top-level window with the standard controls: checks the pixels that matter.
 #include <cairo.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -178,6 +179,76 @@ TEST_F(RenderTest, PushButtonsCheckBoxesListsAndContainersDraw) {
   WinQueryWindowRect(list, &lr);
   EXPECT_GT(count(list, RECTL{3, lr.yTop - 18, 160, lr.yTop - 3}, gpi::kHiliteBackground), 200);
   EXPECT_EQ(pixel(list, 60, 10), gpi::kWhite);
+}
+
+TEST_F(RenderTest, RadioButtonsGroupBoxesCombosAndSpinButtonsDraw) {
+  HWND radio = child(WC_BUTTON, BS_AUTORADIOBUTTON, "Full", 20, 20, 120, 20);
+  WinSendMsg(radio, BM_CLICK, 0, 0);
+  HWND group = child(WC_STATIC, SS_GROUPBOX, "Options", 20, 60, 160, 80);
+  HWND combo = child(WC_COMBOBOX, CBS_DROPDOWN, "English", 200, 150, 150, 60);
+  HWND spin = child(WC_SPINBUTTON, SPBS_MASTER, "42", 200, 100, 80, 24);
+  render();
+  EXPECT_GT(count(radio, RECTL{4, 8, 10, 13}, gpi::kBlack), 10);       // the dot of the checked button
+  EXPECT_EQ(pixel(group, 0, 40), gpi::kDarkGray);                      // the etched frame
+  EXPECT_GT(count(group, RECTL{6, 66, 60, 80}, gpi::kBlack), 20);      // its title
+  RECTL cr{};
+  WinQueryWindowRect(combo, &cr);
+  EXPECT_GT(count(combo, RECTL{cr.xRight - 16, cr.yTop - 20, cr.xRight, cr.yTop}, gpi::kBlack), 5);  // drop arrow
+  EXPECT_GT(count(combo, RECTL{4, cr.yTop - 18, 80, cr.yTop - 2}, gpi::kBlack), 20);                // "English"
+  EXPECT_EQ(pixel(client_, 210, 155), gpi::kPaleGray);  // the hidden list leaves the page showing
+  EXPECT_GT(count(spin, RECTL{4, 4, 60, 20}, gpi::kBlack), 10);   // "42"
+  EXPECT_GT(count(spin, RECTL{66, 0, 80, 24}, gpi::kBlack), 6);   // the arrows
+}
+
+TEST_F(RenderTest, MleShowsItsLinesAndAScrollBar) {
+  HWND mle = child(WC_MLE, MLS_WORDWRAP | MLS_BORDER | MLS_VSCROLL | MLS_READONLY, "", 20, 20, 200, 100);
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "Line of the read-me file that wraps.\r\n";
+  WinSetWindowText(mle, text.c_str());
+  render();
+  EXPECT_GT(count(mle, RECTL{4, 80, 150, 96}, gpi::kBlack), 30);
+  EXPECT_EQ(pixel(mle, 100, 50), gpi::kWhite);
+  EXPECT_GT(count(mle, RECTL{186, 84, 198, 96}, gpi::kBlack), 4);  // the up arrow of the bar
+}
+
+TEST_F(RenderTest, ContainerDetailsViewShowsFolderIconsAndNames) {
+  struct DirRecord {
+    RECORDCORE core;
+    HPOINTER icon;
+    PSZ name;
+  };
+  HWND cnr = child(WC_CONTAINER, CCS_SINGLESEL | CCS_AUTOPOSITION | CCS_READONLY, "", 20, 20, 250, 150, 37);
+  auto* first = static_cast<PFIELDINFO>(PVOIDFROMMR(WinSendMsg(cnr, CM_ALLOCDETAILFIELDINFO, MPFROMSHORT(2), 0)));
+  first->flData = CFA_BITMAPORICON | CFA_CENTER | CFA_SEPARATOR | CFA_HORZSEPARATOR;
+  first->offStruct = offsetof(DirRecord, icon);
+  first->pNextFieldInfo->flData = CFA_STRING | CFA_LEFT | CFA_HORZSEPARATOR;
+  first->pNextFieldInfo->offStruct = offsetof(DirRecord, name);
+  FIELDINFOINSERT fi{sizeof fi, reinterpret_cast<PFIELDINFO>(CMA_FIRST), TRUE, 2};
+  WinSendMsg(cnr, CM_INSERTDETAILFIELDINFO, MPFROMP(first), MPFROMP(&fi));
+  CNRINFO info{};
+  info.flWindowAttr = CV_DETAIL | CV_MINI;
+  info.slBitmapOrIcon = {15, 15};
+  WinSendMsg(cnr, CM_SETCNRINFO, MPFROMP(&info), MPFROMLONG(CMA_FLWINDOWATTR | CMA_SLBITMAPORICON));
+  // A folder icon with a picture: yellow with a transparent corner.
+  DecodedBitmap folder;
+  folder.width = folder.height = 16;
+  folder.pixels.assign(256, 0xFFFFFF00u);
+  folder.pixels[0] = 0;  // transparent
+  pm_register_pointer_resource(4243, folder);
+  HPOINTER icon = WinLoadPointer(HWND_DESKTOP, 0, 4243);
+  auto* r = static_cast<DirRecord*>(PVOIDFROMMR(WinSendMsg(cnr, CM_ALLOCRECORD, MPFROMLONG(sizeof(DirRecord) - sizeof(RECORDCORE)), MPFROMSHORT(2))));
+  auto* r2 = reinterpret_cast<DirRecord*>(r->core.preccNextRecord);
+  r->icon = r2->icon = icon;
+  r->name = const_cast<char*>("..");
+  r2->name = const_cast<char*>("PROGRAMS");
+  RECORDINSERT ri{sizeof ri, reinterpret_cast<PRECORDCORE>(CMA_END), nullptr, TRUE, CMA_TOP, 2};
+  WinSendMsg(cnr, CM_INSERTRECORD, MPFROMP(r), MPFROMP(&ri));
+  WinSendMsg(cnr, CM_SETRECORDEMPHASIS, MPFROMP(r2), MPFROM2SHORT(TRUE, CRA_SELECTED));
+  render();
+  EXPECT_GT(count(cnr, RECTL{2, 110, 30, 148}, Rgb{255, 255, 0}), 2 * 200);  // two icons, 15 x 15 each
+  EXPECT_GT(count(cnr, RECTL{30, 100, 200, 148}, gpi::kHiliteBackground), 100);  // the selected name
+  EXPECT_GT(count(cnr, RECTL{30, 100, 200, 148}, gpi::kHiliteText), 20);
+  EXPECT_EQ(pixel(cnr, 150, 20), gpi::kWhite);
 }
 
 TEST_F(RenderTest, BitmapsShowAtNaturalSizeOrStretched) {

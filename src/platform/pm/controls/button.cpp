@@ -125,7 +125,7 @@ void paint_check(Painter& p, HWND hwnd, const ButtonState& state, bool radio) {
     double cx = kBox / 2.0, cy = bottom + kBox / 2.0;
     p.fill_circle(cx, cy, kBox / 2.0, gpi::kDarkGray);
     p.fill_circle(cx, cy, kBox / 2.0 - 1, enabled ? gpi::kWhite : gpi::kPaleGray);
-    if (state.check) p.fill_circle(cx, cy, 2.5, gpi::kBlack);
+    if (state.check) p.fill_circle(cx, cy, 3, gpi::kBlack);
   } else {
     p.field_border(box);
     RECTL inside{box.xLeft + 2, box.yBottom + 1, box.xRight - 1, box.yTop - 2};

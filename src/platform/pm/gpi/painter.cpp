@@ -86,7 +86,11 @@ Painter::Painter(HWND hwnd) : hwnd_(hwnd) {
   width_ = rect.xRight - rect.xLeft;
   height_ = rect.yTop - rect.yBottom;
   cr_ = render_target(hwnd);
-  if (cr_) cairo_save(cr_);
+  if (cr_) {
+    cairo_save(cr_);
+    // Hard edges, as PM draws: every pixel one colour of the scheme.
+    cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
+  }
 }
 
 Painter::~Painter() {
