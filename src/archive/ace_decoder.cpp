@@ -46,11 +46,11 @@ bool start_block(DecoderState& s) {
 }
 
 // Bytes a fast copy may write past a match's end.
-constexpr std::uint32_t kCopySlack = 8;
+constexpr std::uint32_t kCopySlack = 16;
 
 // Copies len bytes from `distance` bytes back (distance >= 1), forwards, so an overlapping
-// source repeats what was just written. Away from the buffer's end the copy moves eight
-// bytes at a time and may write up to 7 bytes past the match: those positions are the next
+// source repeats what was just written. Away from the buffer's end the copy moves 16 or 8
+// bytes at a time and may write up to 15 bytes past the match: those positions are the next
 // ones to be written, and the buffer is twice the dictionary, so no stream that keeps to
 // its dictionary can read them before they are.
 inline std::uint32_t copy_match(std::uint8_t* dict, std::uint32_t size, std::uint32_t mask,
@@ -61,8 +61,14 @@ inline std::uint32_t copy_match(std::uint8_t* dict, std::uint32_t size, std::uin
     std::uint8_t* d = dict + pos;
     const std::uint8_t* s = dict + src;
     const std::uint32_t gap = pos - src;  // distances beyond the buffer wrap around it
-    if (gap >= 8 || src > pos) {
-      // Every 8-byte piece is read before it can have been overwritten.
+    if (gap >= 16 || src > pos) {
+      // Every piece is read before it can have been overwritten.
+      for (unsigned i = 0; i < len; i += 16) {
+        std::uint8_t v[16];
+        std::memcpy(v, s + i, 16);
+        std::memcpy(d + i, v, 16);
+      }
+    } else if (gap >= 8) {
       for (unsigned i = 0; i < len; i += 8) {
         std::uint64_t v;
         std::memcpy(&v, s + i, 8);
@@ -155,6 +161,18 @@ bool decode_symbols(DecoderState& s, std::uint32_t limit, std::uint32_t& produce
       dict[pos] = static_cast<std::uint8_t>(sym);
       pos = (pos + 1) & mask;
       ++done;
+      // Literals come in runs: take a second one from the bits already in the register.
+      if (count >= static_cast<int>(kTableBits) && block_symbols != 0 && done < limit) {
+        m = main_entry[peek(kTableBits)];
+        sym = m & kEntrySymbolMask;
+        if (sym < kLiteralCount) {
+          consume(m >> kEntryLengthShift);
+          block_symbols = (block_symbols - 1) & kMaxBlockSymbols;
+          dict[pos] = static_cast<std::uint8_t>(sym);
+          pos = (pos + 1) & mask;
+          ++done;
+        }
+      }
       continue;
     }
     std::uint32_t d;

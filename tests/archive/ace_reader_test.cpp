@@ -30,6 +30,20 @@ TEST(ArchiveCrc, MatchesTheKnownValues) {
   EXPECT_EQ(crc, archive_crc(kCrcStart, text.data(), text.size()));
 }
 
+TEST(ArchiveCrc, LongRunsGiveTheBytewiseValue) {
+  // The byte-at-a-time definition against every path of archive_crc (folded 64-byte runs,
+  // 16- and 8-byte steps, single bytes).
+  std::mt19937 rng(9);
+  std::string bytes(70000, '\0');
+  for (char& c : bytes) c = static_cast<char>(rng());
+  for (std::size_t n : {0u, 1u, 63u, 64u, 65u, 127u, 128u, 200u, 4097u, 70000u}) {
+    std::uint32_t slow = kCrcStart;
+    for (std::size_t i = 0; i < n; ++i)
+      slow = (slow >> 8) ^ kCrcTables.t[0][(slow ^ static_cast<std::uint8_t>(bytes[i])) & 0xFF];
+    EXPECT_EQ(archive_crc(kCrcStart, bytes.data(), n), slow) << n;
+  }
+}
+
 struct LocateCase {
   const char* what;
   std::string prefix;
