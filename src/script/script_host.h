@@ -34,8 +34,7 @@ void deregister_script_functions();
 // then freed); *length is updated. The archive layer's extract_to_memory has this form.
 using PageLoader = char* (*)(const char* name, char* text, std::uint32_t* length);
 
-// Where run_page takes pages from. The page flow installs extract_to_memory before the first
-// page; without a loader every page is the prelude alone.
+// Where run_page takes pages from (for tests); null restores extract_to_memory.
 void set_page_loader(PageLoader loader);
 
 // Runs the page script name: "exit" (any case) deregisters the functions, sends WM_QUIT to

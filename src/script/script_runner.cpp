@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "archive/extraction.h"
 #include "common/messages.h"
 #include "install/run_state.h"
 #include "platform/cp/cp.h"
@@ -14,7 +15,7 @@
 namespace pmsfx {
 namespace {
 
-PageLoader page_loader = nullptr;
+PageLoader page_loader = &extract_to_memory;
 
 // The heap copy of text that the loader appends to; null when there is no memory.
 char* heap_text(const std::string& text) {
@@ -25,7 +26,7 @@ char* heap_text(const std::string& text) {
 
 }  // namespace
 
-void set_page_loader(PageLoader loader) { page_loader = loader; }
+void set_page_loader(PageLoader loader) { page_loader = loader ? loader : &extract_to_memory; }
 
 int run_page(const char* name) {
   if (strcasecmp(name, "exit") == 0) {
@@ -43,7 +44,7 @@ int run_page(const char* name) {
   char* script = heap_text(prelude);
   if (script == nullptr) return 0;
   std::uint32_t length = static_cast<std::uint32_t>(prelude.size() + 2);
-  if (page_loader) script = page_loader(name, script, &length);
+  script = page_loader(name, script, &length);
 
   RXSTRING program[2];
   MAKERXSTRING(program[0], script, length - 2);
