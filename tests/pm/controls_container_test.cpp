@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -165,6 +166,37 @@ TEST_F(ContainerTest, DoubleClickOnEmptySpaceEntersNoRecord) {
   WinSendMsg(cnr_, WM_BUTTON1DBLCLK, MPFROM2SHORT(50, rect.yTop - 6), 0);
   ASSERT_EQ(controls_of(37).size(), 2u);
   EXPECT_NE(controls_of(37)[1].record, nullptr);
+}
+
+TEST_F(ContainerTest, ScrollingBringsLaterRecordsUnderThePointer) {
+  setup_columns();
+  std::vector<const char*> many;
+  std::vector<std::string> keep;
+  for (int i = 0; i < 40; ++i) keep.push_back("DIR" + std::to_string(i));
+  for (const std::string& k : keep) many.push_back(k.c_str());
+  std::vector<DirRecord*> records = fill(many);
+  RECTL rect{};
+  WinQueryWindowRect(cnr_, &rect);
+  auto enter_top_row = [&] {
+    notices().clear();
+    WinSendMsg(cnr_, WM_BUTTON1DBLCLK, MPFROM2SHORT(60, rect.yTop - 6), 0);
+    return controls_of(37).empty() ? nullptr : controls_of(37).back().record;
+  };
+  EXPECT_EQ(enter_top_row(), &records[0]->core);
+  WinSendMsg(cnr_, WM_VSCROLL, MPFROMSHORT(0), MPFROM2SHORT(0, SB_LINEDOWN));
+  EXPECT_EQ(enter_top_row(), &records[1]->core);
+  // A press on the bar's lower arrow scrolls one more row; Up from the top keeps the view.
+  WinSendMsg(cnr_, WM_BUTTON1DOWN, MPFROM2SHORT(rect.xRight - 5, 5), 0);
+  EXPECT_EQ(enter_top_row(), &records[2]->core);
+  WinSendMsg(cnr_, WM_VSCROLL, MPFROMSHORT(0), MPFROM2SHORT(0, SB_PAGEDOWN));
+  WinSendMsg(cnr_, WM_VSCROLL, MPFROMSHORT(0), MPFROM2SHORT(0, SB_PAGEDOWN));
+  WinSendMsg(cnr_, WM_VSCROLL, MPFROMSHORT(0), MPFROM2SHORT(0, SB_PAGEDOWN));
+  WinSendMsg(cnr_, WM_VSCROLL, MPFROMSHORT(0), MPFROM2SHORT(0, SB_PAGEDOWN));
+  PRECORDCORE top = enter_top_row();
+  ASSERT_NE(top, nullptr);
+  // Never scrolled past the last page: the last record stays in view.
+  EXPECT_LT(std::find(records.begin(), records.end(), reinterpret_cast<DirRecord*>(top)) - records.begin(), 40);
+  EXPECT_GT(std::find(records.begin(), records.end(), reinterpret_cast<DirRecord*>(top)) - records.begin(), 20);
 }
 
 TEST_F(ContainerTest, RemovingColumnsAndRecordsThatAreNotThereFails) {

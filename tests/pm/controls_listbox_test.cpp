@@ -106,6 +106,25 @@ TEST_F(ListBoxTest, ClicksSelectAndDoubleClickOrEnterNotifyLnEnter) {
   EXPECT_EQ(got[3].code, LN_ENTER);
 }
 
+TEST_F(ListBoxTest, ScrollsByScrollBarMessagesWithinItsItems) {
+  HWND list = list_with(0, {});
+  for (int i = 0; i < 50; ++i) WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP("item"));
+  auto top = [&] { return static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list, LM_QUERYTOPINDEX, 0, 0))); };
+  EXPECT_EQ(top(), 0);
+  WinSendMsg(list, WM_VSCROLL, 0, MPFROM2SHORT(0, SB_LINEDOWN));
+  EXPECT_EQ(top(), 1);
+  WinSendMsg(list, WM_VSCROLL, 0, MPFROM2SHORT(0, SB_LINEUP));
+  WinSendMsg(list, WM_VSCROLL, 0, MPFROM2SHORT(0, SB_LINEUP));
+  EXPECT_EQ(top(), 0);
+  WinSendMsg(list, WM_VSCROLL, 0, MPFROM2SHORT(500, SB_SLIDERPOSITION));
+  SHORT last_page = top();
+  EXPECT_GT(last_page, 30);
+  EXPECT_LT(last_page, 50);
+  // Selecting an item out of view scrolls it into view.
+  WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(2), MPFROMSHORT(TRUE));
+  EXPECT_EQ(top(), 2);
+}
+
 TEST_F(ListBoxTest, SearchFindsPrefixAndExactItems) {
   HWND list = list_with(0, {"Drive C: 1200 megabytes free.", "Drive D: 5 megabytes free."});
   EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list, LM_SEARCHSTRING, MPFROM2SHORT(LSS_PREFIX, LIT_FIRST),

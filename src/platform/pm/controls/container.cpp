@@ -323,11 +323,32 @@ void free_everything(ContainerState& state) {
   state.fields.clear();
 }
 
+void scroll_to(HWND hwnd, ContainerState& state, LONG top) {
+  LONG most = std::max<LONG>(0, static_cast<LONG>(state.records.size()) - container_visible_rows(hwnd, state));
+  top = std::clamp<LONG>(top, 0, most);
+  if (top == state.top) return;
+  state.top = top;
+  invalidate(hwnd);
+  pm_notify_owner(hwnd, CN_SCROLL, MPFROMHWND(hwnd));
+}
+
+void scroll_by(HWND hwnd, ContainerState& state, USHORT command, LONG position) {
+  LONG page = std::max<LONG>(1, container_visible_rows(hwnd, state) - 1);
+  switch (command) {
+    case SB_LINEUP: scroll_to(hwnd, state, state.top - 1); break;
+    case SB_LINEDOWN: scroll_to(hwnd, state, state.top + 1); break;
+    case SB_PAGEUP: scroll_to(hwnd, state, state.top - page); break;
+    case SB_PAGEDOWN: scroll_to(hwnd, state, state.top + page); break;
+    case SB_SLIDERTRACK:
+    case SB_SLIDERPOSITION: scroll_to(hwnd, state, position); break;
+    default: break;
+  }
+}
+
 void move_cursor(HWND hwnd, ContainerState& state, LONG index) {
   if (state.records.empty()) return;
   index = std::clamp<LONG>(index, 0, static_cast<LONG>(state.records.size()) - 1);
-  LONG rows = std::max<LONG>(1, (window_rect(hwnd).yTop - container_title_height(hwnd, state)) /
-                                    container_row_height(hwnd, state));
+  LONG rows = container_visible_rows(hwnd, state);
   if (index < state.top) state.top = index;
   else if (index >= state.top + rows) state.top = index - rows + 1;
   set_emphasis(hwnd, state, state.records[index], true,
@@ -431,9 +452,12 @@ void paint_list_view(gpi::Painter& p, HWND hwnd, const ContainerState& state, co
   for (size_t i = static_cast<size_t>(std::max<LONG>(0, state.top)); i < state.records.size() && top > area.yBottom; ++i) {
     PRECORDCORE record = state.records[i];
     RECTL cell{area.xLeft, std::max(area.yBottom, top - row_h), area.xRight, top};
-    bool text_view = state.info.flWindowAttr & CV_TEXT;
+    // A MINIRECORDCORE ends after its icon and icon text: the rest is the program's data.
+    bool mini = class_style(hwnd) & CCS_MINIRECORDCORE;
+    bool text_view = !mini && (state.info.flWindowAttr & CV_TEXT);
     if (!text_view) draw_icon(p, record->hptrIcon, RECTL{cell.xLeft + 2, cell.yBottom, cell.xLeft + 6 + icon_w, cell.yTop}, icon_size);
-    PSZ name = text_view ? record->pszText : (state.info.flWindowAttr & CV_NAME) ? record->pszName : record->pszIcon;
+    PSZ name = mini ? record->pszIcon
+                    : text_view ? record->pszText : (state.info.flWindowAttr & CV_NAME) ? record->pszName : record->pszIcon;
     std::string text = name ? name : "";
     LONG tx = text_view ? cell.xLeft + 4 : cell.xLeft + icon_w + 10;
     LONG tw = text_width(hwnd, text);
@@ -450,8 +474,13 @@ void paint_container(HWND hwnd, const ContainerState& state) {
   p.fill(p.rect(), p.background(gpi::kWhite));
   p.field_border(p.rect());
   RECTL area{kBorder, kBorder, p.width() - kBorder, p.height() - kBorder};
+  bool bar = container_has_scroll_bar(hwnd, state);
+  if (bar) area.xRight -= kScrollBarWidth;
   if (state.info.flWindowAttr & CV_DETAIL) paint_details(p, hwnd, state, area);
   else paint_list_view(p, hwnd, state, area);
+  if (bar)
+    gpi::vertical_scroll_bar(p, RECTL{area.xRight, kBorder, area.xRight + kScrollBarWidth, p.height() - kBorder}, state.top,
+                             container_visible_rows(hwnd, state), static_cast<LONG>(state.records.size()));
 }
 
 MRESULT EXPENTRY container_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -523,10 +552,25 @@ MRESULT EXPENTRY container_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return set_info(hwnd, *state, static_cast<PCNRINFO>(PVOIDFROMMP(mp1)), LONGFROMMP(mp2));
     case CM_QUERYCNRINFO:
       return query_info(*state, static_cast<PCNRINFO>(PVOIDFROMMP(mp1)), SHORT1FROMMP(mp2));
+    case WM_VSCROLL:
+      scroll_by(hwnd, *state, SHORT2FROMMP(mp2), short1(mp2));
+      return 0;
+    case WM_SIZE:
+      scroll_to(hwnd, *state, state->top);
+      break;
     case WM_BUTTON1DOWN: {
       if (!WinIsWindowEnabled(hwnd)) return mr_bool(true);
       WinSetFocus(HWND_DESKTOP, hwnd);
-      PRECORDCORE record = container_record_at(hwnd, *state, mouse_point(mp1));
+      POINTL point = mouse_point(mp1);
+      RECTL rect = window_rect(hwnd);
+      if (container_has_scroll_bar(hwnd, *state) && point.x >= rect.xRight - kBorder - kScrollBarWidth) {
+        // Arrows step a row, the rest of the bar a page.
+        if (point.y >= rect.yTop - kBorder - kScrollBarWidth) scroll_by(hwnd, *state, SB_LINEUP, 0);
+        else if (point.y < rect.yBottom + kBorder + kScrollBarWidth) scroll_by(hwnd, *state, SB_LINEDOWN, 0);
+        else scroll_by(hwnd, *state, point.y > (rect.yTop + rect.yBottom) / 2 ? SB_PAGEUP : SB_PAGEDOWN, 0);
+        return mr_bool(true);
+      }
+      PRECORDCORE record = container_record_at(hwnd, *state, point);
       if (record) {
         ULONG bits = CRA_CURSORED | CRA_SELECTED;
         bool on = single_selection(hwnd) || !(record->flRecordAttr & CRA_SELECTED);
@@ -587,8 +631,19 @@ LONG container_row_height(HWND hwnd, const ContainerState& state) {
   return std::max<LONG>(icon, line_height(hwnd)) + 4 + std::max<LONG>(0, state.info.cyLineSpacing);
 }
 
+LONG container_visible_rows(HWND hwnd, const ContainerState& state) {
+  RECTL rect = window_rect(hwnd);
+  LONG room = rect.yTop - rect.yBottom - 2 * kBorder - container_title_height(hwnd, state);
+  return std::max<LONG>(1, room / container_row_height(hwnd, state));
+}
+
+bool container_has_scroll_bar(HWND hwnd, const ContainerState& state) {
+  return static_cast<LONG>(state.records.size()) > container_visible_rows(hwnd, state);
+}
+
 PRECORDCORE container_record_at(HWND hwnd, const ContainerState& state, POINTL point) {
   RECTL rect = window_rect(hwnd);
+  if (container_has_scroll_bar(hwnd, state) && point.x >= rect.xRight - kBorder - kScrollBarWidth) return nullptr;
   LONG from_top = rect.yTop - kBorder - container_title_height(hwnd, state) - 1 - point.y;
   if (from_top < 0 || point.y < rect.yBottom + kBorder) return nullptr;
   LONG index = state.top + from_top / container_row_height(hwnd, state);

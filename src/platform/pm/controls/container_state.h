@@ -31,6 +31,10 @@ const ContainerState* container_state(HWND hwnd);
 // the height of one record row.
 LONG container_title_height(HWND hwnd, const ContainerState& state);
 LONG container_row_height(HWND hwnd, const ContainerState& state);
+// Rows of records that fit, and whether the vertical scroll bar shows (more records than
+// rows); with it, records are drawn left of the bar.
+LONG container_visible_rows(HWND hwnd, const ContainerState& state);
+bool container_has_scroll_bar(HWND hwnd, const ContainerState& state);
 // The record drawn at window point `point`, or null.
 PRECORDCORE container_record_at(HWND hwnd, const ContainerState& state, POINTL point);
 

@@ -299,6 +299,19 @@ MRESULT EXPENTRY listbox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_SIZE:
       scroll_to(hwnd, *state, state->top);
       break;
+    case WM_VSCROLL: {
+      LONG page = std::max<LONG>(1, listbox_visible_items(hwnd, *state) - 1);
+      switch (SHORT2FROMMP(mp2)) {
+        case SB_LINEUP: scroll_to(hwnd, *state, state->top - 1); break;
+        case SB_LINEDOWN: scroll_to(hwnd, *state, state->top + 1); break;
+        case SB_PAGEUP: scroll_to(hwnd, *state, state->top - page); break;
+        case SB_PAGEDOWN: scroll_to(hwnd, *state, state->top + page); break;
+        case SB_SLIDERTRACK:
+        case SB_SLIDERPOSITION: scroll_to(hwnd, *state, short1(mp2)); break;
+        default: break;
+      }
+      return 0;
+    }
     case WM_PAINT:
       paint_listbox(hwnd, *state);
       return 0;
