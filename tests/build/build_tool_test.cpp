@@ -8,6 +8,8 @@
 #include <random>
 
 #include "build_test_util.h"
+#include "product.h"
+#include "source_tree.h"
 #include "startup/payload/payload_reader.h"
 
 namespace pmsfx::test {
@@ -21,12 +23,15 @@ std::map<std::string, std::string> tree_files(const fs::path& root) {
   return files;
 }
 
+// The sample product, whatever it holds: every package comes back as its folder.
 TEST(BuildTool, SampleBuildsListsVerifiesAndExtracts) {
   TempDir dir;
-  const fs::path sample = source_dir() / "examples" / "sample";
+  const fs::path sample = source_dir() / "examples" / "sample" / "product.toml";
+  build::ProductDescription product;
+  std::string error;
+  ASSERT_TRUE(build::load_product(sample, product, error)) << error;
   const fs::path setup = dir / "setup";
-  RunResult r = run_builder({"build", (sample / "product.toml").string(), "-o", setup.string(), "--stub",
-                             make_stub(dir.path()).string()},
+  RunResult r = run_builder({"build", sample.string(), "-o", setup.string(), "--stub", make_stub(dir.path()).string()},
                             dir.path());
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(r.err.empty()) << "quiet on stderr when it is not a terminal: " << r.err;
@@ -37,9 +42,7 @@ TEST(BuildTool, SampleBuildsListsVerifiesAndExtracts) {
 
   r = run_builder({"list", setup.string()}, dir.path());
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("Sample Installer"), std::string::npos);
-  EXPECT_NE(r.out.find("1,Sample,,<WP_DESKTOP>,<SAMPLE_FOLDER>,,"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("bin\\SAMPLE.EXE"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(product.title), std::string::npos);
   EXPECT_NE(r.out.find("page1.cmd"), std::string::npos);
 
   r = run_builder({"verify", setup.string()}, dir.path());
@@ -47,26 +50,74 @@ TEST(BuildTool, SampleBuildsListsVerifiesAndExtracts) {
 
   r = run_builder({"extract", setup.string(), "-d", (dir / "all").string()}, dir.path());
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(tree_files(dir / "all" / "0"), tree_files(sample / "pages"));
-  EXPECT_EQ(tree_files(dir / "all" / "1"), tree_files(sample / "files" / "program"));
-  EXPECT_EQ(tree_files(dir / "all" / "2"), tree_files(sample / "files" / "docs"));
+  EXPECT_EQ(tree_files(dir / "all" / "0"), tree_files(product.pages));
+  for (std::size_t i = 0; i < product.packages.size(); ++i)
+    EXPECT_EQ(tree_files(dir / "all" / std::to_string(i + 1)), tree_files(product.packages[i].source)) << i + 1;
 
-  r = run_builder({"extract", setup.string(), "-p", "2", "-d", (dir / "docs").string()}, dir.path());
-  ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(tree_files(dir / "docs"), tree_files(sample / "files" / "docs"));
-
-  // The payload as the installer reads it: header fields and sections with entry counts.
+  // The payload as the installer reads it: one section per package, counting every entry.
   std::FILE* f = std::fopen(setup.c_str(), "rb");
   ASSERT_NE(f, nullptr);
   PayloadHeader header;
   ASSERT_EQ(read_header(f, header), 1);
-  EXPECT_EQ(header.package_count, 3);
-  EXPECT_EQ(header.ask_desktop, "yes");
-  EXPECT_EQ(header.config_set_list, "1,SAMPLEDIR,%INSTALLPATH%,2,");
+  EXPECT_EQ(header.package_count, 1 + static_cast<int>(product.packages.size()));
+  EXPECT_EQ(header.app_name, product.name);
+  for (std::size_t i = 0; i < product.packages.size(); ++i) {
+    PackageSection section;
+    ASSERT_TRUE(find_section(f, static_cast<int>(i + 1), section));
+    std::vector<build::TreeEntry> entries;
+    ASSERT_TRUE(build::scan_tree(product.packages[i].source, entries, error)) << error;
+    EXPECT_EQ(section.file_count, static_cast<int>(entries.size())) << "files and folders of package " << i + 1;
+  }
+  std::fclose(f);
+}
+
+// A product of our own: header lists and switches exactly as written, one package extracted.
+TEST(BuildTool, HeaderFieldsAndOnePackage) {
+  TempDir dir;
+  write_file(dir / "pages" / "page1.cmd", "return 0\r\n");
+  write_file(dir / "prog" / "BIN" / "APP.EXE", "program");
+  write_file(dir / "prog" / "APP.INI", "[App]\r\n");
+  write_file(dir / "docs" / "README.TXT", "read me");
+  write_file(dir / "product.toml",
+             "[product]\nname = \"App\"\nversion = \"2.1\"\ntitle = \"App Setup\"\ndefault_path = 'D:\\APP'\n"
+             "pages = \"pages\"\nask_desktop = false\n"
+             "[[package]]\nname = \"Program\"\nsource = \"prog\"\n[[package]]\nname = \"Docs\"\nsource = \"docs\"\n"
+             "[[folder]]\npackage = 1\ntitle = \"App\"\nlocation = \"<WP_DESKTOP>\"\nid = \"<APP_FOLDER>\"\n"
+             "[[shadow]]\npackage = 2\ntitle = \"Read me\"\ntarget = '%INSTALLPATH%\\README.TXT'\n"
+             "location = \"<APP_FOLDER>\"\n"
+             "[[set]]\npackage = 1\nname = \"APPDIR\"\nvalue = \"%INSTALLPATH%\"\nmode = 1\n"
+             "[[path]]\npackage = 1\nname = \"LIBPATH\"\ndirectory = '%INSTALLPATH%\\BIN'\n"
+             "[[line]]\npackage = 1\nline = 'DEVICE=%INSTALLPATH%\\APP.SYS'\n");
+  const fs::path setup = dir / "setup";
+  RunResult r = run_builder({"build", (dir / "product.toml").string(), "-o", setup.string(), "--stub",
+                             make_stub(dir.path()).string()},
+                            dir.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::FILE* f = std::fopen(setup.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  PayloadHeader h;
+  ASSERT_EQ(read_header(f, h), 1);
+  EXPECT_EQ(h.app_version, "2.1");
+  EXPECT_EQ(h.default_path, "D:\\APP");
+  EXPECT_EQ(h.folder_list, "1,App,,<WP_DESKTOP>,<APP_FOLDER>,,");
+  EXPECT_EQ(h.shadow_list, "2,Read me,%INSTALLPATH%\\README.TXT,<APP_FOLDER>,,");
+  EXPECT_EQ(h.config_set_list, "1,APPDIR,%INSTALLPATH%,1,");
+  EXPECT_EQ(h.config_path_list, "1,LIBPATH,%INSTALLPATH%\\BIN,");
+  EXPECT_EQ(h.config_line_list, "1,DEVICE=%INSTALLPATH%\\APP.SYS,");
+  EXPECT_EQ(h.ask_desktop, "no");
+  EXPECT_EQ(h.ask_config, "yes");
+  EXPECT_EQ(h.package_count, 3);
+  ASSERT_EQ(h.package_names.size(), 3u);
+  EXPECT_EQ(h.package_names[1], "Program");
+  EXPECT_EQ(h.package_names[2], "Docs");
   PackageSection program;
   ASSERT_TRUE(find_section(f, 1, program));
-  EXPECT_EQ(program.file_count, 3) << "two files and the bin folder";
+  EXPECT_EQ(program.file_count, 3) << "two files and the BIN folder";
   std::fclose(f);
+
+  r = run_builder({"extract", setup.string(), "-p", "1", "-d", (dir / "out").string()}, dir.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(tree_files(dir / "out"), tree_files(dir / "prog"));
 }
 
 // A product with one package of a large text file and some noise, every level.
