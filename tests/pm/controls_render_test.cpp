@@ -311,7 +311,15 @@ TEST_F(RenderTest, PngHasTheWindowsExactSize) {
   EXPECT_EQ(cairo_image_surface_get_width(png), 420);
   EXPECT_EQ(cairo_image_surface_get_height(png), 320);
   cairo_surface_destroy(png);
+  // Any window can be saved, at its own size.
+  HWND text = child(WC_STATIC, SS_TEXT, "Status", 10, 10, 100, 30);
+  ASSERT_TRUE(gpi::write_window_png(text, path));
+  png = cairo_image_surface_create_from_png(path.c_str());
+  EXPECT_EQ(cairo_image_surface_get_width(png), 100);
+  EXPECT_EQ(cairo_image_surface_get_height(png), 30);
+  cairo_surface_destroy(png);
   std::remove(path.c_str());
+  EXPECT_FALSE(gpi::write_window_png(0x7FFFFFF0, path));
 }
 
 }  // namespace

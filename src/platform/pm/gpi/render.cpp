@@ -198,23 +198,28 @@ cairo_t* render_target(HWND hwnd) {
   return it == targets().end() ? nullptr : it->second;
 }
 
-bool render_window(HWND top) {
+cairo_surface_t* render_to_surface(HWND hwnd) {
   SWP swp{};
-  if (!WinQueryWindowPos(top, &swp) || swp.cx <= 0 || swp.cy <= 0) return false;
-  // Drawn into a surface of its own first: the paints run on the windows' threads, and the
-  // shared surface is locked only for the exchange.
+  if (!WinQueryWindowPos(hwnd, &swp) || swp.cx <= 0 || swp.cy <= 0) return nullptr;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, swp.cx, swp.cy);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
-    return false;
+    return nullptr;
   }
   cairo_t* cr = cairo_create(surface);
   cairo_set_source_rgb(cr, kPaleGray.r / 255.0, kPaleGray.g / 255.0, kPaleGray.b / 255.0);
   cairo_paint(cr);
-  render_tree(cr, top, 0, 0, Box{0, 0, static_cast<double>(swp.cx), static_cast<double>(swp.cy)}, 0);
+  render_tree(cr, hwnd, 0, 0, Box{0, 0, static_cast<double>(swp.cx), static_cast<double>(swp.cy)}, 0);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
+  return surface;
+}
 
+bool render_window(HWND top) {
+  // Drawn into a surface of its own first: the paints run on the windows' threads, and the
+  // shared surface is locked only for the exchange.
+  cairo_surface_t* surface = render_to_surface(top);
+  if (!surface) return false;
   std::shared_ptr<WindowSurface> shared = pm_window_surface(top);
   if (!shared) {
     cairo_surface_destroy(surface);
@@ -224,8 +229,8 @@ bool render_window(HWND top) {
   if (shared->cairo_surface && shared->release_surface) shared->release_surface(shared->cairo_surface);
   shared->cairo_surface = surface;
   shared->release_surface = [](void* s) { cairo_surface_destroy(static_cast<cairo_surface_t*>(s)); };
-  shared->width = swp.cx;
-  shared->height = swp.cy;
+  shared->width = cairo_image_surface_get_width(surface);
+  shared->height = cairo_image_surface_get_height(surface);
   ++shared->generation;
   return true;
 }
@@ -236,12 +241,11 @@ cairo_surface_t* rendered_surface(HWND top) {
 }
 
 bool write_window_png(HWND hwnd, const std::string& path) {
-  if (!render_window(hwnd)) return false;
-  std::shared_ptr<WindowSurface> shared = pm_window_surface(hwnd);
-  if (!shared) return false;
-  std::lock_guard lock(shared->lock);
-  auto* surface = static_cast<cairo_surface_t*>(shared->cairo_surface);
-  return surface && cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_t* surface = render_to_surface(hwnd);
+  if (!surface) return false;
+  bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(surface);
+  return ok;
 }
 
 }  // namespace pmsfx::gpi

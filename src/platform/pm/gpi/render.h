@@ -19,7 +19,11 @@ namespace pmsfx::gpi {
 // per-top-level surface, sized to the window; false when it is not a window or has no area.
 bool render_window(HWND top);
 
-// Renders `hwnd` and writes a PNG exactly the window's size. False on failure.
+// Renders `hwnd` (any window: its own tree) into a new image surface the caller destroys;
+// null when it is not a window or has no area.
+cairo_surface_t* render_to_surface(HWND hwnd);
+
+// Renders `hwnd` (any window) and writes a PNG exactly the window's size. False on failure.
 bool write_window_png(HWND hwnd, const std::string& path);
 
 // The render target of `hwnd` while it is being rendered (null otherwise), with the
