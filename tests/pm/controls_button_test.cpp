@@ -28,8 +28,8 @@ TEST_F(ButtonTest, RadioGroupsStartAtWsGroupAndCheckOneAtATime) {
   WinSendMsg(a2, BM_CLICK, 0, 0);
   EXPECT_EQ(check(a1), 0);
   EXPECT_EQ(check(a2), 1);
-  EXPECT_EQ(check(b2), 1);  // the other group keeps its choice
-  EXPECT_EQ(check(box), 1); // and check boxes are no radio buttons
+  EXPECT_EQ(check(b2), 1);   // the other group keeps its choice
+  EXPECT_EQ(check(box), 1);  // and check boxes are no radio buttons
   WinSendMsg(b1, BM_CLICK, 0, 0);
   EXPECT_EQ(check(b2), 0);
   EXPECT_EQ(check(a2), 1);

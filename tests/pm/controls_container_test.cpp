@@ -20,12 +20,14 @@ class ContainerTest : public ControlsTest {
  protected:
   void SetUp() override {
     ControlsTest::SetUp();
-    cnr_ = make(WC_CONTAINER, WS_VISIBLE | CCS_SINGLESEL | CCS_AUTOPOSITION | CCS_READONLY, "", 37, 300, 200);
+    cnr_ = make(WC_CONTAINER, WS_VISIBLE | CCS_SINGLESEL | CCS_AUTOPOSITION | CCS_READONLY, "", 37,
+                300, 200);
     ASSERT_NE(cnr_, NULLHANDLE);
   }
 
   void setup_columns() {
-    auto* first = static_cast<PFIELDINFO>(PVOIDFROMMR(WinSendMsg(cnr_, CM_ALLOCDETAILFIELDINFO, MPFROMSHORT(2), 0)));
+    auto* first = static_cast<PFIELDINFO>(
+        PVOIDFROMMR(WinSendMsg(cnr_, CM_ALLOCDETAILFIELDINFO, MPFROMSHORT(2), 0)));
     ASSERT_NE(first, nullptr);
     PFIELDINFO second = first->pNextFieldInfo;
     ASSERT_NE(second, nullptr);
@@ -38,19 +40,23 @@ class ContainerTest : public ControlsTest {
     second->flTitle = CFA_FITITLEREADONLY;
     second->pTitleData = const_cast<char*>("Name");
     second->offStruct = offsetof(DirRecord, name);
-    FIELDINFOINSERT insert{sizeof(FIELDINFOINSERT), reinterpret_cast<PFIELDINFO>(CMA_FIRST), TRUE, 2};
-    EXPECT_EQ(LONGFROMMR(WinSendMsg(cnr_, CM_INSERTDETAILFIELDINFO, MPFROMP(first), MPFROMP(&insert))), 2u);
+    FIELDINFOINSERT insert{sizeof(FIELDINFOINSERT), reinterpret_cast<PFIELDINFO>(CMA_FIRST), TRUE,
+                           2};
+    EXPECT_EQ(
+        LONGFROMMR(WinSendMsg(cnr_, CM_INSERTDETAILFIELDINFO, MPFROMP(first), MPFROMP(&insert))),
+        2u);
     CNRINFO info{};
     info.cb = sizeof info;
     info.flWindowAttr = CV_DETAIL | CV_MINI;
     info.slBitmapOrIcon = {15, 15};
-    EXPECT_TRUE(LONGFROMMR(WinSendMsg(cnr_, CM_SETCNRINFO, MPFROMP(&info), MPFROMLONG(CMA_FLWINDOWATTR | CMA_SLBITMAPORICON))));
+    EXPECT_TRUE(LONGFROMMR(WinSendMsg(cnr_, CM_SETCNRINFO, MPFROMP(&info),
+                                      MPFROMLONG(CMA_FLWINDOWATTR | CMA_SLBITMAPORICON))));
   }
 
   // Allocates, fills and inserts one record per name, as the chooser fills a listing.
   std::vector<DirRecord*> fill(std::vector<const char*> names) {
-    auto* first = static_cast<DirRecord*>(
-        PVOIDFROMMR(WinSendMsg(cnr_, CM_ALLOCRECORD, MPFROMLONG(kExtra), MPFROMSHORT(names.size()))));
+    auto* first = static_cast<DirRecord*>(PVOIDFROMMR(
+        WinSendMsg(cnr_, CM_ALLOCRECORD, MPFROMLONG(kExtra), MPFROMSHORT(names.size()))));
     std::vector<DirRecord*> records;
     DirRecord* r = first;
     for (const char* name : names) {
@@ -65,7 +71,11 @@ class ContainerTest : public ControlsTest {
       r = reinterpret_cast<DirRecord*>(r->core.preccNextRecord);
     }
     EXPECT_EQ(r, nullptr);
-    RECORDINSERT insert{sizeof(RECORDINSERT), reinterpret_cast<PRECORDCORE>(CMA_END), nullptr, TRUE, CMA_TOP,
+    RECORDINSERT insert{sizeof(RECORDINSERT),
+                        reinterpret_cast<PRECORDCORE>(CMA_END),
+                        nullptr,
+                        TRUE,
+                        CMA_TOP,
                         static_cast<ULONG>(names.size())};
     if (first) WinSendMsg(cnr_, CM_INSERTRECORD, MPFROMP(first), MPFROMP(&insert));
     return records;
@@ -73,10 +83,12 @@ class ContainerTest : public ControlsTest {
 
   std::vector<std::string> names() {
     std::vector<std::string> out;
-    auto* r = static_cast<DirRecord*>(PVOIDFROMMR(WinSendMsg(cnr_, CM_QUERYRECORD, 0, MPFROM2SHORT(CMA_FIRST, CMA_ITEMORDER))));
+    auto* r = static_cast<DirRecord*>(
+        PVOIDFROMMR(WinSendMsg(cnr_, CM_QUERYRECORD, 0, MPFROM2SHORT(CMA_FIRST, CMA_ITEMORDER))));
     while (r && out.size() < 100) {
       out.push_back(r->name);
-      r = static_cast<DirRecord*>(PVOIDFROMMR(WinSendMsg(cnr_, CM_QUERYRECORD, MPFROMP(r), MPFROM2SHORT(CMA_NEXT, CMA_ITEMORDER))));
+      r = static_cast<DirRecord*>(PVOIDFROMMR(
+          WinSendMsg(cnr_, CM_QUERYRECORD, MPFROMP(r), MPFROM2SHORT(CMA_NEXT, CMA_ITEMORDER))));
     }
     return out;
   }
@@ -98,7 +110,8 @@ TEST_F(ContainerTest, RecordsCarryTheirExtraFieldsInInsertionOrder) {
   EXPECT_EQ(info.cFields, 2u);
   EXPECT_EQ(info.flWindowAttr, static_cast<ULONG>(CV_DETAIL | CV_MINI));
   EXPECT_EQ(info.slBitmapOrIcon.cx, 15);
-  auto* icon_column = static_cast<PFIELDINFO>(PVOIDFROMMR(WinSendMsg(cnr_, CM_QUERYDETAILFIELDINFO, 0, MPFROMSHORT(CMA_FIRST))));
+  auto* icon_column = static_cast<PFIELDINFO>(
+      PVOIDFROMMR(WinSendMsg(cnr_, CM_QUERYDETAILFIELDINFO, 0, MPFROMSHORT(CMA_FIRST))));
   ASSERT_NE(icon_column, nullptr);
   EXPECT_STREQ(static_cast<const char*>(icon_column->pTitleData), "Icon");
 }
@@ -110,9 +123,11 @@ TEST_F(ContainerTest, RefillingReplacesTheListingAndFreesTheOldRecords) {
   fill({"..", "TOOLS", "GAMES"});
   EXPECT_EQ(names(), (std::vector<std::string>{"..", "TOOLS", "GAMES"}));
   // Inserting at the front, and after a given record.
-  auto* first = static_cast<DirRecord*>(PVOIDFROMMR(WinSendMsg(cnr_, CM_ALLOCRECORD, MPFROMLONG(kExtra), MPFROMSHORT(1))));
+  auto* first = static_cast<DirRecord*>(
+      PVOIDFROMMR(WinSendMsg(cnr_, CM_ALLOCRECORD, MPFROMLONG(kExtra), MPFROMSHORT(1))));
   first->name = const_cast<char*>("FRONT");
-  RECORDINSERT insert{sizeof(RECORDINSERT), reinterpret_cast<PRECORDCORE>(CMA_FIRST), nullptr, TRUE, CMA_TOP, 1};
+  RECORDINSERT insert{
+      sizeof(RECORDINSERT), reinterpret_cast<PRECORDCORE>(CMA_FIRST), nullptr, TRUE, CMA_TOP, 1};
   EXPECT_EQ(LONGFROMMR(WinSendMsg(cnr_, CM_INSERTRECORD, MPFROMP(first), MPFROMP(&insert))), 4u);
   EXPECT_EQ(names().front(), "FRONT");
   // The same record cannot go in twice.
@@ -120,7 +135,8 @@ TEST_F(ContainerTest, RefillingReplacesTheListingAndFreesTheOldRecords) {
 }
 
 TEST_F(ContainerTest, AllocationOfNothingGivesNoRecords) {
-  EXPECT_EQ(PVOIDFROMMR(WinSendMsg(cnr_, CM_ALLOCRECORD, MPFROMLONG(kExtra), MPFROMSHORT(0))), nullptr);
+  EXPECT_EQ(PVOIDFROMMR(WinSendMsg(cnr_, CM_ALLOCRECORD, MPFROMLONG(kExtra), MPFROMSHORT(0))),
+            nullptr);
   EXPECT_EQ(PVOIDFROMMR(WinSendMsg(cnr_, CM_ALLOCDETAILFIELDINFO, MPFROMSHORT(0), 0)), nullptr);
 }
 
@@ -129,7 +145,8 @@ TEST_F(ContainerTest, EnterSendsCnEnterWithTheCursoredRecordToTheOwner) {
   std::vector<DirRecord*> records = fill({"..", "TOOLS"});
   notices().clear();
   // What the agent does: select and cursor the record, then press Enter.
-  WinSendMsg(cnr_, CM_SETRECORDEMPHASIS, MPFROMP(records[1]), MPFROM2SHORT(TRUE, CRA_SELECTED | CRA_CURSORED));
+  WinSendMsg(cnr_, CM_SETRECORDEMPHASIS, MPFROMP(records[1]),
+             MPFROM2SHORT(TRUE, CRA_SELECTED | CRA_CURSORED));
   press_key(cnr_, VK_ENTER);
   std::vector<Notice> got = controls_of(37);
   ASSERT_EQ(got.size(), 2u);
@@ -137,7 +154,8 @@ TEST_F(ContainerTest, EnterSendsCnEnterWithTheCursoredRecordToTheOwner) {
   EXPECT_EQ(got[1].code, CN_ENTER);
   EXPECT_EQ(got[1].record, &records[1]->core);
   EXPECT_STREQ(reinterpret_cast<DirRecord*>(got[1].record)->name, "TOOLS");
-  EXPECT_EQ(PVOIDFROMMR(WinSendMsg(cnr_, CM_QUERYRECORDEMPHASIS, MPFROMP((PRECORDCORE)CMA_FIRST), MPFROMSHORT(CRA_SELECTED))),
+  EXPECT_EQ(PVOIDFROMMR(WinSendMsg(cnr_, CM_QUERYRECORDEMPHASIS, MPFROMP((PRECORDCORE)CMA_FIRST),
+                                   MPFROMSHORT(CRA_SELECTED))),
             &records[1]->core);
 }
 
@@ -147,7 +165,8 @@ TEST_F(ContainerTest, SelectingAnotherRecordMovesTheSingleSelection) {
   WinSendMsg(cnr_, CM_SETRECORDEMPHASIS, MPFROMP(records[2]), MPFROM2SHORT(TRUE, CRA_SELECTED));
   EXPECT_FALSE(records[0]->core.flRecordAttr & CRA_SELECTED);
   EXPECT_TRUE(records[2]->core.flRecordAttr & CRA_SELECTED);
-  auto* after = PVOIDFROMMR(WinSendMsg(cnr_, CM_QUERYRECORDEMPHASIS, MPFROMP(records[2]), MPFROMSHORT(CRA_SELECTED)));
+  auto* after = PVOIDFROMMR(
+      WinSendMsg(cnr_, CM_QUERYRECORDEMPHASIS, MPFROMP(records[2]), MPFROMSHORT(CRA_SELECTED)));
   EXPECT_EQ(after, nullptr);
 }
 
@@ -195,8 +214,12 @@ TEST_F(ContainerTest, ScrollingBringsLaterRecordsUnderThePointer) {
   PRECORDCORE top = enter_top_row();
   ASSERT_NE(top, nullptr);
   // Never scrolled past the last page: the last record stays in view.
-  EXPECT_LT(std::find(records.begin(), records.end(), reinterpret_cast<DirRecord*>(top)) - records.begin(), 40);
-  EXPECT_GT(std::find(records.begin(), records.end(), reinterpret_cast<DirRecord*>(top)) - records.begin(), 20);
+  EXPECT_LT(std::find(records.begin(), records.end(), reinterpret_cast<DirRecord*>(top)) -
+                records.begin(),
+            40);
+  EXPECT_GT(std::find(records.begin(), records.end(), reinterpret_cast<DirRecord*>(top)) -
+                records.begin(),
+            20);
 }
 
 TEST_F(ContainerTest, RemovingColumnsAndRecordsThatAreNotThereFails) {
@@ -211,7 +234,9 @@ TEST_F(ContainerTest, RemovingColumnsAndRecordsThatAreNotThereFails) {
   // Removed without CMA_FREE: still ours to free, once.
   EXPECT_TRUE(LONGFROMMR(WinSendMsg(cnr_, CM_FREERECORD, MPFROMP(&mine), MPFROMSHORT(1))));
   EXPECT_FALSE(LONGFROMMR(WinSendMsg(cnr_, CM_FREERECORD, MPFROMP(&mine), MPFROMSHORT(1))));
-  EXPECT_EQ(LONGFROMMR(WinSendMsg(cnr_, CM_REMOVEDETAILFIELDINFO, 0, MPFROM2SHORT(0, CMA_FREE | CMA_INVALIDATE))), 0u);
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(cnr_, CM_REMOVEDETAILFIELDINFO, 0,
+                                  MPFROM2SHORT(0, CMA_FREE | CMA_INVALIDATE))),
+            0u);
   // Records allocated and never inserted go with the window (the leak checker watches).
   WinSendMsg(cnr_, CM_ALLOCRECORD, MPFROMLONG(kExtra), MPFROMSHORT(3));
 }

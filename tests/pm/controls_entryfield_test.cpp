@@ -9,7 +9,8 @@ namespace {
 class EntryFieldTest : public ControlsTest {
  protected:
   HWND field(ULONG extra = 0, PCSZ text = "") {
-    return make(WC_ENTRYFIELD, WS_VISIBLE | WS_TABSTOP | ES_AUTOSCROLL | ES_MARGIN | extra, text, 66, 200, 24);
+    return make(WC_ENTRYFIELD, WS_VISIBLE | WS_TABSTOP | ES_AUTOSCROLL | ES_MARGIN | extra, text,
+                66, 200, 24);
   }
   void type(HWND hwnd, std::string_view s) {
     for (char c : s) type_char(hwnd, c);

@@ -30,7 +30,8 @@ inline std::vector<Notice>& notices() {
 
 inline MRESULT EXPENTRY recorder_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_CONTROL || msg == WM_COMMAND) {
-    Notice notice{msg, SHORT1FROMMP(mp1), msg == WM_CONTROL ? SHORT2FROMMP(mp1) : SHORT1FROMMP(mp2), mp2};
+    Notice notice{msg, SHORT1FROMMP(mp1), msg == WM_CONTROL ? SHORT2FROMMP(mp1) : SHORT1FROMMP(mp2),
+                  mp2};
     if (msg == WM_CONTROL && notice.code == CN_ENTER && mp2)
       notice.record = static_cast<PNOTIFYRECORDENTER>(PVOIDFROMMP(mp2))->pRecord;
     notices().push_back(notice);
@@ -46,8 +47,8 @@ class ControlsTest : public ::testing::Test {
     hmq_ = WinCreateMsgQueue(hab_, 0);
     ASSERT_NE(hmq_, NULLHANDLE);
     ASSERT_TRUE(WinRegisterClass(hab_, "ControlsTestOwner", recorder_proc, 0, 0));
-    owner_ = WinCreateWindow(HWND_OBJECT, "ControlsTestOwner", "", 0, 0, 0, 400, 300, NULLHANDLE, HWND_TOP, 1,
-                             nullptr, nullptr);
+    owner_ = WinCreateWindow(HWND_OBJECT, "ControlsTestOwner", "", 0, 0, 0, 400, 300, NULLHANDLE,
+                             HWND_TOP, 1, nullptr, nullptr);
     ASSERT_NE(owner_, NULLHANDLE);
     notices().clear();
   }
@@ -61,7 +62,8 @@ class ControlsTest : public ::testing::Test {
   // A control as a child of the owner window (so controls made here are siblings).
   HWND make(PCSZ cls, ULONG style, PCSZ text = "", USHORT id = 10, LONG cx = 200, LONG cy = 100,
             PVOID ctl_data = nullptr, HWND behind = HWND_TOP) {
-    return WinCreateWindow(owner_, cls, text, style, 0, 0, cx, cy, owner_, behind, id, ctl_data, nullptr);
+    return WinCreateWindow(owner_, cls, text, style, 0, 0, cx, cy, owner_, behind, id, ctl_data,
+                           nullptr);
   }
 
   // Dispatches whatever is queued (posted WM_COMMANDs).
@@ -77,7 +79,8 @@ class ControlsTest : public ::testing::Test {
   }
 
   static MRESULT type_char(HWND hwnd, char ch) {
-    return WinSendMsg(hwnd, WM_CHAR, MPFROMSH2CH(KC_CHAR, 1, 0), MPFROM2SHORT(static_cast<unsigned char>(ch), 0));
+    return WinSendMsg(hwnd, WM_CHAR, MPFROMSH2CH(KC_CHAR, 1, 0),
+                      MPFROM2SHORT(static_cast<unsigned char>(ch), 0));
   }
   static MRESULT press_key(HWND hwnd, USHORT vk, USHORT extra = 0) {
     return WinSendMsg(hwnd, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY | extra, 1, 0), MPFROM2SHORT(0, vk));

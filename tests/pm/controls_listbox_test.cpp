@@ -9,11 +9,13 @@ class ListBoxTest : public ControlsTest {
  protected:
   HWND list_with(ULONG style, std::vector<const char*> items) {
     HWND list = make(WC_LISTBOX, WS_VISIBLE | style, "", 306, 200, 160);
-    for (const char* item : items) WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(item));
+    for (const char* item : items)
+      WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(item));
     return list;
   }
   static SHORT selection_after(HWND list, SHORT after) {
-    return static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(after), 0)));
+    return static_cast<SHORT>(
+        SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(after), 0)));
   }
   // The walk the package dialog makes: from LIT_FIRST, each query after the previous item.
   static std::vector<SHORT> walk(HWND list) {
@@ -27,7 +29,8 @@ class ListBoxTest : public ControlsTest {
 };
 
 TEST_F(ListBoxTest, MultipleSelectionWalkVisitsEverySelectedItemOnce) {
-  HWND list = list_with(LS_MULTIPLESEL | LS_NOADJUSTPOS, {"Base", "Docs", "Samples", "Tools", "Extras"});
+  HWND list =
+      list_with(LS_MULTIPLESEL | LS_NOADJUSTPOS, {"Base", "Docs", "Samples", "Tools", "Extras"});
   EXPECT_EQ(walk(list), std::vector<SHORT>{});
   for (SHORT i : {1, 3, 4}) WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(i), MPFROMSHORT(TRUE));
   EXPECT_EQ(walk(list), (std::vector<SHORT>{1, 3, 4}));
@@ -62,20 +65,28 @@ TEST_F(ListBoxTest, InsertionPlacesAndTexts) {
     SHORT where;
     const char* text;
     SHORT expected_index;
-  } cases[] = {{LIT_END, "delta", 0},           {LIT_SORTASCENDING, "alpha", 0},
-               {LIT_SORTASCENDING, "Charlie", 1}, {LIT_SORTDESCENDING, "zulu", 0},
-               {2, "third", 2},                   {99, "past the end", 5}};
+  } cases[] = {{LIT_END, "delta", 0},
+               {LIT_SORTASCENDING, "alpha", 0},
+               {LIT_SORTASCENDING, "Charlie", 1},
+               {LIT_SORTDESCENDING, "zulu", 0},
+               {2, "third", 2},
+               {99, "past the end", 5}};
   for (const Case& c : cases)
-    EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(c.where), MPFROMP(c.text)))),
+    EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMR(
+                  WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(c.where), MPFROMP(c.text)))),
               c.expected_index)
         << c.text;
   EXPECT_EQ(SHORT1FROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, 0, 0)), 6);
   // zulu, alpha, third, Charlie, delta, past the end
   char buffer[6];
-  EXPECT_EQ(LONGFROMMR(WinSendMsg(list, LM_QUERYITEMTEXT, MPFROM2SHORT(3, sizeof buffer), MPFROMP(buffer))), 5u);
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(list, LM_QUERYITEMTEXT, MPFROM2SHORT(3, sizeof buffer),
+                                  MPFROMP(buffer))),
+            5u);
   EXPECT_STREQ(buffer, "Charl");  // cut to the buffer, always terminated
   EXPECT_EQ(LONGFROMMR(WinSendMsg(list, LM_QUERYITEMTEXTLENGTH, MPFROMSHORT(5), 0)), 12u);
-  EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list, LM_QUERYITEMTEXTLENGTH, MPFROMSHORT(6), 0))), LIT_ERROR);
+  EXPECT_EQ(
+      static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list, LM_QUERYITEMTEXTLENGTH, MPFROMSHORT(6), 0))),
+      LIT_ERROR);
   WinSendMsg(list, LM_SETITEMHANDLE, MPFROMSHORT(2), MPFROMLONG(1234));
   EXPECT_EQ(LONGFROMMR(WinSendMsg(list, LM_QUERYITEMHANDLE, MPFROMSHORT(2), 0)), 1234u);
   EXPECT_EQ(SHORT1FROMMR(WinSendMsg(list, LM_DELETEITEM, MPFROMSHORT(0), 0)), 5);
@@ -108,8 +119,11 @@ TEST_F(ListBoxTest, ClicksSelectAndDoubleClickOrEnterNotifyLnEnter) {
 
 TEST_F(ListBoxTest, ScrollsByScrollBarMessagesWithinItsItems) {
   HWND list = list_with(0, {});
-  for (int i = 0; i < 50; ++i) WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP("item"));
-  auto top = [&] { return static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list, LM_QUERYTOPINDEX, 0, 0))); };
+  for (int i = 0; i < 50; ++i)
+    WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP("item"));
+  auto top = [&] {
+    return static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list, LM_QUERYTOPINDEX, 0, 0)));
+  };
   EXPECT_EQ(top(), 0);
   WinSendMsg(list, WM_VSCROLL, 0, MPFROM2SHORT(0, SB_LINEDOWN));
   EXPECT_EQ(top(), 1);
@@ -127,12 +141,13 @@ TEST_F(ListBoxTest, ScrollsByScrollBarMessagesWithinItsItems) {
 
 TEST_F(ListBoxTest, SearchFindsPrefixAndExactItems) {
   HWND list = list_with(0, {"Drive C: 1200 megabytes free.", "Drive D: 5 megabytes free."});
-  EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list, LM_SEARCHSTRING, MPFROM2SHORT(LSS_PREFIX, LIT_FIRST),
-                                                       MPFROMP("drive d")))),
+  EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(
+                list, LM_SEARCHSTRING, MPFROM2SHORT(LSS_PREFIX, LIT_FIRST), MPFROMP("drive d")))),
             1);
-  EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMR(
-                WinSendMsg(list, LM_SEARCHSTRING, MPFROM2SHORT(LSS_CASESENSITIVE, LIT_FIRST), MPFROMP("drive d")))),
-            LIT_NONE);
+  EXPECT_EQ(
+      static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(
+          list, LM_SEARCHSTRING, MPFROM2SHORT(LSS_CASESENSITIVE, LIT_FIRST), MPFROMP("drive d")))),
+      LIT_NONE);
 }
 
 }  // namespace

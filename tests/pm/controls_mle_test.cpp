@@ -78,7 +78,8 @@ TEST_F(MleTest, ReadOnlyRefusesTypingUntilSwitchedOff) {
   WinSetWindowText(mle, "text");
   type_char(mle, 'x');
   EXPECT_EQ(text(mle), "text");
-  EXPECT_TRUE(LONGFROMMR(WinSendMsg(mle, MLM_SETREADONLY, MPFROMSHORT(FALSE), 0)));  // was read-only
+  EXPECT_TRUE(
+      LONGFROMMR(WinSendMsg(mle, MLM_SETREADONLY, MPFROMSHORT(FALSE), 0)));  // was read-only
   type_char(mle, 'x');
   press_key(mle, VK_NEWLINE);
   EXPECT_EQ(text(mle), "x\ntext");

@@ -8,9 +8,9 @@
 
 #include "controls_fixture.h"
 #include "platform/pm/agent/agent.h"
+#include "platform/pm/core/window_internal.h"
 #include "platform/pm/dialogs/resources.h"
 #include "platform/pm/gpi/colors.h"
-#include "platform/pm/core/window_internal.h"
 #include "platform/pm/gpi/render.h"
 
 namespace pmsfx::testing {
@@ -36,7 +36,8 @@ class RenderTest : public ControlsTest {
   void SetUp() override {
     ControlsTest::SetUp();
     ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER;
-    frame_ = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "ControlsTestOwner", "Sample Installer", 0, 0, 0, &client_);
+    frame_ = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "ControlsTestOwner", "Sample Installer", 0,
+                                0, 0, &client_);
     ASSERT_NE(frame_, NULLHANDLE);
     WinSetWindowPos(frame_, HWND_TOP, 50, 50, 420, 320, SWP_MOVE | SWP_SIZE | SWP_SHOW);
   }
@@ -46,7 +47,8 @@ class RenderTest : public ControlsTest {
   }
 
   HWND child(PCSZ cls, ULONG style, PCSZ text, LONG x, LONG y, LONG cx, LONG cy, USHORT id = 5) {
-    return WinCreateWindow(client_, cls, text, WS_VISIBLE | style, x, y, cx, cy, frame_, HWND_TOP, id, nullptr, nullptr);
+    return WinCreateWindow(client_, cls, text, WS_VISIBLE | style, x, y, cx, cy, frame_, HWND_TOP,
+                           id, nullptr, nullptr);
   }
   static void set_colors(HWND hwnd, std::int32_t fg, std::int32_t bg) {
     WinSetPresParam(hwnd, PP_FOREGROUNDCOLORINDEX, 4, &fg);
@@ -67,9 +69,11 @@ class RenderTest : public ControlsTest {
     int dx = static_cast<int>(pt.x), dy = h - 1 - static_cast<int>(pt.y);
     EXPECT_TRUE(dx >= 0 && dx < w && dy >= 0 && dy < h) << dx << "," << dy;
     if (dx < 0 || dx >= w || dy < 0 || dy >= h) return {};
-    auto* row = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface) + dy * cairo_image_surface_get_stride(surface));
+    auto* row = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface) +
+                                                 dy * cairo_image_surface_get_stride(surface));
     std::uint32_t v = row[dx];
-    return Rgb{static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)};
+    return Rgb{static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF),
+               static_cast<int>(v & 0xFF)};
   }
 
   int count(HWND hwnd, const RECTL& r, Rgb color) {
@@ -84,7 +88,8 @@ class RenderTest : public ControlsTest {
 };
 
 TEST_F(RenderTest, DialogBackgroundIsPaleGrayAndStaticTextIsBlackOnIt) {
-  HWND text = child(WC_STATIC, SS_TEXT | DT_WORDBREAK, "Welcome to the installation of the sample product.", 20, 150, 200, 60);
+  HWND text = child(WC_STATIC, SS_TEXT | DT_WORDBREAK,
+                    "Welcome to the installation of the sample product.", 20, 150, 200, 60);
   set_colors(text, CLR_BLACK, CLR_PALEGRAY);
   render();
   EXPECT_EQ(pixel(client_, 300, 20), gpi::kPaleGray);
@@ -107,20 +112,26 @@ TEST_F(RenderTest, StaticTextFillsItsWholeRectangleWithItsBackground) {
 
 TEST_F(RenderTest, SliderRibbonFollowsTheArm) {
   HWND slider = child(WC_SLIDER, SLS_READONLY | SLS_RIBBONSTRIP, "", 20, 40, 300, 24);
-  auto length = static_cast<LONG>(SHORT2FROMMR(
-      WinSendMsg(slider, SLM_QUERYSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_RANGEVALUE), 0)));
-  MRESULT shaft = WinSendMsg(slider, SLM_QUERYSLIDERINFO, MPFROM2SHORT(SMA_SHAFTPOSITION, SMA_RANGEVALUE), 0);
+  auto length = static_cast<LONG>(SHORT2FROMMR(WinSendMsg(
+      slider, SLM_QUERYSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_RANGEVALUE), 0)));
+  MRESULT shaft =
+      WinSendMsg(slider, SLM_QUERYSLIDERINFO, MPFROM2SHORT(SMA_SHAFTPOSITION, SMA_RANGEVALUE), 0);
   LONG x0 = SHORT1FROMMR(shaft), y0 = SHORT2FROMMR(shaft);
-  LONG breadth = SHORT2FROMMR(WinSendMsg(slider, SLM_QUERYSLIDERINFO, MPFROM2SHORT(SMA_SHAFTDIMENSIONS, SMA_RANGEVALUE), 0));
+  LONG breadth = SHORT2FROMMR(WinSendMsg(slider, SLM_QUERYSLIDERINFO,
+                                         MPFROM2SHORT(SMA_SHAFTDIMENSIONS, SMA_RANGEVALUE), 0));
   LONG mid = y0 + breadth / 2;
-  auto ribbon_at = [&](double fraction) { return pixel(slider, x0 + static_cast<LONG>(fraction * length), mid) == gpi::kRibbon; };
+  auto ribbon_at = [&](double fraction) {
+    return pixel(slider, x0 + static_cast<LONG>(fraction * length), mid) == gpi::kRibbon;
+  };
   render();
   EXPECT_FALSE(ribbon_at(0.25));
-  WinSendMsg(slider, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_RANGEVALUE), MPFROMLONG(length / 2 - 1));
+  WinSendMsg(slider, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_RANGEVALUE),
+             MPFROMLONG(length / 2 - 1));
   render();
   EXPECT_TRUE(ribbon_at(0.25));
   EXPECT_FALSE(ribbon_at(0.75));
-  WinSendMsg(slider, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_RANGEVALUE), MPFROMLONG(length - 1));
+  WinSendMsg(slider, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_RANGEVALUE),
+             MPFROMLONG(length - 1));
   render();
   EXPECT_TRUE(ribbon_at(0.75));
 }
@@ -128,8 +139,8 @@ TEST_F(RenderTest, SliderRibbonFollowsTheArm) {
 TEST_F(RenderTest, ChildrenAreClippedToTheirParents) {
   HWND box = child(WC_FRAME, 0, "", 20, 20, 100, 60);
   set_colors(box, CLR_PALEGRAY, CLR_PALEGRAY);
-  HWND inner = WinCreateWindow(box, WC_STATIC, "", WS_VISIBLE | SS_FGNDRECT, 50, 10, 200, 20, box, HWND_TOP, 0,
-                               nullptr, nullptr);
+  HWND inner = WinCreateWindow(box, WC_STATIC, "", WS_VISIBLE | SS_FGNDRECT, 50, 10, 200, 20, box,
+                               HWND_TOP, 0, nullptr, nullptr);
   std::int32_t red = CLR_RED;
   WinSetPresParam(inner, PP_FOREGROUNDCOLORINDEX, 4, &red);
   render();
@@ -151,7 +162,8 @@ TEST_F(RenderTest, FrameHasATitleBarWithItsTitle) {
 }
 
 TEST_F(RenderTest, EntryFieldShowsHiddenTextAsStarsAndACaretWhenFocused) {
-  HWND entry = child(WC_ENTRYFIELD, ES_MARGIN | ES_AUTOSCROLL | ES_UNREADABLE, "", 20, 100, 150, 24, 66);
+  HWND entry =
+      child(WC_ENTRYFIELD, ES_MARGIN | ES_AUTOSCROLL | ES_UNREADABLE, "", 20, 100, 150, 24, 66);
   WinSetFocus(HWND_DESKTOP, entry);
   render();
   // Empty and focused: the caret is the only black column in the text area.
@@ -171,8 +183,8 @@ TEST_F(RenderTest, PushButtonsCheckBoxesListsAndContainersDraw) {
   WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP("Drive C: 100 megabytes free."));
   WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
   render();
-  EXPECT_EQ(pixel(push, 0, 0), gpi::kBlack);        // default emphasis
-  EXPECT_EQ(pixel(push, 40, 5), gpi::kPaleGray);    // the face
+  EXPECT_EQ(pixel(push, 0, 0), gpi::kBlack);                      // default emphasis
+  EXPECT_EQ(pixel(push, 40, 5), gpi::kPaleGray);                  // the face
   EXPECT_GT(count(push, RECTL{25, 5, 55, 21}, gpi::kBlack), 10);  // "OK"
   EXPECT_GT(count(check, RECTL{2, 4, 12, 16}, gpi::kBlack), 5);   // the tick
   RECTL lr{};
@@ -188,20 +200,22 @@ TEST_F(RenderTest, RadioButtonsGroupBoxesCombosAndSpinButtonsDraw) {
   HWND combo = child(WC_COMBOBOX, CBS_DROPDOWN, "English", 200, 150, 150, 60);
   HWND spin = child(WC_SPINBUTTON, SPBS_MASTER, "42", 200, 100, 80, 24);
   render();
-  EXPECT_GT(count(radio, RECTL{4, 8, 10, 13}, gpi::kBlack), 10);       // the dot of the checked button
-  EXPECT_EQ(pixel(group, 0, 40), gpi::kDarkGray);                      // the etched frame
-  EXPECT_GT(count(group, RECTL{6, 66, 60, 80}, gpi::kBlack), 20);      // its title
+  EXPECT_GT(count(radio, RECTL{4, 8, 10, 13}, gpi::kBlack), 10);   // the dot of the checked button
+  EXPECT_EQ(pixel(group, 0, 40), gpi::kDarkGray);                  // the etched frame
+  EXPECT_GT(count(group, RECTL{6, 66, 60, 80}, gpi::kBlack), 20);  // its title
   RECTL cr{};
   WinQueryWindowRect(combo, &cr);
-  EXPECT_GT(count(combo, RECTL{cr.xRight - 16, cr.yTop - 20, cr.xRight, cr.yTop}, gpi::kBlack), 5);  // drop arrow
-  EXPECT_GT(count(combo, RECTL{4, cr.yTop - 18, 80, cr.yTop - 2}, gpi::kBlack), 20);                // "English"
+  EXPECT_GT(count(combo, RECTL{cr.xRight - 16, cr.yTop - 20, cr.xRight, cr.yTop}, gpi::kBlack),
+            5);                                                                       // drop arrow
+  EXPECT_GT(count(combo, RECTL{4, cr.yTop - 18, 80, cr.yTop - 2}, gpi::kBlack), 20);  // "English"
   EXPECT_EQ(pixel(client_, 210, 155), gpi::kPaleGray);  // the hidden list leaves the page showing
-  EXPECT_GT(count(spin, RECTL{4, 4, 60, 20}, gpi::kBlack), 10);   // "42"
-  EXPECT_GT(count(spin, RECTL{66, 0, 80, 24}, gpi::kBlack), 6);   // the arrows
+  EXPECT_GT(count(spin, RECTL{4, 4, 60, 20}, gpi::kBlack), 10);  // "42"
+  EXPECT_GT(count(spin, RECTL{66, 0, 80, 24}, gpi::kBlack), 6);  // the arrows
 }
 
 TEST_F(RenderTest, MleShowsItsLinesAndAScrollBar) {
-  HWND mle = child(WC_MLE, MLS_WORDWRAP | MLS_BORDER | MLS_VSCROLL | MLS_READONLY, "", 20, 20, 200, 100);
+  HWND mle =
+      child(WC_MLE, MLS_WORDWRAP | MLS_BORDER | MLS_VSCROLL | MLS_READONLY, "", 20, 20, 200, 100);
   std::string text;
   for (int i = 0; i < 30; ++i) text += "Line of the read-me file that wraps.\r\n";
   WinSetWindowText(mle, text.c_str());
@@ -217,8 +231,10 @@ TEST_F(RenderTest, ContainerDetailsViewShowsFolderIconsAndNames) {
     HPOINTER icon;
     PSZ name;
   };
-  HWND cnr = child(WC_CONTAINER, CCS_SINGLESEL | CCS_AUTOPOSITION | CCS_READONLY, "", 20, 20, 250, 150, 37);
-  auto* first = static_cast<PFIELDINFO>(PVOIDFROMMR(WinSendMsg(cnr, CM_ALLOCDETAILFIELDINFO, MPFROMSHORT(2), 0)));
+  HWND cnr = child(WC_CONTAINER, CCS_SINGLESEL | CCS_AUTOPOSITION | CCS_READONLY, "", 20, 20, 250,
+                   150, 37);
+  auto* first = static_cast<PFIELDINFO>(
+      PVOIDFROMMR(WinSendMsg(cnr, CM_ALLOCDETAILFIELDINFO, MPFROMSHORT(2), 0)));
   first->flData = CFA_BITMAPORICON | CFA_CENTER | CFA_SEPARATOR | CFA_HORZSEPARATOR;
   first->offStruct = offsetof(DirRecord, icon);
   first->pNextFieldInfo->flData = CFA_STRING | CFA_LEFT | CFA_HORZSEPARATOR;
@@ -236,7 +252,8 @@ TEST_F(RenderTest, ContainerDetailsViewShowsFolderIconsAndNames) {
   folder.pixels[0] = 0;  // transparent
   pm_register_pointer_resource(4243, folder);
   HPOINTER icon = WinLoadPointer(HWND_DESKTOP, 0, 4243);
-  auto* r = static_cast<DirRecord*>(PVOIDFROMMR(WinSendMsg(cnr, CM_ALLOCRECORD, MPFROMLONG(sizeof(DirRecord) - sizeof(RECORDCORE)), MPFROMSHORT(2))));
+  auto* r = static_cast<DirRecord*>(PVOIDFROMMR(WinSendMsg(
+      cnr, CM_ALLOCRECORD, MPFROMLONG(sizeof(DirRecord) - sizeof(RECORDCORE)), MPFROMSHORT(2))));
   auto* r2 = reinterpret_cast<DirRecord*>(r->core.preccNextRecord);
   r->icon = r2->icon = icon;
   r->name = const_cast<char*>("..");
@@ -245,8 +262,10 @@ TEST_F(RenderTest, ContainerDetailsViewShowsFolderIconsAndNames) {
   WinSendMsg(cnr, CM_INSERTRECORD, MPFROMP(r), MPFROMP(&ri));
   WinSendMsg(cnr, CM_SETRECORDEMPHASIS, MPFROMP(r2), MPFROM2SHORT(TRUE, CRA_SELECTED));
   render();
-  EXPECT_GT(count(cnr, RECTL{2, 110, 30, 148}, Rgb{255, 255, 0}), 2 * 200);  // two icons, 15 x 15 each
-  EXPECT_GT(count(cnr, RECTL{30, 100, 200, 148}, gpi::kHiliteBackground), 100);  // the selected name
+  EXPECT_GT(count(cnr, RECTL{2, 110, 30, 148}, Rgb{255, 255, 0}),
+            2 * 200);  // two icons, 15 x 15 each
+  EXPECT_GT(count(cnr, RECTL{30, 100, 200, 148}, gpi::kHiliteBackground),
+            100);  // the selected name
   EXPECT_GT(count(cnr, RECTL{30, 100, 200, 148}, gpi::kHiliteText), 20);
   EXPECT_EQ(pixel(cnr, 150, 20), gpi::kWhite);
 }
@@ -255,7 +274,8 @@ TEST_F(RenderTest, BitmapsShowAtNaturalSizeOrStretched) {
   DecodedBitmap image;
   image.width = 2;
   image.height = 2;
-  image.pixels = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};  // top: red green; bottom: blue white
+  image.pixels = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu,
+                  0xFFFFFFFFu};  // top: red green; bottom: blue white
   pm_register_bitmap_resource(4242, image);
   HPS hps = WinGetPS(client_);
   HBITMAP hbm = GpiLoadBitmap(hps, 0, 4242, 0, 0);
@@ -270,7 +290,7 @@ TEST_F(RenderTest, BitmapsShowAtNaturalSizeOrStretched) {
   EXPECT_EQ(pixel(picture, 0, 49), (Rgb{255, 0, 0}));  // natural size, at the top left
   EXPECT_EQ(pixel(picture, 1, 48), (Rgb{255, 255, 255}));
   EXPECT_EQ(pixel(picture, 10, 40), gpi::kPaleGray);
-  EXPECT_EQ(pixel(stretched, 5, 35), (Rgb{255, 0, 0}));      // each quarter one source pixel
+  EXPECT_EQ(pixel(stretched, 5, 35), (Rgb{255, 0, 0}));  // each quarter one source pixel
   EXPECT_EQ(pixel(stretched, 35, 35), (Rgb{0, 255, 0}));
   EXPECT_EQ(pixel(stretched, 5, 5), (Rgb{0, 0, 255}));
   EXPECT_EQ(pixel(stretched, 35, 5), (Rgb{255, 255, 255}));
@@ -280,7 +300,9 @@ TEST_F(RenderTest, MessageBoxesShowTheIconOfTheirStyle) {
   struct Case {
     ULONG style;
     Rgb color;
-  } cases[] = {{MB_INFORMATION, Rgb{0, 0, 255}}, {MB_ERROR, Rgb{255, 0, 0}}, {MB_ICONEXCLAMATION, Rgb{255, 255, 0}}};
+  } cases[] = {{MB_INFORMATION, Rgb{0, 0, 255}},
+               {MB_ERROR, Rgb{255, 0, 0}},
+               {MB_ICONEXCLAMATION, Rgb{255, 255, 0}}};
   for (const Case& c : cases) {
     int found = -1;
     agent::set_message_box_answerer([&](const agent::MessageBoxInfo& info) -> std::optional<ULONG> {
@@ -290,21 +312,27 @@ TEST_F(RenderTest, MessageBoxesShowTheIconOfTheirStyle) {
         auto* surface = static_cast<cairo_surface_t*>(shared->cairo_surface);
         found = 0;
         for (int y = 0; y < cairo_image_surface_get_height(surface); ++y) {
-          auto* row = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface));
+          auto* row = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface) +
+                                                       y * cairo_image_surface_get_stride(surface));
           for (int x = 0; x < cairo_image_surface_get_width(surface); ++x)
-            found += (row[x] & 0xFFFFFF) == static_cast<std::uint32_t>((c.color.r << 16) | (c.color.g << 8) | c.color.b);
+            found += (row[x] & 0xFFFFFF) ==
+                     static_cast<std::uint32_t>((c.color.r << 16) | (c.color.g << 8) | c.color.b);
         }
       }
       return MBID_OK;
     });
-    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Disk full.", "Installer", 0, MB_OK | c.style), MBID_OK);
+    EXPECT_EQ(
+        WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Disk full.", "Installer", 0, MB_OK | c.style),
+        MBID_OK);
     agent::clear_message_box_answerer();
     EXPECT_GT(found, 150) << c.style;
   }
 }
 
 TEST_F(RenderTest, PngHasTheWindowsExactSize) {
-  std::string path = (std::filesystem::temp_directory_path() / ("pmsfx_render_" + std::to_string(getpid()) + ".png")).string();
+  std::string path = (std::filesystem::temp_directory_path() /
+                      ("pmsfx_render_" + std::to_string(getpid()) + ".png"))
+                         .string();
   ASSERT_TRUE(gpi::write_window_png(frame_, path));
   cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
   EXPECT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);

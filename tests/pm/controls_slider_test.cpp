@@ -9,7 +9,8 @@ class SliderTest : public ControlsTest {
     return WinSendMsg(slider, SLM_QUERYSLIDERINFO, MPFROM2SHORT(attribute, unit), 0);
   }
   static void set_arm(HWND slider, LONG pixels) {
-    WinSendMsg(slider, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_RANGEVALUE), MPFROMLONG(pixels));
+    WinSendMsg(slider, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_RANGEVALUE),
+               MPFROMLONG(pixels));
   }
 };
 
@@ -27,7 +28,7 @@ TEST_F(SliderTest, ArmPositionRoundTripsWithTheShaftLengthInTheHighHalf) {
     USHORT expected;
   } cases[] = {{length / 2 - 1, static_cast<USHORT>(length / 2 - 1)},
                {length - 1, static_cast<USHORT>(length - 1)},
-               {-1, 0},                                      // no files: held at the home end
+               {-1, 0},                                          // no files: held at the home end
                {length + 40, static_cast<USHORT>(length - 1)}};  // never past the far end
   for (const Case& c : cases) {
     set_arm(slider, c.set);
@@ -49,9 +50,11 @@ TEST_F(SliderTest, IncrementsFromCreationDataMapOntoPixels) {
   SLDCDATA data{sizeof(SLDCDATA), 11, 0, 0, 0};
   HWND slider = make(WC_SLIDER, WS_VISIBLE, "", 20, 210, 30, &data);
   USHORT length = SHORT2FROMMR(query(slider, SMA_SLIDERARMPOSITION, SMA_RANGEVALUE));
-  WinSendMsg(slider, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), MPFROMLONG(10));
+  WinSendMsg(slider, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE),
+             MPFROMLONG(10));
   EXPECT_EQ(SHORT1FROMMR(query(slider, SMA_SLIDERARMPOSITION, SMA_RANGEVALUE)), length - 1);
-  WinSendMsg(slider, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), MPFROMLONG(5));
+  WinSendMsg(slider, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE),
+             MPFROMLONG(5));
   EXPECT_EQ(LONGFROMMR(query(slider, SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE)), 5u);
 }
 

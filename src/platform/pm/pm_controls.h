@@ -102,13 +102,13 @@
 #define BS_NOCURSORSELECT 0x2000
 #define BS_AUTOSIZE 0x4000
 
-#define BM_CLICK 0x0120           // mp1: TRUE = only the release half of a click
-#define BM_QUERYCHECKINDEX 0x0121 // index of the checked radio button in the group, -1 if none
+#define BM_CLICK 0x0120            // mp1: TRUE = only the release half of a click
+#define BM_QUERYCHECKINDEX 0x0121  // index of the checked radio button in the group, -1 if none
 #define BM_QUERYHILITE 0x0122
 #define BM_SETHILITE 0x0123
-#define BM_QUERYCHECK 0x0124 // -> 0 unchecked, 1 checked, 2 indeterminate
-#define BM_SETCHECK 0x0125   // mp1: new state -> previous state
-#define BM_SETDEFAULT 0x0126 // mp1: TRUE makes the button the default (BS_DEFAULT)
+#define BM_QUERYCHECK 0x0124  // -> 0 unchecked, 1 checked, 2 indeterminate
+#define BM_SETCHECK 0x0125    // mp1: new state -> previous state
+#define BM_SETDEFAULT 0x0126  // mp1: TRUE makes the button the default (BS_DEFAULT)
 
 #define BN_CLICKED 1
 #define BN_DBLCLICKED 2
@@ -133,9 +133,9 @@
 #define ES_AUTOSIZE 0x0200
 
 #define EM_QUERYCHANGED 0x0140
-#define EM_QUERYSEL 0x0141    // -> MRFROM2SHORT(first, last)
-#define EM_SETSEL 0x0142      // mp1: MPFROM2SHORT(first, last)
-#define EM_SETTEXTLIMIT 0x0143 // mp1: limit in characters (default 32)
+#define EM_QUERYSEL 0x0141      // -> MRFROM2SHORT(first, last)
+#define EM_SETSEL 0x0142        // mp1: MPFROM2SHORT(first, last)
+#define EM_SETTEXTLIMIT 0x0143  // mp1: limit in characters (default 32)
 #define EM_CUT 0x0144
 #define EM_COPY 0x0145
 #define EM_CLEAR 0x0146
@@ -192,16 +192,16 @@ typedef IPT* PIPT;
 #define MLM_LINEFROMCHAR 0x01be
 #define MLM_QUERYLINELENGTH 0x01bf
 #define MLM_QUERYTEXTLENGTH 0x01c0
-#define MLM_FORMAT 0x01c1          // mp1: MLFIE_ format of imports and exports
-#define MLM_SETIMPORTEXPORT 0x01c2 // mp1: buffer, mp2: its size in bytes
-#define MLM_IMPORT 0x01c3          // mp1: PIPT (-1 = at the cursor; advanced), mp2: byte count
-#define MLM_EXPORT 0x01c4          // mp1: PIPT start (advanced), mp2: PULONG count (in/out)
-#define MLM_DELETE 0x01c6          // mp1: first IPT, mp2: count
+#define MLM_FORMAT 0x01c1           // mp1: MLFIE_ format of imports and exports
+#define MLM_SETIMPORTEXPORT 0x01c2  // mp1: buffer, mp2: its size in bytes
+#define MLM_IMPORT 0x01c3           // mp1: PIPT (-1 = at the cursor; advanced), mp2: byte count
+#define MLM_EXPORT 0x01c4           // mp1: PIPT start (advanced), mp2: PULONG count (in/out)
+#define MLM_DELETE 0x01c6           // mp1: first IPT, mp2: count
 #define MLM_QUERYFORMATLINELENGTH 0x01c7
 #define MLM_QUERYFORMATTEXTLENGTH 0x01c8
-#define MLM_INSERT 0x01c9     // mp1: zero-terminated text, replaces the selection
-#define MLM_SETSEL 0x01ca     // mp1: anchor IPT, mp2: cursor IPT
-#define MLM_QUERYSEL 0x01cb   // mp1: MLFQS_ selector
+#define MLM_INSERT 0x01c9    // mp1: zero-terminated text, replaces the selection
+#define MLM_SETSEL 0x01ca    // mp1: anchor IPT, mp2: cursor IPT
+#define MLM_QUERYSEL 0x01cb  // mp1: MLFQS_ selector
 #define MLM_QUERYSELTEXT 0x01cc
 #define MLM_QUERYFIRSTCHAR 0x01d6
 #define MLM_SETFIRSTCHAR 0x01d7
@@ -210,8 +210,8 @@ typedef IPT* PIPT;
 #define MLM_DISABLEREFRESH 0x01dd
 #define MLM_QUERYIMPORTEXPORT 0x01df
 
-#define MLFIE_CFTEXT 0  // line ends CR LF in transfers
-#define MLFIE_NOTRANS 1 // bytes as they are (LF line ends)
+#define MLFIE_CFTEXT 0   // line ends CR LF in transfers
+#define MLFIE_NOTRANS 1  // bytes as they are (LF line ends)
 #define MLFIE_WINFMT 2
 
 #define MLFQS_MINMAXSEL 0
@@ -236,17 +236,18 @@ typedef IPT* PIPT;
 #define LS_EXTENDEDSEL 0x0010
 
 #define LM_QUERYITEMCOUNT 0x0160
-#define LM_INSERTITEM 0x0161      // mp1: index or LIT_END/LIT_SORT*, mp2: text -> index
+#define LM_INSERTITEM 0x0161  // mp1: index or LIT_END/LIT_SORT*, mp2: text -> index
 #define LM_SETTOPINDEX 0x0162
-#define LM_DELETEITEM 0x0163      // mp1: index -> items left
-#define LM_SELECTITEM 0x0164      // mp1: index or LIT_NONE, mp2: TRUE select / FALSE deselect
-#define LM_QUERYSELECTION 0x0165  // mp1: LIT_FIRST or the index to search after -> index or LIT_NONE
+#define LM_DELETEITEM 0x0163  // mp1: index -> items left
+#define LM_SELECTITEM 0x0164  // mp1: index or LIT_NONE, mp2: TRUE select / FALSE deselect
+#define LM_QUERYSELECTION \
+  0x0165  // mp1: LIT_FIRST or the index to search after -> index or LIT_NONE
 #define LM_SETITEMTEXT 0x0166
 #define LM_QUERYITEMTEXTLENGTH 0x0167
-#define LM_QUERYITEMTEXT 0x0168   // mp1: MPFROM2SHORT(index, buffer size), mp2: buffer -> length
+#define LM_QUERYITEMTEXT 0x0168  // mp1: MPFROM2SHORT(index, buffer size), mp2: buffer -> length
 #define LM_SETITEMHANDLE 0x0169
 #define LM_QUERYITEMHANDLE 0x016a
-#define LM_SEARCHSTRING 0x016b    // mp1: MPFROM2SHORT(LSS_ flags, start), mp2: text -> index
+#define LM_SEARCHSTRING 0x016b  // mp1: MPFROM2SHORT(LSS_ flags, start), mp2: text -> index
 #define LM_SETITEMHEIGHT 0x016c
 #define LM_QUERYTOPINDEX 0x016d
 #define LM_DELETEALL 0x016e
@@ -277,10 +278,10 @@ typedef IPT* PIPT;
 #define CBS_DROPDOWNLIST 0x0004
 #define CBS_COMPATIBLE 0x0008
 
-#define CBID_LIST 0x029a // window ids of the two parts
+#define CBID_LIST 0x029a  // window ids of the two parts
 #define CBID_EDIT 0x029b
 
-#define CBM_SHOWLIST 0x0170 // mp1: TRUE shows the list, FALSE hides it
+#define CBM_SHOWLIST 0x0170  // mp1: TRUE shows the list, FALSE hides it
 #define CBM_HILITE 0x0171
 #define CBM_ISLISTSHOWING 0x0172
 
@@ -307,14 +308,14 @@ typedef IPT* PIPT;
 #define SPBS_FASTSPIN 0x0100
 
 #define SPBM_OVERRIDESETLIMITS 0x0200
-#define SPBM_QUERYLIMITS 0x0201     // mp1: PLONG upper, mp2: PLONG lower
+#define SPBM_QUERYLIMITS 0x0201  // mp1: PLONG upper, mp2: PLONG lower
 #define SPBM_SETTEXTLIMIT 0x0202
-#define SPBM_SPINUP 0x0203          // mp1: steps
+#define SPBM_SPINUP 0x0203  // mp1: steps
 #define SPBM_SPINDOWN 0x0204
-#define SPBM_QUERYVALUE 0x0205      // mp1: PLONG (size 0) or buffer, mp2: MPFROM2SHORT(size, SPBQ_)
-#define SPBM_SETARRAY 0x0206        // mp1: array of PSZ, mp2: count (0 returns to numbers)
-#define SPBM_SETLIMITS 0x0207       // mp1: upper, mp2: lower
-#define SPBM_SETCURRENTVALUE 0x0208 // mp1: value or array index
+#define SPBM_QUERYVALUE 0x0205  // mp1: PLONG (size 0) or buffer, mp2: MPFROM2SHORT(size, SPBQ_)
+#define SPBM_SETARRAY 0x0206    // mp1: array of PSZ, mp2: count (0 returns to numbers)
+#define SPBM_SETLIMITS 0x0207   // mp1: upper, mp2: lower
+#define SPBM_SETCURRENTVALUE 0x0208  // mp1: value or array index
 #define SPBM_SETMASTER 0x0209
 
 #define SPBQ_UPDATEIFVALID 0
@@ -355,19 +356,19 @@ typedef IPT* PIPT;
 #define SLM_ADDDETENT 0x0369
 #define SLM_QUERYDETENTPOS 0x036a
 #define SLM_QUERYSCALETEXT 0x036b
-#define SLM_QUERYSLIDERINFO 0x036c // mp1: MPFROM2SHORT(SMA_ attribute, SMA_ unit)
+#define SLM_QUERYSLIDERINFO 0x036c  // mp1: MPFROM2SHORT(SMA_ attribute, SMA_ unit)
 #define SLM_QUERYTICKPOS 0x036d
 #define SLM_QUERYTICKSIZE 0x036e
 #define SLM_REMOVEDETENT 0x036f
 #define SLM_SETSCALETEXT 0x0370
-#define SLM_SETSLIDERINFO 0x0371   // mp1: as above, mp2: the new value
+#define SLM_SETSLIDERINFO 0x0371  // mp1: as above, mp2: the new value
 #define SLM_SETTICKSIZE 0x0372
 
 // Attributes (first short of mp1).
-#define SMA_SHAFTDIMENSIONS 0x0000    // -> MRFROM2SHORT(length, breadth)
-#define SMA_SHAFTPOSITION 0x0001      // -> MRFROM2SHORT(x, y)
-#define SMA_SLIDERARMDIMENSIONS 0x0002 // -> MRFROM2SHORT(width, height)
-#define SMA_SLIDERARMPOSITION 0x0003  // see the units below
+#define SMA_SHAFTDIMENSIONS 0x0000      // -> MRFROM2SHORT(length, breadth)
+#define SMA_SHAFTPOSITION 0x0001        // -> MRFROM2SHORT(x, y)
+#define SMA_SLIDERARMDIMENSIONS 0x0002  // -> MRFROM2SHORT(width, height)
+#define SMA_SLIDERARMPOSITION 0x0003    // see the units below
 // Units of the arm position (second short of mp1). SMA_RANGEVALUE: arm position in pixels
 // in the low 16 bits and the shaft length in pixels in the high 16 bits; SMA_INCREMENTVALUE:
 // the arm position as an increment number of the primary scale.
@@ -401,30 +402,31 @@ typedef struct _SLDCDATA {
 #define CCS_READONLY 0x0020
 #define CCS_MINIRECORDCORE 0x0040
 
-#define CM_ALLOCDETAILFIELDINFO 0x0330 // mp1: count -> first FIELDINFO (linked)
-#define CM_ALLOCRECORD 0x0331          // mp1: extra bytes per record, mp2: count -> first record
+#define CM_ALLOCDETAILFIELDINFO 0x0330  // mp1: count -> first FIELDINFO (linked)
+#define CM_ALLOCRECORD 0x0331           // mp1: extra bytes per record, mp2: count -> first record
 #define CM_ARRANGE 0x0332
 #define CM_CLOSEEDIT 0x0333
 #define CM_ERASERECORD 0x0335
 #define CM_FILTER 0x0337
-#define CM_FREEDETAILFIELDINFO 0x0338  // mp1: array of PFIELDINFO, mp2: count
-#define CM_FREERECORD 0x0339           // mp1: array of PRECORDCORE, mp2: count
-#define CM_INSERTDETAILFIELDINFO 0x033b // mp1: first FIELDINFO, mp2: PFIELDINFOINSERT
-#define CM_INSERTRECORD 0x033c         // mp1: first record (linked), mp2: PRECORDINSERT
+#define CM_FREEDETAILFIELDINFO 0x0338    // mp1: array of PFIELDINFO, mp2: count
+#define CM_FREERECORD 0x0339             // mp1: array of PRECORDCORE, mp2: count
+#define CM_INSERTDETAILFIELDINFO 0x033b  // mp1: first FIELDINFO, mp2: PFIELDINFOINSERT
+#define CM_INSERTRECORD 0x033c           // mp1: first record (linked), mp2: PRECORDINSERT
 #define CM_INVALIDATEDETAILFIELDINFO 0x033d
-#define CM_INVALIDATERECORD 0x033e     // mp1: array, mp2: MPFROM2SHORT(count, CMA_ flags)
-#define CM_QUERYCNRINFO 0x0340         // mp1: PCNRINFO, mp2: its size -> bytes copied
-#define CM_QUERYDETAILFIELDINFO 0x0341 // mp1: reference field, mp2: CMA_FIRST/LAST/NEXT/PREV
-#define CM_QUERYRECORD 0x0343          // mp1: reference record, mp2: MPFROM2SHORT(CMA_, CMA_ITEMORDER)
+#define CM_INVALIDATERECORD 0x033e      // mp1: array, mp2: MPFROM2SHORT(count, CMA_ flags)
+#define CM_QUERYCNRINFO 0x0340          // mp1: PCNRINFO, mp2: its size -> bytes copied
+#define CM_QUERYDETAILFIELDINFO 0x0341  // mp1: reference field, mp2: CMA_FIRST/LAST/NEXT/PREV
+#define CM_QUERYRECORD 0x0343  // mp1: reference record, mp2: MPFROM2SHORT(CMA_, CMA_ITEMORDER)
 #define CM_QUERYRECORDEMPHASIS 0x0344  // mp1: start record or CMA_FIRST, mp2: CRA_ mask
 #define CM_QUERYRECORDRECT 0x0346
 #define CM_QUERYVIEWPORTRECT 0x0347
-#define CM_REMOVEDETAILFIELDINFO 0x0348 // mp1: array, mp2: MPFROM2SHORT(count, CMA_FREE|CMA_INVALIDATE)
-#define CM_REMOVERECORD 0x0349         // mp1: array, mp2: MPFROM2SHORT(count (0 = all), CMA_ flags)
+#define CM_REMOVEDETAILFIELDINFO \
+  0x0348                        // mp1: array, mp2: MPFROM2SHORT(count, CMA_FREE|CMA_INVALIDATE)
+#define CM_REMOVERECORD 0x0349  // mp1: array, mp2: MPFROM2SHORT(count (0 = all), CMA_ flags)
 #define CM_SCROLLWINDOW 0x034a
 #define CM_SEARCHSTRING 0x034b
-#define CM_SETCNRINFO 0x034c           // mp1: PCNRINFO, mp2: CMA_ flags of the fields to take
-#define CM_SETRECORDEMPHASIS 0x034d    // mp1: record, mp2: MPFROM2SHORT(on, CRA_ flags)
+#define CM_SETCNRINFO 0x034c         // mp1: PCNRINFO, mp2: CMA_ flags of the fields to take
+#define CM_SETRECORDEMPHASIS 0x034d  // mp1: record, mp2: MPFROM2SHORT(on, CRA_ flags)
 #define CM_SORTRECORD 0x034e
 #define CM_OPENEDIT 0x034f
 
@@ -558,7 +560,7 @@ typedef struct _TREEITEMDESC {
 
 // A container record. CM_ALLOCRECORD places the caller's extra bytes right after it.
 typedef struct _RECORDCORE {
-  ULONG cb; // sizeof(RECORDCORE)
+  ULONG cb;  // sizeof(RECORDCORE)
   ULONG flRecordAttr;
   POINTL ptlIcon;
   struct _RECORDCORE* preccNextRecord;
@@ -597,17 +599,17 @@ typedef struct _FIELDINFO {
 
 typedef struct _FIELDINFOINSERT {
   ULONG cb;
-  PFIELDINFO pFieldInfoOrder; // (PFIELDINFO)CMA_FIRST, (PFIELDINFO)CMA_END or a column
+  PFIELDINFO pFieldInfoOrder;  // (PFIELDINFO)CMA_FIRST, (PFIELDINFO)CMA_END or a column
   ULONG fInvalidateFieldInfo;
   ULONG cFieldInfoInsert;
 } FIELDINFOINSERT, *PFIELDINFOINSERT;
 
 typedef struct _RECORDINSERT {
   ULONG cb;
-  PRECORDCORE pRecordOrder; // (PRECORDCORE)CMA_FIRST, (PRECORDCORE)CMA_END or a record
+  PRECORDCORE pRecordOrder;  // (PRECORDCORE)CMA_FIRST, (PRECORDCORE)CMA_END or a record
   PRECORDCORE pRecordParent;
   ULONG fInvalidateRecord;
-  ULONG zOrder; // CMA_TOP or CMA_BOTTOM
+  ULONG zOrder;  // CMA_TOP or CMA_BOTTOM
   ULONG cRecordsInsert;
 } RECORDINSERT, *PRECORDINSERT;
 
@@ -637,8 +639,8 @@ typedef struct _CNRINFO {
 // Second parameter of WM_CONTROL CN_ENTER.
 typedef struct _NOTIFYRECORDENTER {
   HWND hwndCnr;
-  ULONG fKey; // TRUE when the Enter key, FALSE when a double click
-  PRECORDCORE pRecord; // NULL when entered on empty space
+  ULONG fKey;           // TRUE when the Enter key, FALSE when a double click
+  PRECORDCORE pRecord;  // NULL when entered on empty space
 } NOTIFYRECORDENTER, *PNOTIFYRECORDENTER;
 
 // Second parameter of WM_CONTROL CN_EMPHASIS.
@@ -655,11 +657,11 @@ typedef struct _NOTIFYRECORDEMPHASIS {
 #define SBS_THUMBSIZE 0x0002
 #define SBS_AUTOTRACK 0x0004
 
-#define SBM_SETSCROLLBAR 0x01a0 // mp1: position, mp2: MPFROM2SHORT(first, last)
+#define SBM_SETSCROLLBAR 0x01a0  // mp1: position, mp2: MPFROM2SHORT(first, last)
 #define SBM_SETPOS 0x01a1
 #define SBM_QUERYPOS 0x01a2
-#define SBM_QUERYRANGE 0x01a3   // -> MRFROM2SHORT(first, last)
-#define SBM_SETTHUMBSIZE 0x01a6 // mp1: MPFROM2SHORT(visible, total)
+#define SBM_QUERYRANGE 0x01a3    // -> MRFROM2SHORT(first, last)
+#define SBM_SETTHUMBSIZE 0x01a6  // mp1: MPFROM2SHORT(visible, total)
 
 #define SB_LINEUP 1
 #define SB_LINELEFT 1
@@ -675,7 +677,7 @@ typedef struct _NOTIFYRECORDEMPHASIS {
 
 // ---------------------------------------------------------------------------------------
 // Title bar "#9" (FID_TITLEBAR of a frame): shows the frame's title, active or not.
-#define TBM_SETHILITE 0x01e3 // mp1: TRUE draws the bar active
+#define TBM_SETHILITE 0x01e3  // mp1: TRUE draws the bar active
 #define TBM_QUERYHILITE 0x01e4
 
 // ---------------------------------------------------------------------------------------
@@ -696,15 +698,16 @@ typedef struct _NOTIFYRECORDEMPHASIS {
 #define MIT_NONE (-1)
 #define MIT_ERROR (-1)
 
-#define MM_INSERTITEM 0x0180     // mp1: PMENUITEM, mp2: text -> position
-#define MM_DELETEITEM 0x0181     // mp1: MPFROM2SHORT(id, include submenus)
-#define MM_QUERYITEM 0x0182      // mp1: MPFROM2SHORT(id, include submenus), mp2: PMENUITEM
+#define MM_INSERTITEM 0x0180  // mp1: PMENUITEM, mp2: text -> position
+#define MM_DELETEITEM 0x0181  // mp1: MPFROM2SHORT(id, include submenus)
+#define MM_QUERYITEM 0x0182   // mp1: MPFROM2SHORT(id, include submenus), mp2: PMENUITEM
 #define MM_QUERYITEMCOUNT 0x0184
 #define MM_SELECTITEM 0x0189     // mp1: MPFROM2SHORT(id, include submenus): acts as a choice
 #define MM_QUERYITEMTEXT 0x018b  // mp1: MPFROM2SHORT(id, buffer size), mp2: buffer -> length
 #define MM_ITEMIDFROMPOSITION 0x0190
 #define MM_QUERYITEMATTR 0x0191
-#define MM_SETITEMATTR 0x0192    // mp1: MPFROM2SHORT(id, include submenus), mp2: MPFROM2SHORT(mask, data)
+#define MM_SETITEMATTR \
+  0x0192  // mp1: MPFROM2SHORT(id, include submenus), mp2: MPFROM2SHORT(mask, data)
 
 typedef struct _MENUITEM {
   SHORT iPosition;

@@ -25,7 +25,8 @@ struct ButtonState {
 ULONG kind_of(HWND hwnd) { return class_style(hwnd) & BS_PRIMARYSTYLES; }
 bool is_radio(ULONG kind) { return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON; }
 bool is_check(ULONG kind) {
-  return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE || kind == BS_AUTO3STATE;
+  return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE ||
+         kind == BS_AUTO3STATE;
 }
 
 bool is_button(HWND hwnd) {
@@ -111,8 +112,10 @@ void paint_push(Painter& p, HWND hwnd, const ButtonState& state) {
     text.yBottom -= 1;
     text.yTop -= 1;
   }
-  p.text(text, text_of(hwnd), p.foreground(gpi::kBlack), DT_CENTER | DT_VCENTER | DT_MNEMONIC | (enabled ? 0 : DT_HALFTONE));
-  if (state.focus) p.focus_rect(RECTL{face.xLeft + 3, face.yBottom + 3, face.xRight - 3, face.yTop - 3});
+  p.text(text, text_of(hwnd), p.foreground(gpi::kBlack),
+         DT_CENTER | DT_VCENTER | DT_MNEMONIC | (enabled ? 0 : DT_HALFTONE));
+  if (state.focus)
+    p.focus_rect(RECTL{face.xLeft + 3, face.yBottom + 3, face.xRight - 3, face.yTop - 3});
 }
 
 void paint_check(Painter& p, HWND hwnd, const ButtonState& state, bool radio) {
@@ -132,20 +135,29 @@ void paint_check(Painter& p, HWND hwnd, const ButtonState& state, bool radio) {
     p.fill(inside, enabled ? gpi::kWhite : gpi::kPaleGray);
     if (state.check == 1) {
       // A tick: a short stroke down to the right, then a long one up.
-      for (LONG i = 0; i < 3; ++i) p.fill(RECTL{inside.xLeft + 1 + i, inside.yBottom + 3 - i, inside.xLeft + 2 + i, inside.yBottom + 6 - i}, gpi::kBlack);
-      for (LONG i = 0; i < 5; ++i) p.fill(RECTL{inside.xLeft + 4 + i, inside.yBottom + 1 + i, inside.xLeft + 5 + i, inside.yBottom + 4 + i}, gpi::kBlack);
+      for (LONG i = 0; i < 3; ++i)
+        p.fill(RECTL{inside.xLeft + 1 + i, inside.yBottom + 3 - i, inside.xLeft + 2 + i,
+                     inside.yBottom + 6 - i},
+               gpi::kBlack);
+      for (LONG i = 0; i < 5; ++i)
+        p.fill(RECTL{inside.xLeft + 4 + i, inside.yBottom + 1 + i, inside.xLeft + 5 + i,
+                     inside.yBottom + 4 + i},
+               gpi::kBlack);
     } else if (state.check == 2) {
-      p.fill(RECTL{inside.xLeft + 2, inside.yBottom + 2, inside.xRight - 2, inside.yTop - 2}, gpi::kDarkGray);
+      p.fill(RECTL{inside.xLeft + 2, inside.yBottom + 2, inside.xRight - 2, inside.yTop - 2},
+             gpi::kDarkGray);
     }
   }
   std::string label = text_of(hwnd);
   RECTL text{kBox + 5, 0, p.width(), p.height()};
-  p.text(text, label, p.foreground(gpi::kBlack), DT_LEFT | DT_VCENTER | DT_MNEMONIC | (enabled ? 0 : DT_HALFTONE));
+  p.text(text, label, p.foreground(gpi::kBlack),
+         DT_LEFT | DT_VCENTER | DT_MNEMONIC | (enabled ? 0 : DT_HALFTONE));
   if (state.focus && !label.empty()) {
     LONG lh = gpi::line_height(p.font());
     LONG tw = gpi::text_width(p.font(), label);
     LONG top = (p.height() + lh) / 2 + 1;
-    p.focus_rect(RECTL{text.xLeft - 2, top - lh - 2, std::min<LONG>(text.xLeft + tw + 2, p.width()), top});
+    p.focus_rect(
+        RECTL{text.xLeft - 2, top - lh - 2, std::min<LONG>(text.xLeft + tw + 2, p.width()), top});
   }
 }
 
@@ -153,9 +165,12 @@ void paint_button(HWND hwnd, const ButtonState& state) {
   Painter p(hwnd);
   if (!p.active()) return;
   ULONG kind = kind_of(hwnd);
-  if (is_radio(kind)) paint_check(p, hwnd, state, true);
-  else if (is_check(kind)) paint_check(p, hwnd, state, false);
-  else paint_push(p, hwnd, state);
+  if (is_radio(kind))
+    paint_check(p, hwnd, state, true);
+  else if (is_check(kind))
+    paint_check(p, hwnd, state, false);
+  else
+    paint_push(p, hwnd, state);
 }
 
 MRESULT dialog_code(HWND hwnd) {
@@ -189,7 +204,8 @@ MRESULT EXPENTRY button_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (!is_radio(kind_of(hwnd))) return mr_long(-1);
       std::vector<HWND> group = radio_group(hwnd);
       for (size_t i = 0; i < group.size(); ++i)
-        if (SHORT1FROMMR(WinSendMsg(group[i], BM_QUERYCHECK, 0, 0))) return mr_long(static_cast<LONG>(i));
+        if (SHORT1FROMMR(WinSendMsg(group[i], BM_QUERYCHECK, 0, 0)))
+          return mr_long(static_cast<LONG>(i));
       return mr_long(-1);
     }
     case BM_QUERYHILITE:

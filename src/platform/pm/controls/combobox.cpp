@@ -21,7 +21,9 @@ struct ComboState {
   bool syncing = false;  // the entry's text is being set by the combination box itself
 };
 
-ULONG kind_of(HWND hwnd) { return class_style(hwnd) & (CBS_SIMPLE | CBS_DROPDOWN | CBS_DROPDOWNLIST); }
+ULONG kind_of(HWND hwnd) {
+  return class_style(hwnd) & (CBS_SIMPLE | CBS_DROPDOWN | CBS_DROPDOWNLIST);
+}
 void notify(HWND hwnd, USHORT code) { pm_notify_owner(hwnd, code, MPFROMHWND(hwnd)); }
 
 // Entry part along the top, list filling the rest below it.
@@ -32,7 +34,8 @@ void place_parts(HWND hwnd, ComboState& state) {
   LONG button = kind_of(hwnd) == CBS_SIMPLE ? 0 : kComboButtonWidth;
   WinSetWindowPos(state.entry, NULLHANDLE, 0, cy - entry_h, std::max<LONG>(0, cx - button), entry_h,
                   SWP_MOVE | SWP_SIZE);
-  WinSetWindowPos(state.list, NULLHANDLE, 0, 0, cx, std::max<LONG>(0, cy - entry_h), SWP_MOVE | SWP_SIZE);
+  WinSetWindowPos(state.list, NULLHANDLE, 0, 0, cx, std::max<LONG>(0, cy - entry_h),
+                  SWP_MOVE | SWP_SIZE);
 }
 
 void show_list(HWND hwnd, ComboState& state, bool show) {
@@ -63,11 +66,14 @@ MRESULT from_part(HWND hwnd, ComboState& state, USHORT id, USHORT code) {
   }
   if (id == CBID_LIST) {
     if (code == LN_SELECT) {
-      LONG index = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(state.list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)));
+      LONG index = static_cast<SHORT>(
+          SHORT1FROMMR(WinSendMsg(state.list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)));
       if (index >= 0) {
-        LONG length = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(state.list, LM_QUERYITEMTEXTLENGTH, MPFROMSHORT(index), 0)));
+        LONG length = static_cast<SHORT>(
+            SHORT1FROMMR(WinSendMsg(state.list, LM_QUERYITEMTEXTLENGTH, MPFROMSHORT(index), 0)));
         std::string text(static_cast<size_t>(std::max<LONG>(length, 0)) + 1, '\0');
-        WinSendMsg(state.list, LM_QUERYITEMTEXT, MPFROM2SHORT(index, text.size()), MPFROMP(text.data()));
+        WinSendMsg(state.list, LM_QUERYITEMTEXT, MPFROM2SHORT(index, text.size()),
+                   MPFROMP(text.data()));
         text.resize(std::strlen(text.c_str()));
         set_entry_text(state, text);
       }
@@ -96,17 +102,20 @@ void paint_combobox(HWND hwnd) {
 MRESULT EXPENTRY combobox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   auto* state = pm_state<ComboState>(hwnd);
   if (!state && msg != WM_CREATE) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-  if (msg >= LM_QUERYITEMCOUNT && msg <= LM_DELETEALL) return WinSendMsg(state->list, msg, mp1, mp2);
+  if (msg >= LM_QUERYITEMCOUNT && msg <= LM_DELETEALL)
+    return WinSendMsg(state->list, msg, mp1, mp2);
   switch (msg) {
     case WM_CREATE: {
       state = create_state<ComboState>(hwnd);
       auto* create = static_cast<PCREATESTRUCT>(PVOIDFROMMP(mp2));
       ULONG kind = kind_of(hwnd);
-      ULONG entry_style = WS_VISIBLE | ES_AUTOSCROLL | ES_MARGIN | (kind == CBS_DROPDOWNLIST ? ES_READONLY : 0);
-      state->entry = WinCreateWindow(hwnd, WC_ENTRYFIELD, text_of(hwnd).c_str(), entry_style, 0, 0, 0, 0, hwnd,
-                                     HWND_TOP, CBID_EDIT, nullptr, nullptr);
-      state->list = WinCreateWindow(hwnd, WC_LISTBOX, "", (kind == CBS_SIMPLE ? WS_VISIBLE : 0) | LS_NOADJUSTPOS,
-                                    0, 0, 0, 0, hwnd, HWND_TOP, CBID_LIST, nullptr, nullptr);
+      ULONG entry_style =
+          WS_VISIBLE | ES_AUTOSCROLL | ES_MARGIN | (kind == CBS_DROPDOWNLIST ? ES_READONLY : 0);
+      state->entry = WinCreateWindow(hwnd, WC_ENTRYFIELD, text_of(hwnd).c_str(), entry_style, 0, 0,
+                                     0, 0, hwnd, HWND_TOP, CBID_EDIT, nullptr, nullptr);
+      state->list = WinCreateWindow(hwnd, WC_LISTBOX, "",
+                                    (kind == CBS_SIMPLE ? WS_VISIBLE : 0) | LS_NOADJUSTPOS, 0, 0, 0,
+                                    0, hwnd, HWND_TOP, CBID_LIST, nullptr, nullptr);
       if (!state->entry || !state->list) return mr_bool(true);  // creation fails
       state->list_showing = kind == CBS_SIMPLE;
       if (create) place_parts(hwnd, *state);
@@ -117,7 +126,8 @@ MRESULT EXPENTRY combobox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       break;
     case WM_SETWINDOWPARAMS: {
       auto* params = static_cast<PWNDPARAMS>(PVOIDFROMMP(mp1));
-      if (params && (params->fsStatus & WPM_TEXT) && !state->syncing) set_entry_text(*state, text_of(hwnd));
+      if (params && (params->fsStatus & WPM_TEXT) && !state->syncing)
+        set_entry_text(*state, text_of(hwnd));
       invalidate(hwnd);
       break;
     }
@@ -142,8 +152,10 @@ MRESULT EXPENTRY combobox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (!WinIsWindowEnabled(hwnd)) return mr_bool(true);
       RECTL rect = window_rect(hwnd);
       POINTL point = mouse_point(mp1);
-      bool on_button = point.x >= rect.xRight - kComboButtonWidth && point.y >= rect.yTop - kComboEntryHeight;
-      if (on_button || kind_of(hwnd) == CBS_DROPDOWNLIST) show_list(hwnd, *state, !state->list_showing);
+      bool on_button =
+          point.x >= rect.xRight - kComboButtonWidth && point.y >= rect.yTop - kComboEntryHeight;
+      if (on_button || kind_of(hwnd) == CBS_DROPDOWNLIST)
+        show_list(hwnd, *state, !state->list_showing);
       return mr_bool(true);
     }
     case WM_CHAR: {

@@ -24,7 +24,9 @@ namespace {
 constexpr std::uintptr_t kOrderFirst = CMA_FIRST;
 constexpr std::uintptr_t kOrderEnd = CMA_END;
 
-bool single_selection(HWND hwnd) { return !(class_style(hwnd) & (CCS_MULTIPLESEL | CCS_EXTENDSEL)); }
+bool single_selection(HWND hwnd) {
+  return !(class_style(hwnd) & (CCS_MULTIPLESEL | CCS_EXTENDSEL));
+}
 
 void refresh(HWND hwnd, ULONG flags) {
   if (flags & CMA_INVALIDATE) invalidate(hwnd);
@@ -37,7 +39,8 @@ LONG index_of(const ContainerState& state, PRECORDCORE record) {
 
 PRECORDCORE alloc_records(HWND hwnd, ContainerState& state, ULONG extra, ULONG count) {
   if (count == 0) return nullptr;
-  size_t core = (class_style(hwnd) & CCS_MINIRECORDCORE) ? sizeof(MINIRECORDCORE) : sizeof(RECORDCORE);
+  size_t core =
+      (class_style(hwnd) & CCS_MINIRECORDCORE) ? sizeof(MINIRECORDCORE) : sizeof(RECORDCORE);
   // Room for a full RECORDCORE always, so code that treats every record as one stays inside.
   size_t size = std::max(core, sizeof(RECORDCORE)) + extra;
   PRECORDCORE first = nullptr, previous = nullptr;
@@ -47,8 +50,10 @@ PRECORDCORE alloc_records(HWND hwnd, ContainerState& state, ULONG extra, ULONG c
     record->cb = static_cast<ULONG>(core);
     state.allocated_records[record] = false;
     state.record_size[record] = size;
-    if (previous) previous->preccNextRecord = record;
-    else first = record;
+    if (previous)
+      previous->preccNextRecord = record;
+    else
+      first = record;
     previous = record;
   }
   return first;
@@ -86,7 +91,8 @@ MRESULT insert_records(HWND hwnd, ContainerState& state, PRECORDCORE first, PREC
   return mr_long(static_cast<LONG>(state.records.size()));
 }
 
-MRESULT remove_records(HWND hwnd, ContainerState& state, PRECORDCORE* array, USHORT count, USHORT flags) {
+MRESULT remove_records(HWND hwnd, ContainerState& state, PRECORDCORE* array, USHORT count,
+                       USHORT flags) {
   std::vector<PRECORDCORE> gone;
   if (count == 0) {
     gone = state.records;
@@ -103,7 +109,8 @@ MRESULT remove_records(HWND hwnd, ContainerState& state, PRECORDCORE* array, USH
     state.allocated_records[r] = false;
     if (flags & CMA_FREE) free_record(state, r);
   }
-  state.top = std::min<LONG>(state.top, std::max<LONG>(0, static_cast<LONG>(state.records.size()) - 1));
+  state.top =
+      std::min<LONG>(state.top, std::max<LONG>(0, static_cast<LONG>(state.records.size()) - 1));
   refresh(hwnd, flags);
   return mr_long(static_cast<LONG>(state.records.size()));
 }
@@ -122,8 +129,10 @@ MRESULT free_records(ContainerState& state, PRECORDCORE* array, USHORT count) {
 MRESULT query_record(const ContainerState& state, PRECORDCORE reference, USHORT command) {
   if (state.records.empty() && (command == CMA_FIRST || command == CMA_LAST)) return 0;
   switch (command) {
-    case CMA_FIRST: return MRFROMP(state.records.front());
-    case CMA_LAST: return MRFROMP(state.records.back());
+    case CMA_FIRST:
+      return MRFROMP(state.records.front());
+    case CMA_LAST:
+      return MRFROMP(state.records.back());
     case CMA_NEXT:
     case CMA_PREV: {
       LONG i = index_of(state, reference);
@@ -191,8 +200,10 @@ PFIELDINFO alloc_fields(ContainerState& state, ULONG count) {
     if (!field) break;
     field->cb = sizeof(FIELDINFO);
     state.allocated_fields[field] = false;
-    if (previous) previous->pNextFieldInfo = field;
-    else first = field;
+    if (previous)
+      previous->pNextFieldInfo = field;
+    else
+      first = field;
     previous = field;
   }
   return first;
@@ -234,7 +245,8 @@ void free_field(ContainerState& state, PFIELDINFO field) {
   std::free(field);
 }
 
-MRESULT remove_fields(HWND hwnd, ContainerState& state, PFIELDINFO* array, USHORT count, USHORT flags) {
+MRESULT remove_fields(HWND hwnd, ContainerState& state, PFIELDINFO* array, USHORT count,
+                      USHORT flags) {
   std::vector<PFIELDINFO> gone;
   if (count == 0) {
     gone = state.fields;
@@ -259,8 +271,10 @@ MRESULT remove_fields(HWND hwnd, ContainerState& state, PFIELDINFO* array, USHOR
 MRESULT query_field(const ContainerState& state, PFIELDINFO reference, USHORT command) {
   if (state.fields.empty()) return 0;
   switch (command) {
-    case CMA_FIRST: return MRFROMP(state.fields.front());
-    case CMA_LAST: return MRFROMP(state.fields.back());
+    case CMA_FIRST:
+      return MRFROMP(state.fields.front());
+    case CMA_LAST:
+      return MRFROMP(state.fields.back());
     case CMA_NEXT:
     case CMA_PREV: {
       LONG i = field_index(state, reference);
@@ -324,7 +338,8 @@ void free_everything(ContainerState& state) {
 }
 
 void scroll_to(HWND hwnd, ContainerState& state, LONG top) {
-  LONG most = std::max<LONG>(0, static_cast<LONG>(state.records.size()) - container_visible_rows(hwnd, state));
+  LONG most = std::max<LONG>(
+      0, static_cast<LONG>(state.records.size()) - container_visible_rows(hwnd, state));
   top = std::clamp<LONG>(top, 0, most);
   if (top == state.top) return;
   state.top = top;
@@ -335,13 +350,24 @@ void scroll_to(HWND hwnd, ContainerState& state, LONG top) {
 void scroll_by(HWND hwnd, ContainerState& state, USHORT command, LONG position) {
   LONG page = std::max<LONG>(1, container_visible_rows(hwnd, state) - 1);
   switch (command) {
-    case SB_LINEUP: scroll_to(hwnd, state, state.top - 1); break;
-    case SB_LINEDOWN: scroll_to(hwnd, state, state.top + 1); break;
-    case SB_PAGEUP: scroll_to(hwnd, state, state.top - page); break;
-    case SB_PAGEDOWN: scroll_to(hwnd, state, state.top + page); break;
+    case SB_LINEUP:
+      scroll_to(hwnd, state, state.top - 1);
+      break;
+    case SB_LINEDOWN:
+      scroll_to(hwnd, state, state.top + 1);
+      break;
+    case SB_PAGEUP:
+      scroll_to(hwnd, state, state.top - page);
+      break;
+    case SB_PAGEDOWN:
+      scroll_to(hwnd, state, state.top + page);
+      break;
     case SB_SLIDERTRACK:
-    case SB_SLIDERPOSITION: scroll_to(hwnd, state, position); break;
-    default: break;
+    case SB_SLIDERPOSITION:
+      scroll_to(hwnd, state, position);
+      break;
+    default:
+      break;
   }
 }
 
@@ -349,8 +375,10 @@ void move_cursor(HWND hwnd, ContainerState& state, LONG index) {
   if (state.records.empty()) return;
   index = std::clamp<LONG>(index, 0, static_cast<LONG>(state.records.size()) - 1);
   LONG rows = container_visible_rows(hwnd, state);
-  if (index < state.top) state.top = index;
-  else if (index >= state.top + rows) state.top = index - rows + 1;
+  if (index < state.top)
+    state.top = index;
+  else if (index >= state.top + rows)
+    state.top = index - rows + 1;
   set_emphasis(hwnd, state, state.records[index], true,
                CRA_CURSORED | (single_selection(hwnd) ? CRA_SELECTED : 0));
 }
@@ -369,8 +397,10 @@ void draw_icon(gpi::Painter& p, HPOINTER icon, const RECTL& cell, SIZEL size) {
   LONG w = size.cx > 0 ? size.cx : 16, h = size.cy > 0 ? size.cy : 16;
   LONG x = (cell.xLeft + cell.xRight - w) / 2, y = (cell.yBottom + cell.yTop - h) / 2;
   RECTL at{x, y, x + w, y + h};
-  if (auto image = pm_pointer_image(icon)) p.image_stretched(*image, at);
-  else gpi::folder_glyph(p, at);  // a pointer without a picture: the folder it stands for
+  if (auto image = pm_pointer_image(icon))
+    p.image_stretched(*image, at);
+  else
+    gpi::folder_glyph(p, at);  // a pointer without a picture: the folder it stands for
 }
 
 LONG column_width(HWND hwnd, const ContainerState& state, PFIELDINFO field) {
@@ -404,22 +434,26 @@ void paint_details(gpi::Painter& p, HWND hwnd, const ContainerState& state, cons
     PFIELDINFO field = state.fields[c];
     if (field->flData & CFA_INVISIBLE) continue;
     auto [left, right] = columns[c];
-    ULONG align = (field->flData & CFA_CENTER) ? DT_CENTER : (field->flData & CFA_RIGHT) ? DT_RIGHT : DT_LEFT;
+    ULONG align = (field->flData & CFA_CENTER)  ? DT_CENTER
+                  : (field->flData & CFA_RIGHT) ? DT_RIGHT
+                                                : DT_LEFT;
     if (title_h > 0) {
       RECTL title{left, area.yTop - title_h, right, area.yTop};
       if (field->pTitleData && !(field->flTitle & CFA_BITMAPORICON))
-        p.text(RECTL{left + 4, title.yBottom, right - 4, title.yTop}, static_cast<const char*>(field->pTitleData), fg,
-               align | DT_VCENTER);
+        p.text(RECTL{left + 4, title.yBottom, right - 4, title.yTop},
+               static_cast<const char*>(field->pTitleData), fg, align | DT_VCENTER);
       if (field->flData & CFA_HORZSEPARATOR) p.hline(left, right, title.yBottom, gpi::kDarkGray);
     }
     LONG top = area.yTop - title_h;
-    for (size_t i = static_cast<size_t>(std::max<LONG>(0, state.top)); i < state.records.size() && top > area.yBottom; ++i) {
+    for (size_t i = static_cast<size_t>(std::max<LONG>(0, state.top));
+         i < state.records.size() && top > area.yBottom; ++i) {
       PRECORDCORE record = state.records[i];
       RECTL cell{left, std::max(area.yBottom, top - row_h), right, top};
       bool selected = record->flRecordAttr & CRA_SELECTED;
       if (field->flData & CFA_BITMAPORICON) {
         HPOINTER icon = 0;
-        if (field_value(state, record, field->offStruct, icon)) draw_icon(p, icon, cell, state.info.slBitmapOrIcon);
+        if (field_value(state, record, field->offStruct, icon))
+          draw_icon(p, icon, cell, state.info.slBitmapOrIcon);
       } else if (field->flData & (CFA_STRING | CFA_ULONG)) {
         std::string text;
         if (field->flData & CFA_STRING) {
@@ -430,15 +464,21 @@ void paint_details(gpi::Painter& p, HWND hwnd, const ContainerState& state, cons
           if (field_value(state, record, field->offStruct, value)) text = std::to_string(value);
         }
         LONG tw = text_width(hwnd, text);
-        LONG tx = align == DT_CENTER ? (left + right - tw) / 2 : align == DT_RIGHT ? right - 4 - tw : left + 4;
-        if (selected && !text.empty()) p.fill(RECTL{tx - 2, cell.yBottom + 1, tx + tw + 2, cell.yTop - 1}, gpi::kHiliteBackground);
-        p.text(RECTL{tx, cell.yBottom, right, cell.yTop}, text, selected ? gpi::kHiliteText : fg, DT_LEFT | DT_VCENTER);
+        LONG tx = align == DT_CENTER  ? (left + right - tw) / 2
+                  : align == DT_RIGHT ? right - 4 - tw
+                                      : left + 4;
+        if (selected && !text.empty())
+          p.fill(RECTL{tx - 2, cell.yBottom + 1, tx + tw + 2, cell.yTop - 1},
+                 gpi::kHiliteBackground);
+        p.text(RECTL{tx, cell.yBottom, right, cell.yTop}, text, selected ? gpi::kHiliteText : fg,
+               DT_LEFT | DT_VCENTER);
         if ((record->flRecordAttr & CRA_CURSORED) && state.focus)
           p.focus_rect(RECTL{tx - 2, cell.yBottom + 1, tx + tw + 2, cell.yTop - 1});
       }
       top -= row_h;
     }
-    if ((field->flData & CFA_SEPARATOR) && c + 1 < state.fields.size()) p.vline(right - 1, area.yBottom, area.yTop, gpi::kDarkGray);
+    if ((field->flData & CFA_SEPARATOR) && c + 1 < state.fields.size())
+      p.vline(right - 1, area.yBottom, area.yTop, gpi::kDarkGray);
   }
 }
 
@@ -449,21 +489,28 @@ void paint_list_view(gpi::Painter& p, HWND hwnd, const ContainerState& state, co
   LONG top = area.yTop - container_title_height(hwnd, state);
   SIZEL icon_size = state.info.slBitmapOrIcon;
   LONG icon_w = icon_size.cx > 0 ? icon_size.cx : 16;
-  for (size_t i = static_cast<size_t>(std::max<LONG>(0, state.top)); i < state.records.size() && top > area.yBottom; ++i) {
+  for (size_t i = static_cast<size_t>(std::max<LONG>(0, state.top));
+       i < state.records.size() && top > area.yBottom; ++i) {
     PRECORDCORE record = state.records[i];
     RECTL cell{area.xLeft, std::max(area.yBottom, top - row_h), area.xRight, top};
     // A MINIRECORDCORE ends after its icon and icon text: the rest is the program's data.
     bool mini = class_style(hwnd) & CCS_MINIRECORDCORE;
     bool text_view = !mini && (state.info.flWindowAttr & CV_TEXT);
-    if (!text_view) draw_icon(p, record->hptrIcon, RECTL{cell.xLeft + 2, cell.yBottom, cell.xLeft + 6 + icon_w, cell.yTop}, icon_size);
-    PSZ name = mini ? record->pszIcon
-                    : text_view ? record->pszText : (state.info.flWindowAttr & CV_NAME) ? record->pszName : record->pszIcon;
+    if (!text_view)
+      draw_icon(p, record->hptrIcon,
+                RECTL{cell.xLeft + 2, cell.yBottom, cell.xLeft + 6 + icon_w, cell.yTop}, icon_size);
+    PSZ name = mini                                  ? record->pszIcon
+               : text_view                           ? record->pszText
+               : (state.info.flWindowAttr & CV_NAME) ? record->pszName
+                                                     : record->pszIcon;
     std::string text = name ? name : "";
     LONG tx = text_view ? cell.xLeft + 4 : cell.xLeft + icon_w + 10;
     LONG tw = text_width(hwnd, text);
     bool selected = record->flRecordAttr & CRA_SELECTED;
-    if (selected && !text.empty()) p.fill(RECTL{tx - 2, cell.yBottom + 1, tx + tw + 2, cell.yTop - 1}, gpi::kHiliteBackground);
-    p.text(RECTL{tx, cell.yBottom, cell.xRight, cell.yTop}, text, selected ? gpi::kHiliteText : fg, DT_LEFT | DT_VCENTER);
+    if (selected && !text.empty())
+      p.fill(RECTL{tx - 2, cell.yBottom + 1, tx + tw + 2, cell.yTop - 1}, gpi::kHiliteBackground);
+    p.text(RECTL{tx, cell.yBottom, cell.xRight, cell.yTop}, text, selected ? gpi::kHiliteText : fg,
+           DT_LEFT | DT_VCENTER);
     top -= row_h;
   }
 }
@@ -476,11 +523,14 @@ void paint_container(HWND hwnd, const ContainerState& state) {
   RECTL area{kBorder, kBorder, p.width() - kBorder, p.height() - kBorder};
   bool bar = container_has_scroll_bar(hwnd, state);
   if (bar) area.xRight -= kScrollBarWidth;
-  if (state.info.flWindowAttr & CV_DETAIL) paint_details(p, hwnd, state, area);
-  else paint_list_view(p, hwnd, state, area);
+  if (state.info.flWindowAttr & CV_DETAIL)
+    paint_details(p, hwnd, state, area);
+  else
+    paint_list_view(p, hwnd, state, area);
   if (bar)
-    gpi::vertical_scroll_bar(p, RECTL{area.xRight, kBorder, area.xRight + kScrollBarWidth, p.height() - kBorder}, state.top,
-                             container_visible_rows(hwnd, state), static_cast<LONG>(state.records.size()));
+    gpi::vertical_scroll_bar(
+        p, RECTL{area.xRight, kBorder, area.xRight + kScrollBarWidth, p.height() - kBorder},
+        state.top, container_visible_rows(hwnd, state), static_cast<LONG>(state.records.size()));
 }
 
 MRESULT EXPENTRY container_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -501,8 +551,8 @@ MRESULT EXPENTRY container_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return insert_records(hwnd, *state, static_cast<PRECORDCORE>(PVOIDFROMMP(mp1)),
                             static_cast<PRECORDINSERT>(PVOIDFROMMP(mp2)));
     case CM_REMOVERECORD:
-      return remove_records(hwnd, *state, static_cast<PRECORDCORE*>(PVOIDFROMMP(mp1)), SHORT1FROMMP(mp2),
-                            SHORT2FROMMP(mp2));
+      return remove_records(hwnd, *state, static_cast<PRECORDCORE*>(PVOIDFROMMP(mp1)),
+                            SHORT1FROMMP(mp2), SHORT2FROMMP(mp2));
     case CM_FREERECORD:
       return free_records(*state, static_cast<PRECORDCORE*>(PVOIDFROMMP(mp1)), SHORT1FROMMP(mp2));
     case CM_QUERYRECORD:
@@ -510,7 +560,8 @@ MRESULT EXPENTRY container_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case CM_QUERYRECORDEMPHASIS: {
       auto start = static_cast<PRECORDCORE>(PVOIDFROMMP(mp1));
       ULONG mask = SHORT1FROMMP(mp2);
-      LONG from = reinterpret_cast<std::uintptr_t>(start) == kOrderFirst ? 0 : index_of(*state, start) + 1;
+      LONG from =
+          reinterpret_cast<std::uintptr_t>(start) == kOrderFirst ? 0 : index_of(*state, start) + 1;
       if (from == 0 && reinterpret_cast<std::uintptr_t>(start) != kOrderFirst)
         return MRFROMP(reinterpret_cast<PRECORDCORE>(-1));
       for (size_t i = static_cast<size_t>(from); i < state->records.size(); ++i)
@@ -518,8 +569,8 @@ MRESULT EXPENTRY container_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return 0;
     }
     case CM_SETRECORDEMPHASIS:
-      return mr_bool(set_emphasis(hwnd, *state, static_cast<PRECORDCORE>(PVOIDFROMMP(mp1)), SHORT1FROMMP(mp2) != 0,
-                                  SHORT2FROMMP(mp2)));
+      return mr_bool(set_emphasis(hwnd, *state, static_cast<PRECORDCORE>(PVOIDFROMMP(mp1)),
+                                  SHORT1FROMMP(mp2) != 0, SHORT2FROMMP(mp2)));
     case CM_INVALIDATERECORD:
     case CM_INVALIDATEDETAILFIELDINFO:
     case CM_ERASERECORD:
@@ -532,8 +583,8 @@ MRESULT EXPENTRY container_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return insert_fields(hwnd, *state, static_cast<PFIELDINFO>(PVOIDFROMMP(mp1)),
                            static_cast<PFIELDINFOINSERT>(PVOIDFROMMP(mp2)));
     case CM_REMOVEDETAILFIELDINFO:
-      return remove_fields(hwnd, *state, static_cast<PFIELDINFO*>(PVOIDFROMMP(mp1)), SHORT1FROMMP(mp2),
-                           SHORT2FROMMP(mp2));
+      return remove_fields(hwnd, *state, static_cast<PFIELDINFO*>(PVOIDFROMMP(mp1)),
+                           SHORT1FROMMP(mp2), SHORT2FROMMP(mp2));
     case CM_FREEDETAILFIELDINFO: {
       auto* array = static_cast<PFIELDINFO*>(PVOIDFROMMP(mp1));
       USHORT count = SHORT1FROMMP(mp2);
@@ -563,19 +614,26 @@ MRESULT EXPENTRY container_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       WinSetFocus(HWND_DESKTOP, hwnd);
       POINTL point = mouse_point(mp1);
       RECTL rect = window_rect(hwnd);
-      if (container_has_scroll_bar(hwnd, *state) && point.x >= rect.xRight - kBorder - kScrollBarWidth) {
+      if (container_has_scroll_bar(hwnd, *state) &&
+          point.x >= rect.xRight - kBorder - kScrollBarWidth) {
         // Arrows step a row, the rest of the bar a page.
-        if (point.y >= rect.yTop - kBorder - kScrollBarWidth) scroll_by(hwnd, *state, SB_LINEUP, 0);
-        else if (point.y < rect.yBottom + kBorder + kScrollBarWidth) scroll_by(hwnd, *state, SB_LINEDOWN, 0);
-        else scroll_by(hwnd, *state, point.y > (rect.yTop + rect.yBottom) / 2 ? SB_PAGEUP : SB_PAGEDOWN, 0);
+        if (point.y >= rect.yTop - kBorder - kScrollBarWidth)
+          scroll_by(hwnd, *state, SB_LINEUP, 0);
+        else if (point.y < rect.yBottom + kBorder + kScrollBarWidth)
+          scroll_by(hwnd, *state, SB_LINEDOWN, 0);
+        else
+          scroll_by(hwnd, *state,
+                    point.y > (rect.yTop + rect.yBottom) / 2 ? SB_PAGEUP : SB_PAGEDOWN, 0);
         return mr_bool(true);
       }
       PRECORDCORE record = container_record_at(hwnd, *state, point);
       if (record) {
         ULONG bits = CRA_CURSORED | CRA_SELECTED;
         bool on = single_selection(hwnd) || !(record->flRecordAttr & CRA_SELECTED);
-        if (!on) set_emphasis(hwnd, *state, record, false, CRA_SELECTED);
-        else set_emphasis(hwnd, *state, record, true, bits);
+        if (!on)
+          set_emphasis(hwnd, *state, record, false, CRA_SELECTED);
+        else
+          set_emphasis(hwnd, *state, record, true, bits);
       }
       return mr_bool(true);
     }
@@ -591,10 +649,22 @@ MRESULT EXPENTRY container_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       }
       PRECORDCORE current = cursored(*state);
       LONG at = current ? index_of(*state, current) : -1;
-      if (key.is_virtual(VK_DOWN)) { move_cursor(hwnd, *state, at + 1); return mr_bool(true); }
-      if (key.is_virtual(VK_UP)) { move_cursor(hwnd, *state, at < 0 ? 0 : at - 1); return mr_bool(true); }
-      if (key.is_virtual(VK_HOME)) { move_cursor(hwnd, *state, 0); return mr_bool(true); }
-      if (key.is_virtual(VK_END)) { move_cursor(hwnd, *state, static_cast<LONG>(state->records.size()) - 1); return mr_bool(true); }
+      if (key.is_virtual(VK_DOWN)) {
+        move_cursor(hwnd, *state, at + 1);
+        return mr_bool(true);
+      }
+      if (key.is_virtual(VK_UP)) {
+        move_cursor(hwnd, *state, at < 0 ? 0 : at - 1);
+        return mr_bool(true);
+      }
+      if (key.is_virtual(VK_HOME)) {
+        move_cursor(hwnd, *state, 0);
+        return mr_bool(true);
+      }
+      if (key.is_virtual(VK_END)) {
+        move_cursor(hwnd, *state, static_cast<LONG>(state->records.size()) - 1);
+        return mr_bool(true);
+      }
       if (key.is_space() && current) {
         set_emphasis(hwnd, *state, current, !(current->flRecordAttr & CRA_SELECTED), CRA_SELECTED);
         return mr_bool(true);
@@ -643,7 +713,8 @@ bool container_has_scroll_bar(HWND hwnd, const ContainerState& state) {
 
 PRECORDCORE container_record_at(HWND hwnd, const ContainerState& state, POINTL point) {
   RECTL rect = window_rect(hwnd);
-  if (container_has_scroll_bar(hwnd, state) && point.x >= rect.xRight - kBorder - kScrollBarWidth) return nullptr;
+  if (container_has_scroll_bar(hwnd, state) && point.x >= rect.xRight - kBorder - kScrollBarWidth)
+    return nullptr;
   LONG from_top = rect.yTop - kBorder - container_title_height(hwnd, state) - 1 - point.y;
   if (from_top < 0 || point.y < rect.yBottom + kBorder) return nullptr;
   LONG index = state.top + from_top / container_row_height(hwnd, state);

@@ -11,8 +11,8 @@
 namespace pmsfx::controls {
 
 struct ContainerState {
-  std::vector<PRECORDCORE> records;     // inserted records, in item order
-  std::vector<PFIELDINFO> fields;       // inserted detail columns, left to right
+  std::vector<PRECORDCORE> records;  // inserted records, in item order
+  std::vector<PFIELDINFO> fields;    // inserted detail columns, left to right
   // Every block this container handed out and not yet freed; `true` while inserted.
   std::unordered_map<PRECORDCORE, bool> allocated_records;
   std::unordered_map<PFIELDINFO, bool> allocated_fields;

@@ -32,7 +32,9 @@ ULONG class_style(HWND hwnd) { return pm_window_style(hwnd) & 0xFFFF; }
 
 void invalidate(HWND hwnd) { WinInvalidateRect(hwnd, nullptr, FALSE); }
 
-int text_width(HWND hwnd, std::string_view text) { return gpi::text_width(pm_font_name(hwnd), text); }
+int text_width(HWND hwnd, std::string_view text) {
+  return gpi::text_width(pm_font_name(hwnd), text);
+}
 
 int line_height(HWND hwnd) { return gpi::line_height(pm_font_name(hwnd)); }
 

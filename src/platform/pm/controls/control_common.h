@@ -23,7 +23,9 @@ T* create_state(HWND hwnd) {
 // Signed 16-bit halves of a message parameter (mouse positions, list indexes).
 inline SHORT short1(MPARAM mp) { return static_cast<SHORT>(SHORT1FROMMP(mp)); }
 inline SHORT short2(MPARAM mp) { return static_cast<SHORT>(SHORT2FROMMP(mp)); }
-inline LONG long_from(MPARAM mp) { return static_cast<LONG>(static_cast<std::int32_t>(LONGFROMMP(mp))); }
+inline LONG long_from(MPARAM mp) {
+  return static_cast<LONG>(static_cast<std::int32_t>(LONGFROMMP(mp)));
+}
 inline MRESULT mr_long(LONG value) { return MRFROMLONG(static_cast<std::int32_t>(value)); }
 inline MRESULT mr_bool(bool value) { return MRFROMLONG(value ? TRUE : FALSE); }
 
@@ -65,12 +67,12 @@ int line_height(HWND hwnd);
 bool note_look_change(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // Fixed geometry of the controls' parts (pixels), shared with the paint routines.
-inline constexpr int kScrollBarWidth = 14;  // vertical scroll bars of lists and MLEs
-inline constexpr int kComboEntryHeight = 20; // entry part of a combination box
+inline constexpr int kScrollBarWidth = 14;    // vertical scroll bars of lists and MLEs
+inline constexpr int kComboEntryHeight = 20;  // entry part of a combination box
 inline constexpr int kComboButtonWidth = 16;
 inline constexpr int kSpinArrowWidth = 14;
 inline constexpr int kSliderArmWidth = 10;
 inline constexpr int kSliderShaftBreadth = 8;
-inline constexpr int kBorder = 2;            // sunken 3-D border of lists, entries, MLEs
+inline constexpr int kBorder = 2;  // sunken 3-D border of lists, entries, MLEs
 
 }  // namespace pmsfx::controls

@@ -29,7 +29,8 @@ bool replace_selection(HWND hwnd, EntryFieldState& state, std::string_view inser
   size_t first = std::min(state.anchor, state.cursor), last = std::max(state.anchor, state.cursor);
   first = std::min(first, text.size());
   last = std::min(last, text.size());
-  size_t room = state.limit > text.size() - (last - first) ? state.limit - (text.size() - (last - first)) : 0;
+  size_t room =
+      state.limit > text.size() - (last - first) ? state.limit - (text.size() - (last - first)) : 0;
   if (insert.size() > room) {
     if (room == 0 && !insert.empty()) {
       notify(hwnd, EN_OVERFLOW);
@@ -60,8 +61,10 @@ bool handle_key(HWND hwnd, EntryFieldState& state, const Key& key) {
   if (key.flags & KC_VIRTUALKEY) {
     switch (key.vk) {
       case VK_LEFT:
-        if (state.cursor > 0) move_cursor(hwnd, state, state.cursor - 1, key.shift());
-        else if (!key.shift()) move_cursor(hwnd, state, 0, false);
+        if (state.cursor > 0)
+          move_cursor(hwnd, state, state.cursor - 1, key.shift());
+        else if (!key.shift())
+          move_cursor(hwnd, state, 0, false);
         return true;
       case VK_RIGHT:
         move_cursor(hwnd, state, std::min(state.cursor + 1, text.size()), key.shift());
@@ -98,7 +101,8 @@ bool handle_key(HWND hwnd, EntryFieldState& state, const Key& key) {
   }
   if (key.is_char()) {
     if (state.read_only) return true;
-    if (state.overwrite && !has_selection && state.cursor < text.size()) state.anchor = state.cursor + 1;
+    if (state.overwrite && !has_selection && state.cursor < text.size())
+      state.anchor = state.cursor + 1;
     char ch = static_cast<char>(key.ch & 0xFF);
     replace_selection(hwnd, state, std::string_view(&ch, 1));
     return true;
@@ -132,26 +136,32 @@ void paint_entryfield(HWND hwnd, EntryFieldState& state) {
   // Scroll so the cursor stays in view.
   size_t first = std::min(state.first_char, cursor);
   std::string font = p.font();
-  while (first < cursor && gpi::text_width(font, std::string_view(shown).substr(first, cursor - first)) > width - 2) ++first;
+  while (first < cursor &&
+         gpi::text_width(font, std::string_view(shown).substr(first, cursor - first)) > width - 2)
+    ++first;
   state.first_char = first;
   std::string_view visible = std::string_view(shown).substr(first);
   gpi::Rgb fg = p.foreground(gpi::kBlack);
   p.text(area, visible, fg, DT_LEFT | DT_VCENTER | (enabled ? 0 : DT_HALFTONE));
-  size_t sel_first = std::min(state.anchor, state.cursor), sel_last = std::max(state.anchor, state.cursor);
+  size_t sel_first = std::min(state.anchor, state.cursor),
+         sel_last = std::max(state.anchor, state.cursor);
   sel_last = std::min(sel_last, shown.size());
   if (state.focus && sel_first < sel_last && sel_last > first) {
     sel_first = std::max(sel_first, first);
-    LONG x0 = area.xLeft + gpi::text_width(font, std::string_view(shown).substr(first, sel_first - first));
+    LONG x0 = area.xLeft +
+              gpi::text_width(font, std::string_view(shown).substr(first, sel_first - first));
     std::string_view selected = std::string_view(shown).substr(sel_first, sel_last - sel_first);
     LONG x1 = x0 + gpi::text_width(font, selected);
     LONG lh = gpi::line_height(font);
     LONG bottom = area.yBottom + (area.yTop - area.yBottom - lh) / 2;
     RECTL hilite{x0, bottom, std::min(x1, area.xRight), bottom + lh};
     p.fill(hilite, gpi::kHiliteBackground);
-    p.text(RECTL{x0, area.yBottom, area.xRight, area.yTop}, selected, gpi::kHiliteText, DT_LEFT | DT_VCENTER);
+    p.text(RECTL{x0, area.yBottom, area.xRight, area.yTop}, selected, gpi::kHiliteText,
+           DT_LEFT | DT_VCENTER);
   }
   if (state.focus && !state.read_only) {
-    LONG x = area.xLeft + gpi::text_width(font, std::string_view(shown).substr(first, cursor - first));
+    LONG x =
+        area.xLeft + gpi::text_width(font, std::string_view(shown).substr(first, cursor - first));
     LONG lh = gpi::line_height(font);
     LONG bottom = area.yBottom + (area.yTop - area.yBottom - lh) / 2;
     p.fill(RECTL{x, bottom, x + (state.overwrite ? 5 : 1), bottom + lh}, gpi::kBlack);
@@ -193,7 +203,8 @@ MRESULT EXPENTRY entryfield_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return mr_bool(changed);
     }
     case EM_QUERYSEL:
-      return MRFROM2SHORT(std::min(state->anchor, state->cursor), std::max(state->anchor, state->cursor));
+      return MRFROM2SHORT(std::min(state->anchor, state->cursor),
+                          std::max(state->anchor, state->cursor));
     case EM_SETSEL: {
       std::string text = text_of(hwnd);
       state->anchor = clamp_pos(text, short1(mp1));
@@ -263,7 +274,8 @@ std::string entryfield_shown_text(HWND hwnd, const std::string& text) {
   return text;
 }
 
-size_t entryfield_position_at(HWND hwnd, const EntryFieldState& state, const std::string& text, LONG x) {
+size_t entryfield_position_at(HWND hwnd, const EntryFieldState& state, const std::string& text,
+                              LONG x) {
   std::string shown = entryfield_shown_text(hwnd, text);
   LONG left = kBorder + ((pm_window_style(hwnd) & ES_MARGIN) ? 2 : 0);
   size_t first = std::min(state.first_char, shown.size());

@@ -1,9 +1,10 @@
 // List box "#7": items with text and a handle, single or multiple selection (LS_MULTIPLESEL),
 // selection walks with LM_QUERYSELECTION, sorted insertion, LN_SELECT and LN_ENTER to the
 // owner. A vertical scroll bar runs down the right edge; clicks on it scroll.
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 #include "platform/pm/controls/control_common.h"
 #include "platform/pm/controls/controls.h"
@@ -51,8 +52,10 @@ LONG insert_item(HWND hwnd, ListBoxState& state, LONG where, const char* text) {
 
 void ensure_visible(HWND hwnd, ListBoxState& state, LONG index) {
   LONG visible = std::max<LONG>(1, listbox_visible_items(hwnd, state));
-  if (index < state.top) state.top = index;
-  else if (index >= state.top + visible) state.top = index - visible + 1;
+  if (index < state.top)
+    state.top = index;
+  else if (index >= state.top + visible)
+    state.top = index - visible + 1;
 }
 
 // Selects or deselects `index` (LIT_NONE with `select` false: every item) and notifies.
@@ -87,13 +90,17 @@ LONG search(const ListBoxState& state, USHORT flags, LONG start, const char* tex
   std::string needle = text;
   auto matches = [&](const std::string& item) {
     auto eq = [&](char a, char b) {
-      return (flags & LSS_CASESENSITIVE) ? a == b : std::tolower((unsigned char)a) == std::tolower((unsigned char)b);
+      return (flags & LSS_CASESENSITIVE)
+                 ? a == b
+                 : std::tolower((unsigned char)a) == std::tolower((unsigned char)b);
     };
     if (flags & LSS_SUBSTRING)
       return std::search(item.begin(), item.end(), needle.begin(), needle.end(), eq) != item.end();
     if (flags & LSS_PREFIX)
-      return item.size() >= needle.size() && std::equal(needle.begin(), needle.end(), item.begin(), eq);
-    return item.size() == needle.size() && std::equal(needle.begin(), needle.end(), item.begin(), eq);
+      return item.size() >= needle.size() &&
+             std::equal(needle.begin(), needle.end(), item.begin(), eq);
+    return item.size() == needle.size() &&
+           std::equal(needle.begin(), needle.end(), item.begin(), eq);
   };
   LONG first = start == LIT_FIRST ? 0 : start + 1;
   for (LONG n = 0; n < count; ++n) {
@@ -126,10 +133,14 @@ void scroll_to(HWND hwnd, ListBoxState& state, LONG top) {
 void scroll_bar_press(HWND hwnd, ListBoxState& state, POINTL point) {
   RECTL rect = window_rect(hwnd);
   LONG page = std::max<LONG>(1, listbox_visible_items(hwnd, state) - 1);
-  if (point.y >= rect.yTop - kBorder - kScrollBarWidth) scroll_to(hwnd, state, state.top - 1);
-  else if (point.y < rect.yBottom + kBorder + kScrollBarWidth) scroll_to(hwnd, state, state.top + 1);
-  else if (point.y > (rect.yTop + rect.yBottom) / 2) scroll_to(hwnd, state, state.top - page);
-  else scroll_to(hwnd, state, state.top + page);
+  if (point.y >= rect.yTop - kBorder - kScrollBarWidth)
+    scroll_to(hwnd, state, state.top - 1);
+  else if (point.y < rect.yBottom + kBorder + kScrollBarWidth)
+    scroll_to(hwnd, state, state.top + 1);
+  else if (point.y > (rect.yTop + rect.yBottom) / 2)
+    scroll_to(hwnd, state, state.top - page);
+  else
+    scroll_to(hwnd, state, state.top + page);
 }
 
 bool handle_key(HWND hwnd, ListBoxState& state, const Key& key) {
@@ -140,12 +151,18 @@ bool handle_key(HWND hwnd, ListBoxState& state, const Key& key) {
   }
   if (count == 0) return false;
   LONG target = state.cursor;
-  if (key.is_virtual(VK_UP)) target = std::max<LONG>(0, state.cursor - 1);
-  else if (key.is_virtual(VK_DOWN)) target = std::min(count - 1, state.cursor + 1);
-  else if (key.is_virtual(VK_HOME)) target = 0;
-  else if (key.is_virtual(VK_END)) target = count - 1;
-  else if (key.is_virtual(VK_PAGEUP)) target = std::max<LONG>(0, state.cursor - listbox_visible_items(hwnd, state));
-  else if (key.is_virtual(VK_PAGEDOWN)) target = std::min(count - 1, state.cursor + listbox_visible_items(hwnd, state));
+  if (key.is_virtual(VK_UP))
+    target = std::max<LONG>(0, state.cursor - 1);
+  else if (key.is_virtual(VK_DOWN))
+    target = std::min(count - 1, state.cursor + 1);
+  else if (key.is_virtual(VK_HOME))
+    target = 0;
+  else if (key.is_virtual(VK_END))
+    target = count - 1;
+  else if (key.is_virtual(VK_PAGEUP))
+    target = std::max<LONG>(0, state.cursor - listbox_visible_items(hwnd, state));
+  else if (key.is_virtual(VK_PAGEDOWN))
+    target = std::min(count - 1, state.cursor + listbox_visible_items(hwnd, state));
   else if (key.is_space() && multiple(hwnd) && valid(state, state.cursor)) {
     select_item(hwnd, state, state.cursor, !state.items[state.cursor].selected);
     return true;
@@ -173,17 +190,20 @@ void paint_listbox(HWND hwnd, const ListBoxState& state) {
   LONG height = listbox_item_height(hwnd, state);
   LONG right = p.width() - kBorder - kScrollBarWidth;
   LONG top = p.height() - kBorder;
-  for (LONG i = std::max<LONG>(0, state.top); i < static_cast<LONG>(state.items.size()) && top > kBorder; ++i) {
+  for (LONG i = std::max<LONG>(0, state.top);
+       i < static_cast<LONG>(state.items.size()) && top > kBorder; ++i) {
     RECTL row{kBorder, std::max<LONG>(kBorder, top - height), right, top};
     const ListItem& item = state.items[i];
     if (item.selected) p.fill(row, gpi::kHiliteBackground);
-    p.text(RECTL{row.xLeft + 2, row.yBottom, row.xRight, row.yTop}, item.text, item.selected ? gpi::kHiliteText : fg,
+    p.text(RECTL{row.xLeft + 2, row.yBottom, row.xRight, row.yTop}, item.text,
+           item.selected ? gpi::kHiliteText : fg,
            DT_LEFT | DT_VCENTER | (enabled ? 0 : DT_HALFTONE));
     if (state.focus && i == state.cursor) p.focus_rect(row);
     top -= height;
   }
   RECTL bar{right, kBorder, p.width() - kBorder, p.height() - kBorder};
-  gpi::vertical_scroll_bar(p, bar, state.top, listbox_visible_items(hwnd, state), static_cast<LONG>(state.items.size()));
+  gpi::vertical_scroll_bar(p, bar, state.top, listbox_visible_items(hwnd, state),
+                           static_cast<LONG>(state.items.size()));
 }
 
 MRESULT EXPENTRY listbox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -196,13 +216,16 @@ MRESULT EXPENTRY listbox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case LM_QUERYITEMCOUNT:
       return MRFROMSHORT(static_cast<USHORT>(state->items.size()));
     case LM_INSERTITEM:
-      return mr_long(insert_item(hwnd, *state, short1(mp1), static_cast<const char*>(PVOIDFROMMP(mp2))));
+      return mr_long(
+          insert_item(hwnd, *state, short1(mp1), static_cast<const char*>(PVOIDFROMMP(mp2))));
     case LM_DELETEITEM: {
       LONG index = short1(mp1);
       if (!valid(*state, index)) return mr_long(LIT_ERROR);
       state->items.erase(state->items.begin() + index);
-      if (state->cursor > index || state->cursor >= static_cast<LONG>(state->items.size())) --state->cursor;
-      state->top = std::min<LONG>(state->top, std::max<LONG>(0, static_cast<LONG>(state->items.size()) - 1));
+      if (state->cursor > index || state->cursor >= static_cast<LONG>(state->items.size()))
+        --state->cursor;
+      state->top =
+          std::min<LONG>(state->top, std::max<LONG>(0, static_cast<LONG>(state->items.size()) - 1));
       invalidate(hwnd);
       return MRFROMSHORT(static_cast<USHORT>(state->items.size()));
     }
@@ -251,7 +274,8 @@ MRESULT EXPENTRY listbox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return MRFROMLONG(valid(*state, index) ? state->items[index].handle : 0);
     }
     case LM_SEARCHSTRING:
-      return mr_long(search(*state, SHORT1FROMMP(mp1), short2(mp1), static_cast<const char*>(PVOIDFROMMP(mp2))));
+      return mr_long(search(*state, SHORT1FROMMP(mp1), short2(mp1),
+                            static_cast<const char*>(PVOIDFROMMP(mp2))));
     case LM_SETTOPINDEX:
       if (!valid(*state, short1(mp1))) return mr_bool(false);
       scroll_to(hwnd, *state, short1(mp1));
@@ -302,13 +326,24 @@ MRESULT EXPENTRY listbox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_VSCROLL: {
       LONG page = std::max<LONG>(1, listbox_visible_items(hwnd, *state) - 1);
       switch (SHORT2FROMMP(mp2)) {
-        case SB_LINEUP: scroll_to(hwnd, *state, state->top - 1); break;
-        case SB_LINEDOWN: scroll_to(hwnd, *state, state->top + 1); break;
-        case SB_PAGEUP: scroll_to(hwnd, *state, state->top - page); break;
-        case SB_PAGEDOWN: scroll_to(hwnd, *state, state->top + page); break;
+        case SB_LINEUP:
+          scroll_to(hwnd, *state, state->top - 1);
+          break;
+        case SB_LINEDOWN:
+          scroll_to(hwnd, *state, state->top + 1);
+          break;
+        case SB_PAGEUP:
+          scroll_to(hwnd, *state, state->top - page);
+          break;
+        case SB_PAGEDOWN:
+          scroll_to(hwnd, *state, state->top + page);
+          break;
         case SB_SLIDERTRACK:
-        case SB_SLIDERPOSITION: scroll_to(hwnd, *state, short1(mp2)); break;
-        default: break;
+        case SB_SLIDERPOSITION:
+          scroll_to(hwnd, *state, short1(mp2));
+          break;
+        default:
+          break;
       }
       return 0;
     }
@@ -332,7 +367,8 @@ LONG listbox_item_height(HWND hwnd, const ListBoxState& state) {
 
 LONG listbox_visible_items(HWND hwnd, const ListBoxState& state) {
   RECTL rect = window_rect(hwnd);
-  return std::max<LONG>(0, (rect.yTop - rect.yBottom - 2 * kBorder) / listbox_item_height(hwnd, state));
+  return std::max<LONG>(
+      0, (rect.yTop - rect.yBottom - 2 * kBorder) / listbox_item_height(hwnd, state));
 }
 
 void register_listbox_class() { pm_register_system_class(WC_LISTBOX, listbox_proc, 0, 0); }

@@ -16,8 +16,8 @@ struct ListItem {
 
 struct ListBoxState {
   std::vector<ListItem> items;
-  LONG top = 0;     // first item shown
-  LONG cursor = -1; // item with the keyboard cursor, -1 none
+  LONG top = 0;          // first item shown
+  LONG cursor = -1;      // item with the keyboard cursor, -1 none
   LONG item_height = 0;  // 0: the font's line height (LM_SETITEMHEIGHT sets it)
   bool focus = false;
 };

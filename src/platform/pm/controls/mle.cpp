@@ -59,7 +59,8 @@ void changed(HWND hwnd, MleState& state) {
 size_t insert_at(MleState& state, size_t pos, std::string value) {
   pos = std::min(pos, state.text.size());
   if (state.limit >= 0) {
-    size_t room = static_cast<size_t>(state.limit) > state.text.size() ? state.limit - state.text.size() : 0;
+    size_t room =
+        static_cast<size_t>(state.limit) > state.text.size() ? state.limit - state.text.size() : 0;
     if (value.size() > room) value.resize(room);
   }
   state.text.insert(pos, value);
@@ -76,8 +77,10 @@ size_t erase_range(MleState& state, size_t first, size_t count) {
   count = std::min(count, state.text.size() - first);
   state.text.erase(first, count);
   auto fix = [&](size_t& p) {
-    if (p >= first + count) p -= count;
-    else if (p > first) p = first;
+    if (p >= first + count)
+      p -= count;
+    else if (p > first)
+      p = first;
   };
   fix(state.anchor);
   fix(state.cursor);
@@ -88,7 +91,8 @@ ULONG import_text(HWND hwnd, MleState& state, PIPT where, ULONG count) {
   if (!state.transfer || !where) return 0;
   count = std::min(count, state.transfer_size);
   std::string_view chunk(reinterpret_cast<const char*>(state.transfer), count);
-  size_t pos = *where < 0 ? state.cursor : std::min<size_t>(static_cast<size_t>(*where), state.text.size());
+  size_t pos =
+      *where < 0 ? state.cursor : std::min<size_t>(static_cast<size_t>(*where), state.text.size());
   bool split_pair = state.format != MLFIE_NOTRANS && !chunk.empty() && chunk.front() == '\n' &&
                     state.pending_cr_at == pos && pos > 0;
   if (split_pair) chunk.remove_prefix(1);
@@ -109,7 +113,8 @@ ULONG export_text(MleState& state, PIPT where, PULONG count) {
   size_t taken = 0, written = 0;
   std::string out;
   while (pos + taken < state.text.size() && taken < *count) {
-    std::string piece = to_transfer(std::string_view(state.text).substr(pos + taken, 1), state.format);
+    std::string piece =
+        to_transfer(std::string_view(state.text).substr(pos + taken, 1), state.format);
     if (written + piece.size() > state.transfer_size) break;
     out += piece;
     written += piece.size();
@@ -147,8 +152,10 @@ void scroll_to(HWND hwnd, MleState& state, LONG line) {
 
 void show_cursor(HWND hwnd, MleState& state) {
   LONG line = line_of(mle_lines(hwnd, state), state.cursor);
-  if (line < state.top_line) scroll_to(hwnd, state, line);
-  else if (line >= state.top_line + visible_lines(hwnd)) scroll_to(hwnd, state, line - visible_lines(hwnd) + 1);
+  if (line < state.top_line)
+    scroll_to(hwnd, state, line);
+  else if (line >= state.top_line + visible_lines(hwnd))
+    scroll_to(hwnd, state, line - visible_lines(hwnd) + 1);
   invalidate(hwnd);
 }
 
@@ -180,15 +187,23 @@ bool handle_key(HWND hwnd, MleState& state, const Key& key) {
   bool has_selection = state.anchor != state.cursor;
   if (key.flags & KC_VIRTUALKEY) {
     switch (key.vk) {
-      case VK_LEFT: return move(state.cursor > 0 ? state.cursor - 1 : 0);
-      case VK_RIGHT: return move(state.cursor + 1);
-      case VK_UP: return to_line(line - 1);
-      case VK_DOWN: return to_line(line + 1);
-      case VK_PAGEUP: return to_line(line - visible_lines(hwnd));
-      case VK_PAGEDOWN: return to_line(line + visible_lines(hwnd));
-      case VK_HOME: return key.ctrl() ? move(0) : move(lines.empty() ? 0 : lines[line].start);
+      case VK_LEFT:
+        return move(state.cursor > 0 ? state.cursor - 1 : 0);
+      case VK_RIGHT:
+        return move(state.cursor + 1);
+      case VK_UP:
+        return to_line(line - 1);
+      case VK_DOWN:
+        return to_line(line + 1);
+      case VK_PAGEUP:
+        return to_line(line - visible_lines(hwnd));
+      case VK_PAGEDOWN:
+        return to_line(line + visible_lines(hwnd));
+      case VK_HOME:
+        return key.ctrl() ? move(0) : move(lines.empty() ? 0 : lines[line].start);
       case VK_END:
-        return key.ctrl() ? move(state.text.size()) : move(lines.empty() ? 0 : lines[line].start + lines[line].length);
+        return key.ctrl() ? move(state.text.size())
+                          : move(lines.empty() ? 0 : lines[line].start + lines[line].length);
       case VK_BACKSPACE:
         if (state.read_only) return true;
         if (!has_selection && state.cursor == 0) return true;
@@ -234,7 +249,8 @@ void paint_mle(HWND hwnd, const MleState& state) {
   LONG lh = gpi::line_height(p.font());
   gpi::Rgb fg = p.foreground(gpi::kBlack);
   LONG top = area.yTop;
-  for (size_t i = static_cast<size_t>(std::max<LONG>(0, state.top_line)); i < lines.size() && top > area.yBottom; ++i) {
+  for (size_t i = static_cast<size_t>(std::max<LONG>(0, state.top_line));
+       i < lines.size() && top > area.yBottom; ++i) {
     std::string_view row(state.text.data() + lines[i].start, lines[i].length);
     p.text(RECTL{area.xLeft, std::max(area.yBottom, top - lh), area.xRight, top}, row, fg,
            DT_LEFT | DT_TOP | (enabled ? 0 : DT_HALFTONE));
@@ -249,18 +265,24 @@ void paint_mle(HWND hwnd, const MleState& state) {
   if (style & MLS_VSCROLL) {
     LONG inset = (style & MLS_BORDER) ? kBorder : 0;
     RECTL bar{area.xRight, inset, area.xRight + kScrollBarWidth, p.height() - inset};
-    gpi::vertical_scroll_bar(p, bar, state.top_line, visible_lines(hwnd), static_cast<LONG>(lines.size()));
+    gpi::vertical_scroll_bar(p, bar, state.top_line, visible_lines(hwnd),
+                             static_cast<LONG>(lines.size()));
   }
 }
 
 MRESULT query_sel(const MleState& state, USHORT which) {
   size_t first = std::min(state.anchor, state.cursor), last = std::max(state.anchor, state.cursor);
   switch (which) {
-    case MLFQS_MINSEL: return mr_long(static_cast<LONG>(first));
-    case MLFQS_MAXSEL: return mr_long(static_cast<LONG>(last));
-    case MLFQS_ANCHORSEL: return mr_long(static_cast<LONG>(state.anchor));
-    case MLFQS_CURSORSEL: return mr_long(static_cast<LONG>(state.cursor));
-    default: return MRFROM2SHORT(first, last);
+    case MLFQS_MINSEL:
+      return mr_long(static_cast<LONG>(first));
+    case MLFQS_MAXSEL:
+      return mr_long(static_cast<LONG>(last));
+    case MLFQS_ANCHORSEL:
+      return mr_long(static_cast<LONG>(state.anchor));
+    case MLFQS_CURSORSEL:
+      return mr_long(static_cast<LONG>(state.cursor));
+    default:
+      return MRFROM2SHORT(first, last);
   }
 }
 
@@ -299,9 +321,11 @@ MRESULT EXPENTRY mle_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       state->format = SHORT1FROMMP(mp1);
       return mr_bool(true);
     case MLM_IMPORT:
-      return MRFROMLONG(import_text(hwnd, *state, static_cast<PIPT>(PVOIDFROMMP(mp1)), LONGFROMMP(mp2)));
+      return MRFROMLONG(
+          import_text(hwnd, *state, static_cast<PIPT>(PVOIDFROMMP(mp1)), LONGFROMMP(mp2)));
     case MLM_EXPORT:
-      return MRFROMLONG(export_text(*state, static_cast<PIPT>(PVOIDFROMMP(mp1)), static_cast<PULONG>(PVOIDFROMMP(mp2))));
+      return MRFROMLONG(export_text(*state, static_cast<PIPT>(PVOIDFROMMP(mp1)),
+                                    static_cast<PULONG>(PVOIDFROMMP(mp2))));
     case MLM_INSERT: {
       auto* text = static_cast<const char*>(PVOIDFROMMP(mp1));
       if (!text) return mr_bool(false);
@@ -321,8 +345,10 @@ MRESULT EXPENTRY mle_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return mr_long(1);
     case MLM_SETSEL: {
       LONG anchor = long_from(mp1), cursor = long_from(mp2);
-      state->anchor = anchor < 0 ? state->text.size() : std::min<size_t>(anchor, state->text.size());
-      state->cursor = cursor < 0 ? state->text.size() : std::min<size_t>(cursor, state->text.size());
+      state->anchor =
+          anchor < 0 ? state->text.size() : std::min<size_t>(anchor, state->text.size());
+      state->cursor =
+          cursor < 0 ? state->text.size() : std::min<size_t>(cursor, state->text.size());
       show_cursor(hwnd, *state);
       return mr_bool(true);
     }
@@ -330,7 +356,8 @@ MRESULT EXPENTRY mle_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return query_sel(*state, SHORT1FROMMP(mp1));
     case MLM_QUERYSELTEXT: {
       auto* out = static_cast<char*>(PVOIDFROMMP(mp1));
-      size_t first = std::min(state->anchor, state->cursor), last = std::max(state->anchor, state->cursor);
+      size_t first = std::min(state->anchor, state->cursor),
+             last = std::max(state->anchor, state->cursor);
       if (out) {
         std::memcpy(out, state->text.data() + first, last - first);
         out[last - first] = '\0';
@@ -374,8 +401,10 @@ MRESULT EXPENTRY mle_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       LONG first = long_from(mp1);
       if (first < 0) return mr_long(0);
       size_t start = std::min<size_t>(first, state->text.size());
-      size_t count = std::min<size_t>(long_from(mp2) < 0 ? state->text.size() : LONGFROMMP(mp2), state->text.size() - start);
-      return mr_long(static_cast<LONG>(to_transfer(std::string_view(state->text).substr(start, count), state->format).size()));
+      size_t count = std::min<size_t>(long_from(mp2) < 0 ? state->text.size() : LONGFROMMP(mp2),
+                                      state->text.size() - start);
+      return mr_long(static_cast<LONG>(
+          to_transfer(std::string_view(state->text).substr(start, count), state->format).size()));
     }
     case MLM_QUERYLINECOUNT:
       return mr_long(static_cast<LONG>(mle_lines(hwnd, *state).size()));
@@ -403,7 +432,10 @@ MRESULT EXPENTRY mle_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case MLM_QUERYFIRSTCHAR: {
       std::vector<MleLine> lines = mle_lines(hwnd, *state);
-      return mr_long(lines.empty() ? 0 : static_cast<LONG>(lines[std::min<size_t>(state->top_line, lines.size() - 1)].start));
+      return mr_long(lines.empty()
+                         ? 0
+                         : static_cast<LONG>(
+                               lines[std::min<size_t>(state->top_line, lines.size() - 1)].start));
     }
     case MLM_SETFIRSTCHAR:
       scroll_to(hwnd, *state, line_of(mle_lines(hwnd, *state), std::max<LONG>(0, long_from(mp1))));
@@ -427,10 +459,14 @@ MRESULT EXPENTRY mle_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if ((pm_window_style(hwnd) & MLS_VSCROLL) && point.x >= text_rect.xRight) {
         RECTL rect = window_rect(hwnd);
         LONG page = std::max<LONG>(1, visible_lines(hwnd) - 1);
-        if (point.y >= rect.yTop - kBorder - kScrollBarWidth) scroll_to(hwnd, *state, state->top_line - 1);
-        else if (point.y < rect.yBottom + kBorder + kScrollBarWidth) scroll_to(hwnd, *state, state->top_line + 1);
-        else if (point.y > (rect.yTop + rect.yBottom) / 2) scroll_to(hwnd, *state, state->top_line - page);
-        else scroll_to(hwnd, *state, state->top_line + page);
+        if (point.y >= rect.yTop - kBorder - kScrollBarWidth)
+          scroll_to(hwnd, *state, state->top_line - 1);
+        else if (point.y < rect.yBottom + kBorder + kScrollBarWidth)
+          scroll_to(hwnd, *state, state->top_line + 1);
+        else if (point.y > (rect.yTop + rect.yBottom) / 2)
+          scroll_to(hwnd, *state, state->top_line - page);
+        else
+          scroll_to(hwnd, *state, state->top_line + page);
         return mr_bool(true);
       }
       std::vector<MleLine> lines = mle_lines(hwnd, *state);
@@ -440,7 +476,9 @@ MRESULT EXPENTRY mle_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         size_t pos = lines[line].start;
         std::string_view row(state->text.data() + lines[line].start, lines[line].length);
         size_t col = 0;
-        while (col < row.size() && text_rect.xLeft + text_width(hwnd, row.substr(0, col + 1)) <= point.x) ++col;
+        while (col < row.size() &&
+               text_rect.xLeft + text_width(hwnd, row.substr(0, col + 1)) <= point.x)
+          ++col;
         state->cursor = state->anchor = pos + col;
       }
       invalidate(hwnd);
@@ -449,13 +487,24 @@ MRESULT EXPENTRY mle_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_VSCROLL: {
       LONG page = std::max<LONG>(1, visible_lines(hwnd) - 1);
       switch (SHORT2FROMMP(mp2)) {
-        case SB_LINEUP: scroll_to(hwnd, *state, state->top_line - 1); break;
-        case SB_LINEDOWN: scroll_to(hwnd, *state, state->top_line + 1); break;
-        case SB_PAGEUP: scroll_to(hwnd, *state, state->top_line - page); break;
-        case SB_PAGEDOWN: scroll_to(hwnd, *state, state->top_line + page); break;
+        case SB_LINEUP:
+          scroll_to(hwnd, *state, state->top_line - 1);
+          break;
+        case SB_LINEDOWN:
+          scroll_to(hwnd, *state, state->top_line + 1);
+          break;
+        case SB_PAGEUP:
+          scroll_to(hwnd, *state, state->top_line - page);
+          break;
+        case SB_PAGEDOWN:
+          scroll_to(hwnd, *state, state->top_line + page);
+          break;
         case SB_SLIDERPOSITION:
-        case SB_SLIDERTRACK: scroll_to(hwnd, *state, short1(mp2)); break;
-        default: break;
+        case SB_SLIDERTRACK:
+          scroll_to(hwnd, *state, short1(mp2));
+          break;
+        default:
+          break;
       }
       return 0;
     }
@@ -504,7 +553,8 @@ std::vector<MleLine> mle_lines(HWND hwnd, const MleState& state) {
   RECTL rect = mle_text_rect(hwnd);
   LONG width = state.wrap ? rect.xRight - rect.xLeft : 0;
   std::string font = pm_font_name(hwnd);
-  if (state.cached_version == state.version && state.cached_width == width && state.cached_font == font)
+  if (state.cached_version == state.version && state.cached_width == width &&
+      state.cached_font == font)
     return state.cached_lines;
   const std::array<double, 256>& advance = gpi::char_advances(font);
   std::vector<MleLine> lines;
@@ -531,7 +581,9 @@ std::vector<MleLine> mle_lines(HWND hwnd, const MleState& state) {
           lines.push_back({line_start, end - line_start});
           break;
         }
-        size_t cut = last_blank != std::string::npos && last_blank > line_start ? last_blank + 1 : std::max(fit, line_start + 1);
+        size_t cut = last_blank != std::string::npos && last_blank > line_start
+                         ? last_blank + 1
+                         : std::max(fit, line_start + 1);
         size_t shown = cut;
         while (shown > line_start && text[shown - 1] == ' ') --shown;
         lines.push_back({line_start, shown - line_start});

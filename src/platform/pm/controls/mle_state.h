@@ -17,19 +17,19 @@ struct MleLine {
 };
 
 struct MleState {
-  std::string text;        // line breaks are single '\n'
+  std::string text;          // line breaks are single '\n'
   PBYTE transfer = nullptr;  // MLM_SETIMPORTEXPORT buffer
   ULONG transfer_size = 0;
   ULONG format = MLFIE_CFTEXT;
   size_t anchor = 0;
   size_t cursor = 0;
-  LONG limit = -1;          // MLM_SETTEXTLIMIT; -1 = no limit
-  LONG top_line = 0;        // first line shown
+  LONG limit = -1;    // MLM_SETTEXTLIMIT; -1 = no limit
+  LONG top_line = 0;  // first line shown
   bool read_only = false;
   bool wrap = false;
   bool changed = false;
   bool focus = false;
-  int refresh_off = 0;      // MLM_DISABLEREFRESH nesting
+  int refresh_off = 0;  // MLM_DISABLEREFRESH nesting
   // Where the last import ended in CR, so that an LF opening the next one joins it.
   size_t pending_cr_at = static_cast<size_t>(-1);
   std::uint64_t version = 0;  // bumped on every text change (line cache key)

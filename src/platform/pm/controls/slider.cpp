@@ -54,7 +54,8 @@ MRESULT query_info(HWND hwnd, SliderState& state, USHORT attribute, USHORT unit)
     case SMA_SHAFTPOSITION:
       return MRFROM2SHORT(g.x, g.y);
     case SMA_SLIDERARMDIMENSIONS:
-      return g.vertical ? MRFROM2SHORT(g.arm_height, g.arm_width) : MRFROM2SHORT(g.arm_width, g.arm_height);
+      return g.vertical ? MRFROM2SHORT(g.arm_height, g.arm_width)
+                        : MRFROM2SHORT(g.arm_width, g.arm_height);
     case SMA_SLIDERARMPOSITION: {
       LONG arm = slider_arm(hwnd, state);
       if (unit == SMA_INCREMENTVALUE) return MRFROMLONG(pixels_increment(state, g.length, arm));
@@ -70,7 +71,9 @@ MRESULT set_info(HWND hwnd, SliderState& state, USHORT attribute, USHORT unit, M
     case SMA_SLIDERARMPOSITION: {
       LONG length = slider_geometry(hwnd, state).length;
       LONG value = long_from(mp2);
-      set_arm(hwnd, state, unit == SMA_INCREMENTVALUE ? increment_pixels(state, length, std::max<LONG>(0, value)) : value);
+      set_arm(hwnd, state,
+              unit == SMA_INCREMENTVALUE ? increment_pixels(state, length, std::max<LONG>(0, value))
+                                         : value);
       return mr_bool(true);
     }
     case SMA_SHAFTDIMENSIONS:
@@ -112,8 +115,11 @@ void paint_slider(HWND hwnd, const SliderState& state) {
   LONG center = (g.vertical ? g.y : g.x) + along;
   LONG across_mid = (g.vertical ? g.x : g.y) + g.breadth / 2;
   LONG half_w = g.arm_width / 2, half_h = g.arm_height / 2;
-  RECTL arm_rect = g.vertical ? RECTL{across_mid - half_h, center - half_w, across_mid - half_h + g.arm_height, center - half_w + g.arm_width}
-                              : RECTL{center - half_w, across_mid - half_h, center - half_w + g.arm_width, across_mid - half_h + g.arm_height};
+  RECTL arm_rect = g.vertical
+                       ? RECTL{across_mid - half_h, center - half_w,
+                               across_mid - half_h + g.arm_height, center - half_w + g.arm_width}
+                       : RECTL{center - half_w, across_mid - half_h, center - half_w + g.arm_width,
+                               across_mid - half_h + g.arm_height};
   gpi::button_face(p, arm_rect, false);
   if (state.focus) p.focus_rect(p.rect());
 }
@@ -152,8 +158,14 @@ MRESULT EXPENTRY slider_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       LONG step = std::max<LONG>(1, increment_pixels(*state, length, 1));
       bool forward = key.is_virtual(VK_RIGHT) || key.is_virtual(VK_UP);
       bool back = key.is_virtual(VK_LEFT) || key.is_virtual(VK_DOWN);
-      if (key.is_virtual(VK_HOME)) { user_move(hwnd, *state, 0); return mr_bool(true); }
-      if (key.is_virtual(VK_END)) { user_move(hwnd, *state, length - 1); return mr_bool(true); }
+      if (key.is_virtual(VK_HOME)) {
+        user_move(hwnd, *state, 0);
+        return mr_bool(true);
+      }
+      if (key.is_virtual(VK_END)) {
+        user_move(hwnd, *state, length - 1);
+        return mr_bool(true);
+      }
       if (!forward && !back) break;
       user_move(hwnd, *state, slider_arm(hwnd, *state) + (forward ? step : -step));
       return mr_bool(true);
@@ -189,8 +201,11 @@ SliderGeometry slider_geometry(HWND hwnd, const SliderState& state) {
   g.vertical = class_style(hwnd) & SLS_VERTICAL;
   LONG along = g.vertical ? cy : cx, across = g.vertical ? cx : cy;
   g.arm_width = state.arm_width > 0 ? state.arm_width : kSliderArmWidth;
-  g.arm_height = state.arm_height > 0 ? state.arm_height : std::max<LONG>(1, std::min<LONG>(across - 2, 3 * kSliderShaftBreadth));
-  g.breadth = state.breadth > 0 ? state.breadth : std::min<LONG>(kSliderShaftBreadth, std::max<LONG>(1, across));
+  g.arm_height = state.arm_height > 0
+                     ? state.arm_height
+                     : std::max<LONG>(1, std::min<LONG>(across - 2, 3 * kSliderShaftBreadth));
+  g.breadth = state.breadth > 0 ? state.breadth
+                                : std::min<LONG>(kSliderShaftBreadth, std::max<LONG>(1, across));
   g.length = std::max<LONG>(0, along - g.arm_width);
   LONG start = g.arm_width / 2;
   LONG middle = (across - g.breadth) / 2;

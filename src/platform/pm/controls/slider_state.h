@@ -6,12 +6,12 @@
 namespace pmsfx::controls {
 
 struct SliderState {
-  LONG arm = 0;              // arm position in pixels along the shaft, 0 = home end
-  USHORT increments = 101;   // primary scale increments (SLDCDATA)
-  USHORT spacing = 0;        // pixels between increments, 0 = spread over the shaft
-  LONG arm_width = 0;        // SMA_SLIDERARMDIMENSIONS, 0 = the standard size
+  LONG arm = 0;             // arm position in pixels along the shaft, 0 = home end
+  USHORT increments = 101;  // primary scale increments (SLDCDATA)
+  USHORT spacing = 0;       // pixels between increments, 0 = spread over the shaft
+  LONG arm_width = 0;       // SMA_SLIDERARMDIMENSIONS, 0 = the standard size
   LONG arm_height = 0;
-  LONG breadth = 0;          // shaft breadth, 0 = the standard breadth
+  LONG breadth = 0;  // shaft breadth, 0 = the standard breadth
   bool focus = false;
 };
 

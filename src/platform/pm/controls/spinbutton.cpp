@@ -26,7 +26,8 @@ struct SpinState {
 void notify(HWND hwnd, USHORT code) { pm_notify_owner(hwnd, code, MPFROMHWND(hwnd)); }
 
 std::string shown(const SpinState& state) {
-  if (!state.texts.empty()) return state.texts[std::clamp<LONG>(state.value, 0, static_cast<LONG>(state.texts.size()) - 1)];
+  if (!state.texts.empty())
+    return state.texts[std::clamp<LONG>(state.value, 0, static_cast<LONG>(state.texts.size()) - 1)];
   return std::to_string(state.value);
 }
 
@@ -36,7 +37,9 @@ void show_value(HWND hwnd, SpinState& state) {
 }
 
 LONG low(const SpinState& s) { return s.texts.empty() ? s.lower : 0; }
-LONG high(const SpinState& s) { return s.texts.empty() ? s.upper : static_cast<LONG>(s.texts.size()) - 1; }
+LONG high(const SpinState& s) {
+  return s.texts.empty() ? s.upper : static_cast<LONG>(s.texts.size()) - 1;
+}
 
 void spin(HWND hwnd, SpinState& state, LONG steps) {
   LONG lo = low(state), hi = high(state);
@@ -81,9 +84,10 @@ void paint_spinbutton(HWND hwnd, const SpinState& state) {
   if (!(pm_window_style(hwnd) & SPBS_NOBORDER)) p.field_border(field);
   ULONG just = pm_window_style(hwnd) & SPBS_JUSTCENTER;
   ULONG dt = just == SPBS_JUSTCENTER ? DT_CENTER : just == SPBS_JUSTRIGHT ? DT_RIGHT : DT_LEFT;
-  p.text(RECTL{field.xLeft + kBorder + 2, field.yBottom, field.xRight - kBorder - 2, field.yTop}, text_of(hwnd),
-         p.foreground(gpi::kBlack), dt | DT_VCENTER | (enabled ? 0 : DT_HALFTONE));
-  if (state.focus) p.focus_rect(RECTL{field.xLeft + 3, field.yBottom + 3, field.xRight - 3, field.yTop - 3});
+  p.text(RECTL{field.xLeft + kBorder + 2, field.yBottom, field.xRight - kBorder - 2, field.yTop},
+         text_of(hwnd), p.foreground(gpi::kBlack), dt | DT_VCENTER | (enabled ? 0 : DT_HALFTONE));
+  if (state.focus)
+    p.focus_rect(RECTL{field.xLeft + 3, field.yBottom + 3, field.xRight - 3, field.yTop - 3});
   RECTL up{field.xRight, p.height() / 2, p.width(), p.height()};
   RECTL down{field.xRight, 0, p.width(), p.height() / 2};
   gpi::Rgb ink = enabled ? gpi::kBlack : gpi::kDarkGray;
@@ -106,7 +110,8 @@ MRESULT EXPENTRY spinbutton_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       state->lower = long_from(mp2);
       state->texts.clear();
       state->numeric = true;
-      state->value = std::clamp(state->value, std::min(state->lower, state->upper), std::max(state->lower, state->upper));
+      state->value = std::clamp(state->value, std::min(state->lower, state->upper),
+                                std::max(state->lower, state->upper));
       show_value(hwnd, *state);
       return mr_bool(true);
     case SPBM_QUERYLIMITS:
@@ -117,7 +122,8 @@ MRESULT EXPENTRY spinbutton_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       auto* array = static_cast<PSZ*>(PVOIDFROMMP(mp1));
       ULONG count = LONGFROMMP(mp2);
       state->texts.clear();
-      for (ULONG i = 0; array && i < count; ++i) state->texts.emplace_back(array[i] ? array[i] : "");
+      for (ULONG i = 0; array && i < count; ++i)
+        state->texts.emplace_back(array[i] ? array[i] : "");
       state->value = 0;
       state->numeric = state->texts.empty();
       show_value(hwnd, *state);
@@ -154,8 +160,14 @@ MRESULT EXPENTRY spinbutton_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CHAR: {
       Key key = decode_key(mp1, mp2);
       if (key.up) break;
-      if (key.is_virtual(VK_UP)) { spin(hwnd, *state, 1); return mr_bool(true); }
-      if (key.is_virtual(VK_DOWN)) { spin(hwnd, *state, -1); return mr_bool(true); }
+      if (key.is_virtual(VK_UP)) {
+        spin(hwnd, *state, 1);
+        return mr_bool(true);
+      }
+      if (key.is_virtual(VK_DOWN)) {
+        spin(hwnd, *state, -1);
+        return mr_bool(true);
+      }
       break;
     }
     case WM_SETFOCUS:

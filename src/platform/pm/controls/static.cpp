@@ -31,7 +31,8 @@ void paint_group_box(Painter& p, const std::string& title, gpi::Rgb fg, gpi::Rgb
   LONG tw = gpi::text_width(p.font(), title);
   RECTL text{6, p.height() - lh, std::min<LONG>(6 + tw + 4, p.width()), p.height()};
   p.fill(text, bg);
-  p.text(RECTL{text.xLeft + 2, text.yBottom, text.xRight, text.yTop}, title, fg, DT_LEFT | DT_TOP | DT_MNEMONIC);
+  p.text(RECTL{text.xLeft + 2, text.yBottom, text.xRight, text.yTop}, title, fg,
+         DT_LEFT | DT_TOP | DT_MNEMONIC);
 }
 
 // One paint routine per static type; the type is the low 7 bits of the style.
@@ -64,13 +65,26 @@ void paint_static(HWND hwnd, const StaticState& state) {
       gpi::system_icon(p, RECTL{0, p.height() - 32, 32, p.height()}, id);
       break;
     }
-    case SS_FGNDRECT: p.fill(all, fg); break;
-    case SS_HALFTONERECT: p.fill(all, gpi::kDarkGray); break;
-    case SS_BKGNDRECT: p.fill(all, bg); break;
-    case SS_FGNDFRAME: p.outline(all, fg); break;
-    case SS_HALFTONEFRAME: p.outline(all, gpi::kDarkGray); break;
-    case SS_BKGNDFRAME: p.outline(all, bg); break;
-    default: break;
+    case SS_FGNDRECT:
+      p.fill(all, fg);
+      break;
+    case SS_HALFTONERECT:
+      p.fill(all, gpi::kDarkGray);
+      break;
+    case SS_BKGNDRECT:
+      p.fill(all, bg);
+      break;
+    case SS_FGNDFRAME:
+      p.outline(all, fg);
+      break;
+    case SS_HALFTONEFRAME:
+      p.outline(all, gpi::kDarkGray);
+      break;
+    case SS_BKGNDFRAME:
+      p.outline(all, bg);
+      break;
+    default:
+      break;
   }
 }
 

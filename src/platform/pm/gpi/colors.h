@@ -22,15 +22,15 @@ Rgb window_color(HWND hwnd, ULONG pp, Rgb fallback);
 // System colours of the Warp 4 scheme.
 inline constexpr Rgb kBlack{0, 0, 0};
 inline constexpr Rgb kWhite{255, 255, 255};
-inline constexpr Rgb kPaleGray{204, 204, 204};    // dialog and button faces
-inline constexpr Rgb kDarkGray{128, 128, 128};    // 3-D shadows, disabled text
+inline constexpr Rgb kPaleGray{204, 204, 204};  // dialog and button faces
+inline constexpr Rgb kDarkGray{128, 128, 128};  // 3-D shadows, disabled text
 inline constexpr Rgb kDarkBlue{0, 0, 128};
-inline constexpr Rgb kHiliteBackground{0, 0, 128}; // selected items
+inline constexpr Rgb kHiliteBackground{0, 0, 128};  // selected items
 inline constexpr Rgb kHiliteText{255, 255, 255};
-inline constexpr Rgb kActiveTitle{0, 0, 128};      // title bar of the active window
+inline constexpr Rgb kActiveTitle{0, 0, 128};  // title bar of the active window
 inline constexpr Rgb kActiveTitleText{255, 255, 255};
 inline constexpr Rgb kInactiveTitle{204, 204, 204};
 inline constexpr Rgb kInactiveTitleText{128, 128, 128};
-inline constexpr Rgb kRibbon{0, 0, 128};           // slider ribbon strip
+inline constexpr Rgb kRibbon{0, 0, 128};  // slider ribbon strip
 
 }  // namespace pmsfx::gpi

@@ -14,7 +14,9 @@
 namespace pmsfx::gpi {
 namespace {
 
-void set_color(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
+void set_color(cairo_t* cr, Rgb c) {
+  cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
+}
 
 LONG window_height(HWND hwnd) {
   RECTL rect{};
@@ -29,7 +31,8 @@ void device_rect(cairo_t* cr, LONG height, const RECTL& r) {
 
 // Pixels with alpha 0 (the transparent parts of icons) show what lies beneath.
 cairo_surface_t* image_surface(const DecodedBitmap& image) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height);
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return surface;
   cairo_surface_flush(surface);
   unsigned char* data = cairo_image_surface_get_data(surface);
@@ -101,11 +104,13 @@ Painter::~Painter() {
 std::string Painter::font() const { return pm_font_name(hwnd_); }
 
 Rgb Painter::foreground(Rgb fallback) const {
-  return window_color(hwnd_, PP_FOREGROUNDCOLORINDEX, window_color(hwnd_, PP_FOREGROUNDCOLOR, fallback));
+  return window_color(hwnd_, PP_FOREGROUNDCOLORINDEX,
+                      window_color(hwnd_, PP_FOREGROUNDCOLOR, fallback));
 }
 
 Rgb Painter::background(Rgb fallback) const {
-  return window_color(hwnd_, PP_BACKGROUNDCOLORINDEX, window_color(hwnd_, PP_BACKGROUNDCOLOR, fallback));
+  return window_color(hwnd_, PP_BACKGROUNDCOLORINDEX,
+                      window_color(hwnd_, PP_BACKGROUNDCOLOR, fallback));
 }
 
 void Painter::fill(const RECTL& r, Rgb c) {
@@ -161,7 +166,8 @@ void Painter::focus_rect(const RECTL& r) {
   }
 }
 
-LONG Painter::text(const RECTL& r, std::string_view value, Rgb c, ULONG dt, std::string_view font_name) {
+LONG Painter::text(const RECTL& r, std::string_view value, Rgb c, ULONG dt,
+                   std::string_view font_name) {
   if (!cr_ || value.empty()) return 0;
   std::string name = font_name.empty() ? font() : std::string(font_name);
   PangoLayout* layout = pango_cairo_create_layout(cr_);
@@ -178,20 +184,24 @@ LONG Painter::text(const RECTL& r, std::string_view value, Rgb c, ULONG dt, std:
     pango_layout_set_width(layout, std::max<LONG>(1, width) * PANGO_SCALE);
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
   }
-  pango_layout_set_alignment(layout, (dt & DT_CENTER) ? PANGO_ALIGN_CENTER
+  pango_layout_set_alignment(layout, (dt & DT_CENTER)  ? PANGO_ALIGN_CENTER
                                      : (dt & DT_RIGHT) ? PANGO_ALIGN_RIGHT
                                                        : PANGO_ALIGN_LEFT);
   int text_w = 0, text_h = 0;
   pango_layout_get_pixel_size(layout, &text_w, &text_h);
   double x = r.xLeft;
   if (!(dt & DT_WORDBREAK)) {
-    if (dt & DT_CENTER) x = r.xLeft + (width - text_w) / 2;
-    else if (dt & DT_RIGHT) x = r.xRight - text_w;
+    if (dt & DT_CENTER)
+      x = r.xLeft + (width - text_w) / 2;
+    else if (dt & DT_RIGHT)
+      x = r.xRight - text_w;
   }
   LONG box_h = r.yTop - r.yBottom;
   double top = dy(r.yTop);
-  if (dt & DT_VCENTER) top += (box_h - text_h) / 2;
-  else if (dt & DT_BOTTOM) top += box_h - text_h;
+  if (dt & DT_VCENTER)
+    top += (box_h - text_h) / 2;
+  else if (dt & DT_BOTTOM)
+    top += box_h - text_h;
   cairo_save(cr_);
   device_rect(cr_, height_, r);
   cairo_clip(cr_);
@@ -203,9 +213,11 @@ LONG Painter::text(const RECTL& r, std::string_view value, Rgb c, ULONG dt, std:
   return text_h;
 }
 
-void Painter::text_line(LONG x, LONG top, std::string_view value, Rgb c, std::string_view font_name) {
+void Painter::text_line(LONG x, LONG top, std::string_view value, Rgb c,
+                        std::string_view font_name) {
   LONG h = line_height(font_name.empty() ? font() : std::string(font_name));
-  text(RECTL{x, top - h, std::max<LONG>(x + 1, width_ + 10000), top}, value, c, DT_LEFT | DT_TOP, font_name);
+  text(RECTL{x, top - h, std::max<LONG>(x + 1, width_ + 10000), top}, value, c, DT_LEFT | DT_TOP,
+       font_name);
 }
 
 void Painter::fill_triangle(POINTL a, POINTL b, POINTL c, Rgb color) {
@@ -250,7 +262,8 @@ bool fill_rect(HWND hwnd, const RECTL& r, LONG color_index) {
   return true;
 }
 
-bool draw_bitmap(HWND hwnd, HBITMAP hbm, const RECTL* source, const POINTL* at, const RECTL* stretch_to) {
+bool draw_bitmap(HWND hwnd, HBITMAP hbm, const RECTL* source, const POINTL* at,
+                 const RECTL* stretch_to) {
   cairo_t* cr = render_target(hwnd);
   if (!cr) return false;
   std::optional<DecodedBitmap> picture = pm_bitmap_image(hbm);
@@ -266,15 +279,17 @@ bool draw_bitmap(HWND hwnd, HBITMAP hbm, const RECTL* source, const POINTL* at, 
     part.width = s.xRight - s.xLeft;
     part.height = s.yTop - s.yBottom;
     for (LONG y = picture->height - s.yTop; y < picture->height - s.yBottom; ++y)
-      for (LONG x = s.xLeft; x < s.xRight; ++x) part.pixels.push_back(picture->pixels[y * picture->width + x]);
+      for (LONG x = s.xLeft; x < s.xRight; ++x)
+        part.pixels.push_back(picture->pixels[y * picture->width + x]);
     picture = std::move(part);
   }
   LONG height = window_height(hwnd);
   if (stretch_to) {
-    draw_image(cr, *picture, stretch_to->xLeft, height - stretch_to->yTop, stretch_to->xRight - stretch_to->xLeft,
-               stretch_to->yTop - stretch_to->yBottom);
+    draw_image(cr, *picture, stretch_to->xLeft, height - stretch_to->yTop,
+               stretch_to->xRight - stretch_to->xLeft, stretch_to->yTop - stretch_to->yBottom);
   } else if (at) {
-    draw_image(cr, *picture, at->x, height - at->y - picture->height, picture->width, picture->height);
+    draw_image(cr, *picture, at->x, height - at->y - picture->height, picture->width,
+               picture->height);
   }
   return true;
 }

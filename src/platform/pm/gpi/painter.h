@@ -37,9 +37,9 @@ class Painter {
   Rgb background(Rgb fallback) const;
 
   void fill(const RECTL& r, Rgb c);
-  void outline(const RECTL& r, Rgb c);           // a one-pixel frame just inside r
-  void hline(LONG x0, LONG x1, LONG y, Rgb c);   // pixels x0 .. x1 - 1 of row y
-  void vline(LONG x, LONG y0, LONG y1, Rgb c);   // pixels y0 .. y1 - 1 of column x
+  void outline(const RECTL& r, Rgb c);          // a one-pixel frame just inside r
+  void hline(LONG x0, LONG x1, LONG y, Rgb c);  // pixels x0 .. x1 - 1 of row y
+  void vline(LONG x, LONG y0, LONG y1, Rgb c);  // pixels y0 .. y1 - 1 of column x
   // A 3-D edge `width` pixels wide inside r: raised is white above and left, dark grey
   // below and right; sunken the other way round.
   void bevel(const RECTL& r, bool raised, int width = 1);
@@ -77,6 +77,7 @@ class Painter {
 // Drawing for the PM calls that take a presentation space (WinFillRect, WinDrawBitmap):
 // they reach the window's render target the same way. False when nothing is rendering.
 bool fill_rect(HWND hwnd, const RECTL& r, LONG color_index);
-bool draw_bitmap(HWND hwnd, HBITMAP hbm, const RECTL* source, const POINTL* at, const RECTL* stretch_to);
+bool draw_bitmap(HWND hwnd, HBITMAP hbm, const RECTL* source, const POINTL* at,
+                 const RECTL* stretch_to);
 
 }  // namespace pmsfx::gpi

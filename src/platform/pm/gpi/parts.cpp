@@ -23,10 +23,20 @@ void arrow(Painter& p, const RECTL& r, Arrow direction, Rgb color) {
   LONG cx = (r.xLeft + r.xRight) / 2, cy = (r.yBottom + r.yTop) / 2;
   LONG s = std::max<LONG>(2, std::min(r.xRight - r.xLeft, r.yTop - r.yBottom) / 4);
   switch (direction) {
-    case Arrow::up: p.fill_triangle({cx - s, cy - s / 2}, {cx + s + 1, cy - s / 2}, {cx, cy + s / 2 + 1}, color); break;
-    case Arrow::down: p.fill_triangle({cx - s, cy + s / 2 + 1}, {cx + s + 1, cy + s / 2 + 1}, {cx, cy - s / 2}, color); break;
-    case Arrow::left: p.fill_triangle({cx + s / 2 + 1, cy - s}, {cx + s / 2 + 1, cy + s + 1}, {cx - s / 2, cy}, color); break;
-    case Arrow::right: p.fill_triangle({cx - s / 2, cy - s}, {cx - s / 2, cy + s + 1}, {cx + s / 2 + 1, cy}, color); break;
+    case Arrow::up:
+      p.fill_triangle({cx - s, cy - s / 2}, {cx + s + 1, cy - s / 2}, {cx, cy + s / 2 + 1}, color);
+      break;
+    case Arrow::down:
+      p.fill_triangle({cx - s, cy + s / 2 + 1}, {cx + s + 1, cy + s / 2 + 1}, {cx, cy - s / 2},
+                      color);
+      break;
+    case Arrow::left:
+      p.fill_triangle({cx + s / 2 + 1, cy - s}, {cx + s / 2 + 1, cy + s + 1}, {cx - s / 2, cy},
+                      color);
+      break;
+    case Arrow::right:
+      p.fill_triangle({cx - s / 2, cy - s}, {cx - s / 2, cy + s + 1}, {cx + s / 2 + 1, cy}, color);
+      break;
   }
 }
 
@@ -63,7 +73,8 @@ void horizontal_scroll_bar(Painter& p, const RECTL& r, LONG first, LONG visible,
   LONG thumb = std::max<LONG>(8, track * visible / total);
   LONG range = std::max<LONG>(1, total - visible);
   LONG offset = (track - thumb) * std::clamp<LONG>(first, 0, range) / range;
-  button_face(p, RECTL{left.xRight + offset, r.yBottom, left.xRight + offset + thumb, r.yTop}, false);
+  button_face(p, RECTL{left.xRight + offset, r.yBottom, left.xRight + offset + thumb, r.yTop},
+              false);
 }
 
 bool system_icon(Painter& p, const RECTL& r, LONG sptr) {
@@ -75,21 +86,27 @@ bool system_icon(Painter& p, const RECTL& r, LONG sptr) {
       p.fill_circle(cx, cy, radius, Rgb{0, 0, 255});
       p.fill_circle(cx, cy + radius / 2, radius / 7 + 1, kWhite);
       p.fill(RECTL{static_cast<LONG>(cx - radius / 7), static_cast<LONG>(cy - radius * 0.6),
-                   static_cast<LONG>(cx + radius / 7) + 1, static_cast<LONG>(cy + radius * 0.25)}, kWhite);
+                   static_cast<LONG>(cx + radius / 7) + 1, static_cast<LONG>(cy + radius * 0.25)},
+             kWhite);
       return true;
     case SPTR_ICONQUESTION:
       p.fill_circle(cx, cy, radius, Rgb{0, 0, 255});
       p.text(mark, "?", kWhite, DT_CENTER | DT_VCENTER, "18.WarpSans Bold");
       return true;
     case SPTR_ICONWARNING:
-      p.fill_triangle({r.xLeft + 1, r.yBottom + 2}, {r.xRight - 1, r.yBottom + 2}, {static_cast<LONG>(cx), r.yTop - 1}, kBlack);
-      p.fill_triangle({r.xLeft + 4, r.yBottom + 4}, {r.xRight - 4, r.yBottom + 4}, {static_cast<LONG>(cx), r.yTop - 6}, Rgb{255, 255, 0});
-      p.text(RECTL{r.xLeft, r.yBottom + 2, r.xRight, r.yTop - 4}, "!", kBlack, DT_CENTER | DT_VCENTER, "16.WarpSans Bold");
+      p.fill_triangle({r.xLeft + 1, r.yBottom + 2}, {r.xRight - 1, r.yBottom + 2},
+                      {static_cast<LONG>(cx), r.yTop - 1}, kBlack);
+      p.fill_triangle({r.xLeft + 4, r.yBottom + 4}, {r.xRight - 4, r.yBottom + 4},
+                      {static_cast<LONG>(cx), r.yTop - 6}, Rgb{255, 255, 0});
+      p.text(RECTL{r.xLeft, r.yBottom + 2, r.xRight, r.yTop - 4}, "!", kBlack,
+             DT_CENTER | DT_VCENTER, "16.WarpSans Bold");
       return true;
     case SPTR_ICONERROR:
       p.fill_circle(cx, cy, radius, Rgb{255, 0, 0});
-      p.fill(RECTL{static_cast<LONG>(cx - radius * 0.6), static_cast<LONG>(cy - radius / 6),
-                   static_cast<LONG>(cx + radius * 0.6) + 1, static_cast<LONG>(cy + radius / 6) + 1}, kWhite);
+      p.fill(
+          RECTL{static_cast<LONG>(cx - radius * 0.6), static_cast<LONG>(cy - radius / 6),
+                static_cast<LONG>(cx + radius * 0.6) + 1, static_cast<LONG>(cy + radius / 6) + 1},
+          kWhite);
       return true;
     case SPTR_FOLDER:
       folder_glyph(p, RECTL{r.xLeft + 2, r.yBottom + 4, r.xRight - 2, r.yTop - 4});

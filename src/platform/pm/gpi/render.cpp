@@ -58,7 +58,8 @@ void paint_frame(HWND hwnd) {
     p.bevel(r, true, 1);
     p.hline(r.xLeft, r.xRight, r.yBottom, kBlack);
     p.vline(r.xRight - 1, r.yBottom, r.yTop, kBlack);
-    RECTL inner{r.xLeft + width - 1, r.yBottom + width - 1, r.xRight - width + 1, r.yTop - width + 1};
+    RECTL inner{r.xLeft + width - 1, r.yBottom + width - 1, r.xRight - width + 1,
+                r.yTop - width + 1};
     p.bevel(inner, false, 1);
   } else if (style & FS_BORDER) {
     p.outline(r, kBlack);
@@ -79,7 +80,8 @@ void paint_titlebar(HWND hwnd) {
 void paint_sysmenu(Painter& p) {
   button_face(p, p.rect(), false);
   // The frame's icon when it has one, else the bar that stands for the system menu.
-  HPOINTER icon = static_cast<HPOINTER>(LONGFROMMR(WinSendMsg(frame_of(p.hwnd()), WM_QUERYICON, 0, 0)));
+  HPOINTER icon =
+      static_cast<HPOINTER>(LONGFROMMR(WinSendMsg(frame_of(p.hwnd()), WM_QUERYICON, 0, 0)));
   std::optional<DecodedBitmap> image = icon ? pm_pointer_image(icon) : std::nullopt;
   if (image) {
     p.image_stretched(*image, RECTL{2, 2, p.width() - 2, p.height() - 2});
@@ -115,8 +117,12 @@ void paint_minmax(Painter& p) {
 void paint_menu(HWND hwnd) {
   Painter p(hwnd);
   switch (pm_window_id(hwnd)) {
-    case FID_SYSMENU: paint_sysmenu(p); break;
-    case FID_MINMAX: paint_minmax(p); break;
+    case FID_SYSMENU:
+      paint_sysmenu(p);
+      break;
+    case FID_MINMAX:
+      paint_minmax(p);
+      break;
     default:
       p.fill(p.rect(), kPaleGray);
       p.bevel(p.rect(), true, 1);
@@ -127,25 +133,34 @@ void paint_menu(HWND hwnd) {
 void paint_scrollbar(HWND hwnd) {
   Painter p(hwnd);
   MRESULT range = WinSendMsg(hwnd, SBM_QUERYRANGE, 0, 0);
-  LONG first = static_cast<SHORT>(SHORT1FROMMR(range)), last = static_cast<SHORT>(SHORT2FROMMR(range));
+  LONG first = static_cast<SHORT>(SHORT1FROMMR(range)),
+       last = static_cast<SHORT>(SHORT2FROMMR(range));
   LONG pos = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(hwnd, SBM_QUERYPOS, 0, 0)));
   LONG total = std::max<LONG>(0, last - first) + 1;
-  if (pm_window_style(hwnd) & SBS_VERT) vertical_scroll_bar(p, p.rect(), pos - first, 1, total);
-  else horizontal_scroll_bar(p, p.rect(), pos - first, 1, total);
+  if (pm_window_style(hwnd) & SBS_VERT)
+    vertical_scroll_bar(p, p.rect(), pos - first, 1, total);
+  else
+    horizontal_scroll_bar(p, p.rect(), pos - first, 1, total);
 }
 
 void paint(HWND hwnd) {
   std::string name = class_of(hwnd);
-  if (name == WC_FRAME) paint_frame(hwnd);
-  else if (name == WC_TITLEBAR) paint_titlebar(hwnd);
-  else if (name == WC_MENU) paint_menu(hwnd);
-  else if (name == WC_SCROLLBAR) paint_scrollbar(hwnd);
-  else WinSendMsg(hwnd, WM_PAINT, nullptr, nullptr);
+  if (name == WC_FRAME)
+    paint_frame(hwnd);
+  else if (name == WC_TITLEBAR)
+    paint_titlebar(hwnd);
+  else if (name == WC_MENU)
+    paint_menu(hwnd);
+  else if (name == WC_SCROLLBAR)
+    paint_scrollbar(hwnd);
+  else
+    WinSendMsg(hwnd, WM_PAINT, nullptr, nullptr);
 }
 
 bool is_frame_control(HWND hwnd) {
   USHORT id = pm_window_id(hwnd);
-  return id >= FID_SYSMENU && id <= FID_HORZSCROLL && class_of(WinQueryWindow(hwnd, QW_PARENT)) == WC_FRAME;
+  return id >= FID_SYSMENU && id <= FID_HORZSCROLL &&
+         class_of(WinQueryWindow(hwnd, QW_PARENT)) == WC_FRAME;
 }
 
 struct Box {
@@ -154,7 +169,8 @@ struct Box {
 };
 
 Box intersect(const Box& a, const Box& b) {
-  return Box{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  return Box{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+             std::min(a.bottom, b.bottom)};
 }
 
 // Paints `hwnd`, whose top-left corner is at device (left, top), clipped to `clip`, then its
@@ -166,7 +182,8 @@ void render_tree(cairo_t* cr, HWND hwnd, double left, double top, const Box& cli
   Box visible = intersect(self, clip);
   if (visible.empty()) return;
   cairo_save(cr);
-  cairo_rectangle(cr, visible.left, visible.top, visible.right - visible.left, visible.bottom - visible.top);
+  cairo_rectangle(cr, visible.left, visible.top, visible.right - visible.left,
+                  visible.bottom - visible.top);
   cairo_clip(cr);
   cairo_translate(cr, left, top);
   {
@@ -209,7 +226,8 @@ cairo_surface_t* render_to_surface(HWND hwnd) {
   cairo_t* cr = cairo_create(surface);
   cairo_set_source_rgb(cr, kPaleGray.r / 255.0, kPaleGray.g / 255.0, kPaleGray.b / 255.0);
   cairo_paint(cr);
-  render_tree(cr, hwnd, 0, 0, Box{0, 0, static_cast<double>(swp.cx), static_cast<double>(swp.cy)}, 0);
+  render_tree(cr, hwnd, 0, 0, Box{0, 0, static_cast<double>(swp.cx), static_cast<double>(swp.cy)},
+              0);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   return surface;
@@ -226,9 +244,12 @@ bool render_window(HWND top) {
     return false;
   }
   std::lock_guard lock(shared->lock);
-  if (shared->cairo_surface && shared->release_surface) shared->release_surface(shared->cairo_surface);
+  if (shared->cairo_surface && shared->release_surface)
+    shared->release_surface(shared->cairo_surface);
   shared->cairo_surface = surface;
-  shared->release_surface = [](void* s) { cairo_surface_destroy(static_cast<cairo_surface_t*>(s)); };
+  shared->release_surface = [](void* s) {
+    cairo_surface_destroy(static_cast<cairo_surface_t*>(s));
+  };
   shared->width = cairo_image_surface_get_width(surface);
   shared->height = cairo_image_surface_get_height(surface);
   ++shared->generation;
