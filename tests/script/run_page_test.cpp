@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "../payload/payload_test_util.h"
+#include "archive/ace_encoder.h"
+#include "common/messages.h"
 #include "install/run_state.h"
 #include "platform/cp/cp.h"
 #include "script/page_buttons.h"
 #include "script/script_args.h"
 #include "script/script_host.h"
 #include "startup/payload/payload_reader.h"
+#include "startup/payload/payload_writer.h"
 
 namespace pmsfx {
 namespace {
@@ -68,6 +71,7 @@ class RunPageTest : public ::testing::Test {
     set_page_loader(nullptr);
     clear_page_buttons();
     install_window = 0;
+    set_message_title(nullptr);
   }
 };
 
@@ -127,7 +131,7 @@ TEST_F(RunPageTest, LongResultsAndIncorrectCalls) {
   pages["p.cmd"] =
       "call test_record length(test_long())\r\n"
       "call inst_setbutton 5, 'a.cmd'\r\n"
-      "x = bk_box_new(0, 5)\r\n"  // still answers an incorrect call: the script ends here
+      "x = bk_bitmapfile_new(1, 2)\r\n"  // an incorrect call: the script ends here
       "call inst_setbutton 6, 'b.cmd'\r\n";
   run_page("p.cmd");
   EXPECT_EQ(recorded, std::vector<std::string>{"300"});
@@ -152,6 +156,38 @@ TEST_F(RunPageTest, PageButtonsKeepOrderCutLongNamesAndDropBeyondTwenty) {
 TEST_F(RunPageTest, ExitInAnyCaseEndsTheProgramWith0) {
   for (const char* name : {"exit", "EXIT", "Exit"})
     EXPECT_EXIT(run_page(name), ::testing::ExitedWithCode(0), "") << name;
+}
+
+// The page as an installer carries it: a file in the archive of package 0.
+TEST_F(RunPageTest, WithoutAFakeThePageComesFromPackageZero) {
+  set_page_loader(nullptr);
+  std::string archive;
+  EncoderOptions options;
+  options.solid = false;
+  AceEncoder encoder(
+      [&](const std::uint8_t* data, std::size_t n) {
+        archive.append(reinterpret_cast<const char*>(data), n);
+        return true;
+      },
+      options);
+  std::string page =
+      "parse arg w\r\ncall test_record 'from package 0', w, INSTALLER_APPLICATION\r\n";
+  std::string other = "call test_record 'wrong page'\r\n";
+  ASSERT_TRUE(encoder.add_buffer(
+      {"other.cmd"}, {reinterpret_cast<const std::uint8_t*>(other.data()), other.size()}));
+  ASSERT_TRUE(encoder.add_buffer(
+      {"PAGE1.CMD"}, {reinterpret_cast<const std::uint8_t*>(page.data()), page.size()}));
+  ASSERT_TRUE(encoder.finish()) << encoder.error();
+  PayloadHeader header = payload_header;
+  header.package_count = 1;
+  header.package_names = {"Support"};
+  test::TempFile setup("image" + payload_bytes(header, {{2, archive}}));
+  ASSERT_TRUE(open_payload_file(setup.path().c_str()));
+  ASSERT_EQ(load_header(), 1);
+  install_window = 12;
+  run_page("page1.cmd");
+  close_payload_file();
+  EXPECT_EQ(recorded, (std::vector<std::string>{"from package 0", "12", "Sample"}));
 }
 
 TEST_F(RunPageTest, APageFileInTheCurrentDirectoryIsDeletedAfterwards) {
