@@ -1,8 +1,63 @@
-#include "startup/startup.h"
+#include "startup/page_flow.h"
+
+#include <cstring>
+
+#include "install/destination.h"
+#include "platform/cp/cp.h"
+#include "script/page_buttons.h"
+#include "script/script_host.h"
+#include "toolkit/toolkit.h"
 
 namespace pmsfx {
 
-// Nothing to show yet: the toolkit, the script host and the first page come here.
-int run_page_flow() { return 0; }
+int run_page_flow(HAB anchor) {
+  bk_init(0);
+  register_destination_handler();
+  set_page_loader(&hook_extract_to_memory);
+  register_script_functions();
+  run_page(kFirstPage);
+  bk_main_loop(anchor, installer_hook);
+  deregister_script_functions();
+  return 0;
+}
+
+bool change_page(std::uint16_t id) {
+  const PageButton* match = nullptr;
+  for (const PageButton& button : page_buttons) {
+    if (button.id != 0 && button.id == static_cast<std::int32_t>(id)) {
+      match = &button;
+      break;
+    }
+  }
+  if (match == nullptr) return false;
+  // Running the page clears page_buttons, so the name is kept here.
+  char page[kPageNameCapacity];
+  std::memcpy(page, match->page, sizeof page);
+  page[kPageNameCapacity - 1] = '\0';
+  hook_extract_to_temp(page);
+  run_page(page);
+  DosDelete(page);
+  return true;
+}
+
+std::int32_t installer_hook(HWND, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_COMMAND:
+      change_page(SHORT1FROMMP(mp1));
+      break;
+    case WM_CONTROL:
+      hook_chooser_control(mp1, mp2);
+      break;
+    case WM_USER:
+      hook_progress();
+      break;
+    case WM_USER + 1:
+      hook_run_end();
+      break;
+    default:
+      break;
+  }
+  return kHookNotHandled;
+}
 
 }  // namespace pmsfx

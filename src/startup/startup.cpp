@@ -2,11 +2,40 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "common/messages.h"
+#include "platform/pm/pm.h"
+#include "startup/host_options.h"
+#include "startup/message_box_sink.h"
+#include "startup/page_flow.h"
 #include "startup/payload/payload_reader.h"
 #include "startup/payload/variables.h"
+#include "startup/response/response_player.h"
 
 namespace pmsfx {
+namespace {
+
+// A response run reads its steps before anything is shown; a file that cannot be played
+// ends the program at once.
+void start_response_player() {
+  if (host_options.response_file.empty()) return;
+  std::vector<response::Step> steps;
+  std::string message;
+  if (!response::load_response_file(host_options.response_file, steps, message)) {
+    std::fprintf(stderr, "pmsfx-stub: %s\n", message.c_str());
+    fatal_exit(response::kResponseExitCode);
+  }
+  response::PlayerSettings settings;
+  settings.file_name = host_options.response_file;
+  settings.headless = host_options.display == DisplayMode::headless;
+  response::start_player(std::move(steps), std::move(settings));
+}
+
+}  // namespace
 
 const char* own_executable_path(const char* start_path, const char* fallback) {
   if (start_path && *start_path && access(start_path, R_OK) == 0) return start_path;
@@ -29,9 +58,15 @@ void start_up(const char* executable_path) {
 }
 
 int installer_main(const char* start_path) {
-  // The window system for the main thread comes first once the page flow needs it.
+  HAB anchor = WinInitialize(0);
+  HMQ queue = WinCreateMsgQueue(anchor, 0);
+  install_pm_message_sink();
+  start_response_player();
   start_up(own_executable_path(start_path));
-  return run_page_flow();
+  int code = run_page_flow(anchor);
+  WinDestroyMsgQueue(queue);
+  WinTerminate(anchor);
+  return code;
 }
 
 }  // namespace pmsfx

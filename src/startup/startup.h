@@ -1,5 +1,5 @@
-// The installer's entry: start-up (own executable, payload header, install path, boot
-// drive) and the hand-over to the page flow.
+// The installer's entry: start-up (window system, own executable, payload header, install
+// path, boot drive), the hand-over to the page flow and the end.
 #pragma once
 
 namespace pmsfx {
@@ -14,11 +14,9 @@ const char* own_executable_path(const char* start_path, const char* fallback = "
 // install_path and applies the boot drive. Returns only on success.
 void start_up(const char* executable_path);
 
-// The page flow after start-up (toolkit, script functions, first page, message loop);
-// returns the program's exit code.
-int run_page_flow();
-
-// The whole program after the host is set up: window system, start-up, page flow, end.
+// The whole program after the host is set up: the main thread's anchor block and queue, the
+// message boxes, the response player when host_options names a file, start-up, the page flow
+// (page_flow.h), and the end. Returns the exit code.
 int installer_main(const char* start_path);
 
 }  // namespace pmsfx

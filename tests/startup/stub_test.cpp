@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../payload/payload_test_util.h"
+#include "archive/ace_encoder.h"
 #include "platform/cp/cp.h"
 #include "platform/wps/wps.h"
 #include "startup/payload/payload_writer.h"
@@ -62,7 +63,28 @@ class StubTest : public ::testing::Test {
     header.default_path = "C:\\APPS\\SAMPLE";
     header.package_count = 1;
     header.package_names = {"Support"};
-    std::ofstream(setup, std::ios::binary | std::ios::app) << payload_bytes(header, {{0, ""}});
+    // A first page with a window, which the response file in the work folder closes.
+    std::string archive;
+    EncoderOptions options;
+    options.solid = false;
+    AceEncoder encoder(
+        [&](const std::uint8_t* data, std::size_t n) {
+          archive.append(reinterpret_cast<const char*>(data), n);
+          return true;
+        },
+        options);
+    std::string page =
+        "frame = bk_window_new(HWND_DESKTOP, 'Start', BK_FCF_TITLEBAR + BK_FCF_SYSMENU)\r\n"
+        "call bk_window_show frame\r\n";
+    EntryMeta meta;
+    meta.name = "page1.cmd";
+    EXPECT_TRUE(encoder.add_buffer(
+        meta, {reinterpret_cast<const std::uint8_t*>(page.data()), page.size()}));
+    EXPECT_TRUE(encoder.finish());
+    std::ofstream(setup, std::ios::binary | std::ios::app)
+        << payload_bytes(header, {{1, archive}});
+    std::ofstream(work_ / "close.txt") << "close\n";
+    std::ofstream(work_ / "c" / "close.txt") << "close\n";
     fs::permissions(setup, fs::perms::owner_all);
     return setup;
   }
@@ -96,16 +118,17 @@ TEST_F(StubTest, TheProgramImageHoldsNeitherMarkerInPlainForm) {
 TEST_F(StubTest, TheBareStubHasNoPayload) {
   Outcome outcome = run(stub_, "--drives C=c");
   EXPECT_EQ(outcome.code, 2);
-  EXPECT_EQ(outcome.err, ": Could not find Rirorurerevuz header in executable.\n");
+  // Shown headless as a message box without a title.
+  EXPECT_EQ(outcome.err, "Could not find Rirorurerevuz header in executable.\n");
 }
 
 TEST_F(StubTest, AnInstallerStartsUpOnTheMappedDrives) {
   fs::path setup = make_installer();
-  Outcome outcome = run(setup, "--drives C=c,E=c --boot-drive E");
+  Outcome outcome = run(setup, "--drives C=c,E=c --boot-drive E --response close.txt");
   EXPECT_EQ(outcome.code, 0) << outcome.err;
   // Started through a name that is not a file: found through the running executable.
   std::string command = "cd '" + (work_ / "c").string() + "' && PATH='" + work_.string() +
-                        "' setup --drives C=. >/dev/null 2>&1";
+                        "' setup --drives C=. --response close.txt >/dev/null 2>&1";
   int status = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
