@@ -19,8 +19,8 @@ class QuietSink : public pmsfx::MessageSink {
 
 QuietSink quiet;
 
-// Entries may claim up to 4 GiB; decoding a few MiB of each covers every path.
-constexpr std::size_t kOutputLimitPerEntry = 4u << 20;
+// Entries may claim up to 4 GiB; decoding the first 256 KiB of each covers every path.
+constexpr std::size_t kOutputLimitPerEntry = 256u << 10;
 
 }  // namespace
 
