@@ -329,6 +329,20 @@ TEST_F(RenderTest, MessageBoxesShowTheIconOfTheirStyle) {
   }
 }
 
+TEST_F(RenderTest, PaintsAfterAChangeMarkTheSurfaceOutOfDate) {
+  HWND slider = child(WC_SLIDER, SLS_READONLY | SLS_RIBBONSTRIP, "", 20, 40, 300, 24);
+  pump();
+  render();
+  pump();
+  EXPECT_FALSE(gpi::needs_render(frame_));
+  WinSendMsg(slider, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_RANGEVALUE),
+             MPFROMLONG(100));
+  pump();  // the slider's WM_PAINT comes from its invalidation
+  EXPECT_TRUE(gpi::needs_render(frame_));
+  render();
+  EXPECT_FALSE(gpi::needs_render(frame_));
+}
+
 TEST_F(RenderTest, PngHasTheWindowsExactSize) {
   std::string path = (std::filesystem::temp_directory_path() /
                       ("pmsfx_render_" + std::to_string(getpid()) + ".png"))

@@ -89,6 +89,7 @@ Painter::Painter(HWND hwnd) : hwnd_(hwnd) {
   width_ = rect.xRight - rect.xLeft;
   height_ = rect.yTop - rect.yBottom;
   cr_ = render_target(hwnd);
+  if (!cr_) note_paint_outside_render(hwnd);
   if (cr_) {
     cairo_save(cr_);
     // Hard edges, as PM draws: every pixel one colour of the scheme.
@@ -255,7 +256,10 @@ void Painter::image_stretched(const DecodedBitmap& picture, const RECTL& r) {
 
 bool fill_rect(HWND hwnd, const RECTL& r, LONG color_index) {
   cairo_t* cr = render_target(hwnd);
-  if (!cr) return false;
+  if (!cr) {
+    note_paint_outside_render(hwnd);
+    return false;
+  }
   set_color(cr, rgb_of_index(color_index, kWhite));
   device_rect(cr, window_height(hwnd), r);
   cairo_fill(cr);
@@ -265,7 +269,10 @@ bool fill_rect(HWND hwnd, const RECTL& r, LONG color_index) {
 bool draw_bitmap(HWND hwnd, HBITMAP hbm, const RECTL* source, const POINTL* at,
                  const RECTL* stretch_to) {
   cairo_t* cr = render_target(hwnd);
-  if (!cr) return false;
+  if (!cr) {
+    note_paint_outside_render(hwnd);
+    return false;
+  }
   std::optional<DecodedBitmap> picture = pm_bitmap_image(hbm);
   if (!picture) return false;
   if (source) {

@@ -207,7 +207,25 @@ void render_tree(cairo_t* cr, HWND hwnd, double left, double top, const Box& cli
   }
 }
 
+std::mutex g_stale_lock;
+std::unordered_map<HWND, bool>& stale() {
+  static auto* table = new std::unordered_map<HWND, bool>;
+  return *table;
+}
+
 }  // namespace
+
+bool needs_render(HWND top) {
+  std::lock_guard lock(g_stale_lock);
+  auto it = stale().find(top);
+  return it != stale().end() && it->second;
+}
+
+void note_paint_outside_render(HWND hwnd) {
+  HWND top = pm_top_level(hwnd);
+  std::lock_guard lock(g_stale_lock);
+  stale()[top] = true;
+}
 
 cairo_t* render_target(HWND hwnd) {
   std::lock_guard lock(g_targets_lock);
@@ -234,6 +252,10 @@ cairo_surface_t* render_to_surface(HWND hwnd) {
 }
 
 bool render_window(HWND top) {
+  {
+    std::lock_guard lock(g_stale_lock);
+    stale()[top] = false;
+  }
   // Drawn into a surface of its own first: the paints run on the windows' threads, and the
   // shared surface is locked only for the exchange.
   cairo_surface_t* surface = render_to_surface(top);

@@ -26,6 +26,13 @@ cairo_surface_t* render_to_surface(HWND hwnd);
 // Renders `hwnd` (any window) and writes a PNG exactly the window's size. False on failure.
 bool write_window_png(HWND hwnd, const std::string& path);
 
+// Whether a window of `top`'s tree has painted since `top` was last rendered (its WM_PAINT
+// came from an invalidation, outside a render): the surface is then out of date, and a live
+// display renders again.
+bool needs_render(HWND top);
+// Notes that `hwnd` painted outside a render (called by the paint entry points).
+void note_paint_outside_render(HWND hwnd);
+
 // The render target of `hwnd` while it is being rendered (null otherwise), with the
 // window's top-left corner at the origin and its visible part as the clip.
 cairo_t* render_target(HWND hwnd);
