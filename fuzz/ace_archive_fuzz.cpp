@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   reset_reader();
   reset_decoder();
   // A small dictionary keeps each run fast and makes wrapping common.
-  dictionary_bits_limit = size % 2 ? 10 : 20;
+  dictionary_bits_limit = size % 8 == 0 ? 20 : 10;
   set_archive_window(&source, 0, size);
   start_engine();
   if (locate_archive()) {
