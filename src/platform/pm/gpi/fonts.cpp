@@ -183,7 +183,9 @@ std::string to_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() * 2);
   for (unsigned char c : text) {
-    if (c < 0x80)
+    if (c == 0)
+      continue;  // a stray terminator inside a text shows nothing
+    else if (c < 0x80)
       out += static_cast<char>(c);
     else
       append_utf8(out, kCp850[c - 0x80]);
