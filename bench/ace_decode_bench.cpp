@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -91,7 +92,7 @@ void BM_AceDecode(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * corpus_size));
 }
-BENCHMARK(BM_AceDecode)->Arg(2048)->Arg(65536)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AceDecode)->Arg(2048)->Arg(65536)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_ZlibInflate(benchmark::State& state) {
   std::vector<unsigned char> out(1 << 16);
@@ -117,7 +118,31 @@ void BM_ZlibInflate(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * corpus_size));
 }
-BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// The fastest of the repetitions of each benchmark: on a shared machine the least disturbed
+// run is the fairest comparison.
+class FastestReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
+      double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+      std::string name = run.run_name.function_name;
+      if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+      double& best = fastest_[name];
+      if (best == 0 || seconds < best) best = seconds;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  double seconds(const std::string& name) const {
+    auto it = fastest_.find(name);
+    return it == fastest_.end() ? 0 : it->second;
+  }
+
+ private:
+  std::map<std::string, double> fastest_;
+};
 
 class QuietSink : public MessageSink {
  public:
@@ -145,7 +170,7 @@ int main(int argc, char** argv) {
   gzip6 = make_gzip6();
   std::printf("corpus %.1f MB in %zu files; ACE normal %.1f MB, gzip -6 %.1f MB\n",
               corpus_size / 1e6, corpus.size(), archive.size() / 1e6, gzip6.size() / 1e6);
-  RecordingReporter reporter;
+  FastestReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double inflate = reporter.seconds("BM_ZlibInflate");
   print_ratio("decode, 2048-byte blocks", reporter.seconds("BM_AceDecode/2048"), "inflate",
