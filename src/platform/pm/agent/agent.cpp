@@ -59,7 +59,8 @@ std::string control_state(HWND hwnd, const std::string& cls, ULONG style) {
       SHORT next = static_cast<SHORT>(
           SHORT1FROMMR(WinSendMsg(hwnd, LM_QUERYSELECTION, MPFROMSHORT(at), nullptr)));
       if (next == LIT_NONE || next <= at) break;
-      s += (first ? "" : ",") + std::to_string(next);
+      if (!first) s += ',';
+      s += std::to_string(next);
       first = false;
       at = next;
     }

@@ -174,7 +174,8 @@ ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ
                   border + 12 + button_h + 12, cx - 2 * border - 32 - icon_room, text_h, box, HWND_BOTTOM,
                   pmdlg::kMessageBoxTextId, nullptr, nullptr);
   if (icon) {
-    std::string name = "#" + std::to_string(icon);
+    std::string name = "#";
+    name += std::to_string(icon);
     WinCreateWindow(box, WC_STATIC, name.c_str(), WS_VISIBLE | SS_SYSICON, border + 16,
                     border + 12 + button_h + 12 + text_h - 32, 32, 32, box, HWND_BOTTOM, 0, nullptr, nullptr);
   }

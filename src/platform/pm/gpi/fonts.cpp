@@ -24,7 +24,7 @@ bool ends_with_word(std::string& face, std::string_view word) {
   if (face.size() <= word.size()) return false;
   std::string_view tail(face.data() + face.size() - word.size(), word.size());
   if (face[face.size() - word.size() - 1] != ' ' || !iequals_prefix(tail, word)) return false;
-  face.resize(face.size() - word.size() - 1);
+  face.erase(face.size() - word.size() - 1);
   return true;
 }
 
