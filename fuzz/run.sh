@@ -24,6 +24,7 @@ for target in "$dir"/bin/*_fuzz; do
   findings=$dir/findings/$name
   mkdir -p "$seeds" "$work" "$findings"
   if [[ $name == ace_archive_fuzz && -z $(ls -A "$seeds") ]]; then "$dir/bin/ace_seed_writer" "$seeds"; fi
+  if [[ -z $(ls -A "$seeds") ]]; then "$dir/bin/seed_writer" "$name" "$seeds"; fi
   echo "== $name for ${seconds}s"
   if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
        -artifact_prefix="$findings/" "$work" "$seeds"; then
