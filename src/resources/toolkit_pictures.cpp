@@ -106,24 +106,18 @@ Canvas draw_diskette_icon() {
   return c;
 }
 
-// A sheet of text with a green tick.
-Canvas draw_document_icon() {
+// A closed folder with a tab, as the directory chooser shows one per directory.
+Canvas draw_folder_icon() {
   Canvas c(kIconSize, kIconSize, kTransparent);
-  c.fill_polygon({{5, 1}, {20, 1}, {26, 7}, {26, 30}, {5, 30}}, kWhite);
-  c.fill_polygon({{20, 1}, {20, 7}, {26, 7}}, kPaleGray);
-  c.line({5, 1}, {20, 1}, 1, kBlack);
-  c.line({20, 1}, {26, 7}, 1, kBlack);
-  c.line({20, 1}, {20, 7}, 1, kDarkGray);
-  c.line({20, 7}, {26, 7}, 1, kDarkGray);
-  c.line({26, 7}, {26, 30}, 1, kBlack);
-  c.line({5, 30}, {26, 30}, 1, kBlack);
-  c.line({5, 1}, {5, 30}, 1, kBlack);
-  for (int y = 6; y <= 26; y += 3)
-    c.line({8, y + 0.5}, {y < 9 ? 17.0 : 23.0, y + 0.5}, 1, kDarkGray);
-  c.line({10, 19}, {15, 25}, 5, kDarkGreen);
-  c.line({15, 25}, {29, 9}, 5, kDarkGreen);
-  c.line({10, 19}, {15, 25}, 3, kGreen);
-  c.line({15, 25}, {29, 9}, 3, kGreen);
+  c.fill_polygon({{2, 7}, {11, 7}, {14, 10}, {29, 10}, {29, 27}, {2, 27}}, kOlive);  // back and tab
+  c.fill_polygon({{2, 13}, {30, 13}, {29, 27}, {2, 27}}, kYellow);                   // front
+  c.line({2, 13.5}, {30, 13.5}, 1, kWhite);                                           // lit edge
+  c.line({2, 7}, {11, 7}, 1, kBlack);
+  c.line({11, 7}, {14, 10}, 1, kBlack);
+  c.line({14, 10}, {29, 10}, 1, kBlack);
+  c.line({29, 10}, {29, 27}, 1, kBlack);
+  c.line({2, 27}, {29, 27}, 1, kBlack);
+  c.line({2, 7}, {2, 27}, 1, kBlack);
   return c;
 }
 
@@ -137,8 +131,8 @@ DecodedBitmap toolkit_icon(ULONG id) {
       return draw_installer_icon().to_bitmap();
     case kDisketteIconId:
       return draw_diskette_icon().to_bitmap();
-    case kDocumentIconId:
-      return draw_document_icon().to_bitmap();
+    case kFolderIconId:
+      return draw_folder_icon().to_bitmap();
     default:
       return {};
   }
@@ -146,7 +140,7 @@ DecodedBitmap toolkit_icon(ULONG id) {
 
 void register_toolkit_pictures() {
   pm_register_bitmap_resource(kPageBitmapId, page_bitmap());
-  for (ULONG id : {kInstallerIconId, kDisketteIconId, kDocumentIconId}) {
+  for (ULONG id : {kInstallerIconId, kDisketteIconId, kFolderIconId}) {
     pm_register_pointer_resource(id, toolkit_icon(id));
   }
 }

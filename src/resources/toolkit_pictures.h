@@ -1,6 +1,6 @@
 // The pictures the toolkit loads from the program's resources: bitmap 2001 (100 x 275, 16
 // colours), shown by bk_window_set_bitmap on the installer's pages, and the icons 2000 (the
-// installer), 3800 (a diskette) and 3810 (a document with a tick), loaded by
+// installer), 3800 (a diskette) and 3810 (a folder, the directory chooser's icon), loaded by
 // bk_window_set_icon. All of them are drawn by code.
 #pragma once
 
@@ -13,7 +13,7 @@ inline constexpr int kPageBitmapWidth = 100;
 inline constexpr int kPageBitmapHeight = 275;
 inline constexpr ULONG kInstallerIconId = 2000;
 inline constexpr ULONG kDisketteIconId = 3800;
-inline constexpr ULONG kDocumentIconId = 3810;
+inline constexpr ULONG kFolderIconId = 3810;
 inline constexpr int kIconSize = 32;
 
 DecodedBitmap page_bitmap();

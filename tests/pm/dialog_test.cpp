@@ -126,7 +126,8 @@ TEST_F(PmDialog, LoadedDialogKeepsItsWindowsUntilDestroyed) {
   SWP swp;
   WinQueryWindowPos(dlg, &swp);
   EXPECT_EQ(swp.cx, 356);
-  EXPECT_EQ(swp.cy, 124);
+  // The items' 62 units plus the title bar above them.
+  EXPECT_EQ(swp.cy, 124 + WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR));
   // Close from the system menu: the default processing turns it into the cancel command,
   // which the default dialog procedure dismisses with.
   WinPostMsg(dlg, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_MENU, FALSE));

@@ -244,7 +244,7 @@ TEST_F(Toolkit, WindowOperationsChangeTheWindowAndReturnThePlatformResult) {
 
 TEST_F(Toolkit, IconsLoadFromTheProgramsResources) {
   HWND frame = keep(bk_window_new(HWND_DESKTOP, "Icons", FCF_TITLEBAR | FCF_SYSMENU));
-  for (ULONG id : {kInstallerIconId, kDisketteIconId, kDocumentIconId}) {
+  for (ULONG id : {kInstallerIconId, kDisketteIconId, kFolderIconId}) {
     EXPECT_TRUE(LONGFROMMR(bk_window_set_icon(frame, id)));
     HPOINTER icon = static_cast<HPOINTER>(LONGFROMMR(WinSendMsg(frame, WM_QUERYICON, 0, 0)));
     EXPECT_EQ(pm_pointer_resource_id(icon), id);

@@ -1,6 +1,8 @@
 // The dialog manager: dialogs from templates, the modal loop, dismissal and the default
 // dialog procedure.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <mutex>
 
 #include "platform/pm/core/state.h"
@@ -55,6 +57,25 @@ HWND default_button(HWND dlg) {
   return found;
 }
 
+// The next (or previous) enabled, visible tab stop among the dialog's items after the one
+// that holds the focus, in the items' order, wrapping round; 0 when there is none.
+HWND next_tab_stop(HWND dlg, HWND focus, bool backwards) {
+  std::vector<HWND> stops;
+  HWND current = 0;
+  HENUM e = WinBeginEnumWindows(dlg);
+  while (HWND c = WinGetNextWindow(e)) {
+    ULONG style = WinQueryWindowULong(c, QWL_STYLE);
+    if (focus && (c == focus || WinIsChild(focus, c))) current = c;
+    if ((style & WS_TABSTOP) && (style & WS_VISIBLE) && !(style & WS_DISABLED)) stops.push_back(c);
+  }
+  WinEndEnumWindows(e);
+  if (stops.empty()) return 0;
+  auto at = std::find(stops.begin(), stops.end(), current);
+  if (at == stops.end()) return backwards ? stops.back() : stops.front();
+  std::size_t i = static_cast<std::size_t>(at - stops.begin());
+  return stops[backwards ? (i + stops.size() - 1) % stops.size() : (i + 1) % stops.size()];
+}
+
 struct DialogAnswererSlot {
   std::mutex m;
   agent::DialogAnswerer answerer;
@@ -104,11 +125,16 @@ HWND APIENTRY WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMOD
     return 0;
   }
   FRAMECDATA fcd{sizeof(FRAMECDATA), tmpl->frame_flags, 0, tmpl->id};
+  // The template's height counts the items' area only; the frame grows by its title bar so
+  // that no item (a question's first line, a top-row button) sits underneath it.
+  const bool has_title = (tmpl->frame_flags & (FCF_TITLEBAR | FCF_SYSMENU | FCF_MINMAX)) != 0;
+  const LONG title_height = has_title ? WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR) : 0;
   HWND dlg = WinCreateWindow(
       hwndParent ? hwndParent : HWND_DESKTOP, WC_FRAME, tmpl->title.c_str(),
       tmpl->style & ~WS_VISIBLE, pm_dialog_units_to_pixels_x(tmpl->x),
       pm_dialog_units_to_pixels_y(tmpl->y), pm_dialog_units_to_pixels_x(tmpl->cx),
-      pm_dialog_units_to_pixels_y(tmpl->cy), hwndOwner, HWND_TOP, tmpl->id, &fcd, nullptr);
+      pm_dialog_units_to_pixels_y(tmpl->cy) + title_height, hwndOwner, HWND_TOP, tmpl->id, &fcd,
+      nullptr);
   if (!dlg) return 0;
   pmdlg::make_dialog(dlg, pfnDlgProc ? pfnDlgProc : WinDefDlgProc);
   set_font(dlg, tmpl->font);
@@ -243,6 +269,11 @@ MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) 
         }
         if (vk == VK_ENTER || vk == VK_NEWLINE) {
           if (HWND b = default_button(hwndDlg)) WinSendMsg(b, BM_CLICK, nullptr, nullptr);
+          return MRFROMLONG(TRUE);
+        }
+        if (vk == VK_TAB || vk == VK_BACKTAB) {
+          if (HWND next = next_tab_stop(hwndDlg, WinQueryFocus(HWND_DESKTOP), vk == VK_BACKTAB))
+            WinSetFocus(HWND_DESKTOP, next);
           return MRFROMLONG(TRUE);
         }
       }
