@@ -64,7 +64,7 @@ bool append_to_memory(const std::uint8_t* bytes, std::size_t n) {
     capacity = std::max<std::size_t>(capacity, 4096);
     char* block = static_cast<char*>(std::malloc(capacity));
     if (!block) return false;
-    std::memcpy(block, memory.text, text_length);
+    if (memory.text) std::memcpy(block, memory.text, text_length);
     std::free(memory.text);
     memory.text = block;
     memory.capacity = capacity;
@@ -263,11 +263,12 @@ int extract_to_temp(const char* name) {
 char* extract_to_memory(const char* name, char* text, std::uint32_t* length) {
   single_file = 1;
   to_memory = 1;
-  memory = MemoryText{text, *length, 0};
+  // A length below 2 cannot describe a terminated text: take it as empty.
+  memory = MemoryText{text, text && *length >= 2 ? *length : 2, 0};
   extract_single(name);
   to_memory = 0;
   single_file = 0;
-  *length = memory.length;
+  if (memory.capacity != 0) *length = memory.length;  // unchanged when nothing was appended
   char* result = memory.text;
   memory = MemoryText{};
   return result;
