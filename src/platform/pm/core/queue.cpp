@@ -152,7 +152,9 @@ BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq) {
     }
   }
   destroy_thread_windows(t);
+  std::deque<std::function<void()>> dropped;  // released after the mutex
   std::lock_guard lock(g().m);
+  dropped.swap(t->calls);
   t->posted.clear();
   for (SentMessage* sm : t->incoming) {
     sm->done = true;
@@ -248,6 +250,7 @@ BOOL APIENTRY WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULONG la
   }
   for (;;) {
     if (process_one_sent(lock, me)) continue;
+    if (run_one_call(lock, me)) continue;
     if (take_message_locked(me, pqmsg, hwndFilter, first, last, true)) return pqmsg->msg != WM_QUIT;
     if (!me->hmq) {  // the queue went away while a procedure ran
       *pqmsg = QMSG{0, WM_QUIT, nullptr, nullptr, 0, {0, 0}, 0};
@@ -267,7 +270,7 @@ BOOL APIENTRY WinPeekMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULONG l
     set_error_locked(PMERR_NO_MSG_QUEUE);
     return FALSE;
   }
-  while (process_one_sent(lock, me)) {
+  while (process_one_sent(lock, me) || run_one_call(lock, me)) {
   }
   return take_message_locked(me, pqmsg, hwndFilter, first, last, (fl & PM_REMOVE) != 0) ? TRUE
                                                                                         : FALSE;

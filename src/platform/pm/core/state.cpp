@@ -32,7 +32,9 @@ struct ThreadHolder {
   ThreadRec* rec = nullptr;
   ~ThreadHolder() {
     if (!rec) return;
+    std::deque<std::function<void()>> dropped;
     std::lock_guard lock(g().m);
+    dropped.swap(rec->calls);
     for (auto& [h, w] : g().windows)
       if (w->thread == rec) w->thread = nullptr;
     for (SentMessage* sm : rec->incoming) {
@@ -122,16 +124,34 @@ void invalidate_locked(Window* w, bool children) {
   } else {
     w->invalid_rect = RECTL{0, 0, w->cx, w->cy};
   }
-  if (!w->paint_pending && visible_locked(w)) {
+  const bool visible = visible_locked(w);
+  if (!w->paint_pending && visible) {
     w->paint_pending = true;
     w->thread->cv.notify_all();
   }
+  if (visible) notify_display_locked(w);
   if (children)
     for (HWND c : w->children) invalidate_locked(find_locked(c), true);
 }
 
+void notify_display_locked(const Window* w) {
+  if (g().display_listener && w) g().display_listener(top_level_locked(w->hwnd));
+}
+
+bool run_one_call(std::unique_lock<std::mutex>& lock, ThreadRec* t) {
+  if (t->calls.empty()) return false;
+  std::function<void()> call = std::move(t->calls.front());
+  t->calls.pop_front();
+  lock.unlock();
+  call();
+  call = nullptr;  // whatever it holds goes before the mutex is taken again
+  lock.lock();
+  return true;
+}
+
 bool thread_idle_locked(const ThreadRec* t) {
-  if (!t->blocked_in_getmsg || !t->posted.empty() || !t->incoming.empty()) return false;
+  if (!t->blocked_in_getmsg || !t->posted.empty() || !t->incoming.empty() || !t->calls.empty())
+    return false;
   for (auto& [h, w] : g().windows)
     if (w->thread == t && w->paint_pending) return false;
   return true;
@@ -149,6 +169,20 @@ bool pm_headless() {
 void pm_set_headless(bool headless) {
   std::lock_guard lock(pmcore::g().m);
   pmcore::g().headless = headless;
+}
+
+void pm_set_display_listener(DisplayListener listener) {
+  std::lock_guard lock(pmcore::g().m);
+  pmcore::g().display_listener = listener;
+}
+
+bool pm_call_on_window_thread(HWND hwnd, std::function<void()> call) {
+  std::lock_guard lock(pmcore::g().m);
+  pmcore::Window* w = pmcore::find_locked(hwnd);
+  if (!w || !w->thread || !w->thread->hmq || w->destroying) return false;
+  w->thread->calls.push_back(std::move(call));
+  w->thread->cv.notify_all();
+  return true;
 }
 
 void pm_set_screen_size(LONG cx, LONG cy) {

@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -49,6 +50,7 @@ struct ThreadRec {
   HMQ hmq = 0;
   std::deque<QMSG> posted;
   std::deque<SentMessage*> incoming;
+  std::deque<std::function<void()>> calls;  // pm_call_on_window_thread, oldest first
   std::condition_variable cv;  // a post, a send or a reply for this thread
   bool blocked_in_getmsg = false;
   int in_send = 0;  // sent messages from other threads being processed now
@@ -113,6 +115,7 @@ struct Global {
   LONG screen_cx = 1024;
   LONG screen_cy = 768;
   bool headless = true;
+  DisplayListener display_listener = nullptr;
 };
 
 Global& g();
@@ -121,7 +124,15 @@ Global& g();
 inline void notify_changed_locked() {
   ++g().change_count;
   g().changed.notify_all();
+  if (g().display_listener) g().display_listener(0);
 }
+
+// Tells the display that the look of the top-level window containing `w` changed.
+void notify_display_locked(const Window* w);
+
+// Runs the oldest pm_call_on_window_thread call queued for `t` (the caller's own record);
+// unlocks while it runs. Returns false when there was none.
+bool run_one_call(std::unique_lock<std::mutex>& lock, ThreadRec* t);
 
 // The calling thread's record, created on first use.
 ThreadRec* self();

@@ -111,6 +111,9 @@ void destroy_tree(HWND hwnd) {
     std::lock_guard lock(g().m);
     auto it = g().windows.find(hwnd);
     if (it == g().windows.end()) return;
+    // What the child covered is the parent's to show again.
+    if (Window* parent = find_locked(it->second->parent); visible_locked(parent))
+      notify_display_locked(parent);
     remove_child_locked(it->second->parent, hwnd);
     if (it->second->thread) it->second->thread->cv.notify_all();  // a modal loop may wait
     gone = std::move(it->second);

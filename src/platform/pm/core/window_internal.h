@@ -103,4 +103,17 @@ void pm_set_headless(bool headless);
 // Screen size that WinQuerySysValue reports (1024 x 768 unless a display sets another).
 void pm_set_screen_size(LONG cx, LONG cy);
 
+// The live display's view of the core. The listener hears of every change it may have to
+// show: `top` is the top-level window whose look changed (invalidated, a child destroyed), 0
+// for changes of the window set as a whole (a window made, moved, shown, hidden or destroyed;
+// a thread gone idle). It is called with the core's mutex held, from any thread, so it must
+// not call into PM; it only records and wakes. Null removes it.
+using DisplayListener = void (*)(HWND top);
+void pm_set_display_listener(DisplayListener listener);
+
+// Runs `call` on the thread that owns `hwnd` the next time that thread looks at its queue
+// (WinGetMsg, WinPeekMsg, modal loops), without waiting for it. False when the window or its
+// queue is gone; the call is then dropped, as it is when the queue goes away before it ran.
+bool pm_call_on_window_thread(HWND hwnd, std::function<void()> call);
+
 }  // namespace pmsfx
