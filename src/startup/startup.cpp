@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/messages.h"
+#include "platform/pm/display/display.h"
 #include "platform/pm/pm.h"
 #include "startup/host_options.h"
 #include "startup/message_box_sink.h"
@@ -60,10 +61,18 @@ void start_up(const char* executable_path) {
 int installer_main(const char* start_path) {
   HAB anchor = WinInitialize(0);
   HMQ queue = WinCreateMsgQueue(anchor, 0);
+  if (host_options.display == DisplayMode::x11) {
+    std::string reason;
+    if (!pm_display_open_x11(reason)) {
+      std::fprintf(stderr, "pmsfx-stub: %s (--display headless runs without one)\n", reason.c_str());
+      return kUsageExitCode;
+    }
+  }
   install_pm_message_sink();
   start_response_player();
   start_up(own_executable_path(start_path));
   int code = run_page_flow(anchor);
+  pm_display_close();
   WinDestroyMsgQueue(queue);
   WinTerminate(anchor);
   return code;
