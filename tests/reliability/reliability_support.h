@@ -1,0 +1,223 @@
+// Installers on emulated drives for the reliability tests: a host folder holding the drive
+// folders (C: the boot drive, D:) and an "outside" folder with content of its own that no
+// installation may touch, a payload made with the payload writer around archives from the
+// ACE encoder, and a record of every message the user would see.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "archive/ace_encoder.h"
+#include "common/install_state.h"
+#include "common/messages.h"
+#include "install/install_log.h"
+#include "install/selection.h"
+#include "platform/cp/cp.h"
+#include "startup/payload/payload_reader.h"
+#include "startup/payload/payload_writer.h"
+#include "startup/payload/variables.h"
+
+namespace pmsfx::test {
+
+namespace fs = std::filesystem;
+
+inline std::string read_host_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void write_host_file(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+// Every entry below folder (symbolic links not followed) with its kind and content: what
+// a test compares before and after to prove nothing changed there.
+inline std::map<std::string, std::string> snapshot(const fs::path& folder,
+                                                   const std::vector<fs::path>& skip = {}) {
+  std::map<std::string, std::string> entries;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(folder, error);
+       it != fs::recursive_directory_iterator(); it.increment(error)) {
+    const fs::path& path = it->path();
+    bool skipped = false;
+    for (const fs::path& s : skip) skipped = skipped || path == s;
+    if (skipped) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    std::string key = fs::relative(path, folder).string();
+    if (it->is_symlink())
+      entries[key] = "link:" + fs::read_symlink(path).string();
+    else if (it->is_directory())
+      entries[key] = "dir";
+    else
+      entries[key] = "file:" + read_host_file(path);
+  }
+  return entries;
+}
+
+class RecordingSink : public MessageSink {
+ public:
+  int show(const char*, const std::string& text, std::uint32_t) override {
+    std::lock_guard lock(mutex_);
+    texts_.push_back(text);
+    return 1;  // MBID_OK
+  }
+  std::vector<std::string> texts() const {
+    std::lock_guard lock(mutex_);
+    return texts_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> texts_;
+};
+
+struct ArchiveEntry {
+  std::string name;
+  std::string data;
+  bool directory = false;
+};
+
+inline std::string make_archive(const std::vector<ArchiveEntry>& entries) {
+  std::string bytes;
+  EncoderOptions options;
+  options.dictionary_bits = 16;
+  AceEncoder encoder(
+      [&bytes](const std::uint8_t* data, std::size_t n) {
+        bytes.append(reinterpret_cast<const char*>(data), n);
+        return true;
+      },
+      options);
+  for (const ArchiveEntry& e : entries) {
+    EntryMeta meta;
+    meta.name = e.name;
+    meta.dos_time = (41u << 25) | (6u << 21) | (21u << 16) | (12u << 11);
+    if (e.directory) {
+      meta.attributes = FILE_DIRECTORY;
+      EXPECT_TRUE(encoder.add_directory(meta)) << encoder.error();
+    } else {
+      meta.attributes = FILE_ARCHIVED;
+      EXPECT_TRUE(encoder.add_buffer(
+          meta, std::span(reinterpret_cast<const std::uint8_t*>(e.data.data()), e.data.size())))
+          << encoder.error();
+    }
+  }
+  EXPECT_TRUE(encoder.finish()) << encoder.error();
+  return bytes;
+}
+
+// The header of a two-package product "Sample" 1.0 (package 0 and one product package).
+inline PayloadHeader sample_header() {
+  PayloadHeader h;
+  h.app_name = "Sample";
+  h.app_version = "1.0";
+  h.installer_title = "Sample Installer";
+  h.default_path = "C:\\APP";
+  h.ask_desktop = "yes";
+  h.ask_config = "yes";
+  h.ask_overwrite = "no";
+  h.package_count = 2;
+  h.package_names = {"Installer", "Program files"};
+  return h;
+}
+
+class DriveSandbox : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/pmsfx-reliability-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    fs::create_directories(drive_c() / "OS2" / "INSTALL");
+    fs::create_directories(drive_c() / "APP");
+    fs::create_directories(drive_d());
+    write_host_file(outside() / "secret.txt", "the user's own file");
+    fs::create_directories(outside() / "folder");
+    cp_reset();
+    std::string error;
+    ASSERT_TRUE(cp_map_drive('C', drive_c().string(), error)) << error;
+    ASSERT_TRUE(cp_map_drive('D', drive_d().string(), error)) << error;
+    ASSERT_TRUE(cp_set_boot_drive('C', error)) << error;
+    ASSERT_EQ(DosSetDefaultDisk(3), NO_ERROR);
+    apply_boot_drive('C');
+    payload_header = sample_header();
+    set_message_title(payload_header.installer_title.c_str());
+    set_path(install_path, "C:\\APP");
+    set_path(user_path, "C:\\APP\\USER");
+    for (int& selected : package_selected) selected = 0;
+    package_selected[1] = 1;
+    install_log_close();
+    install_state = 1;
+    abort_reason = 0;
+    set_message_sink(&messages_);
+    before_ = outside_state();
+  }
+
+  void TearDown() override {
+    EXPECT_EQ(outside_state(), before_) << "the host outside the drive folders changed";
+    set_message_sink(nullptr);
+    install_log_close();
+    close_payload_file();
+    install_state = 0;
+    abort_reason = 0;
+    cp_set_fault_hook(nullptr);
+    cp_reset();
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  fs::path drives() const { return root_ / "drives"; }
+  fs::path drive_c() const { return drives() / "c"; }
+  fs::path drive_d() const { return drives() / "d"; }
+  fs::path outside() const { return root_ / "outside"; }
+  fs::path log_file() const { return drive_c() / "OS2" / "INSTALL" / "DODODI.LOG"; }
+
+  // Everything under the test's folder except the drive folders.
+  std::map<std::string, std::string> outside_state() const {
+    return snapshot(root_, {drives(), program()});
+  }
+  // Where the installer itself is written.
+  fs::path program() const { return root_ / "program"; }
+
+  // Writes an installer (a stand-in program image and the payload) and opens it as the
+  // program's own file.
+  void open_installer(const std::vector<ArchiveEntry>& pages,
+                      const std::vector<ArchiveEntry>& files) {
+    std::string page_archive = make_archive(pages);
+    std::string file_archive = make_archive(files);
+    std::vector<PayloadPackage> packages = {
+        {static_cast<std::uint32_t>(pages.size()), page_archive},
+        {static_cast<std::uint32_t>(files.size()), file_archive}};
+    write_host_file(program() / "setup", "program image\n" + payload_bytes(payload_header, packages));
+    ASSERT_TRUE(open_payload_file((program() / "setup").c_str()));
+  }
+
+  // The <FileInst> lines of the log, in order.
+  std::vector<std::string> logged_files() const {
+    std::vector<std::string> files;
+    std::string log = read_host_file(log_file());
+    for (std::size_t at = 0; (at = log.find("<FileInst>,", at)) != std::string::npos;) {
+      std::size_t end = log.find("\r\n", at);
+      files.push_back(log.substr(at + 11, end - at - 11));
+      at = end;
+    }
+    return files;
+  }
+
+  fs::path root_;
+  RecordingSink messages_;
+  std::map<std::string, std::string> before_;
+};
+
+}  // namespace pmsfx::test
