@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/cp/cp.h"
 #include "platform/pm/pm.h"
 #include "startup/payload/variables.h"
 
@@ -35,6 +36,13 @@ void chooser_setup_columns(HWND container);
 void chooser_fill(HWND container);
 // Free megabytes of a drive (3 = C:), 0 when it cannot be queried.
 unsigned long drive_free_megabytes(ULONG drive);
+// Available units x sectors per unit x bytes per sector, in whole megabytes.
+unsigned long free_megabytes(const FSALLOCATE& allocation);
+
+// Where the drive list's free space comes from: DosQueryFSInfo at level FSIL_ALLOC unless a
+// test puts a query of its own here (null restores it).
+using FreeSpaceQuery = APIRET (*)(ULONG drive, FSALLOCATE& allocation);
+void set_free_space_query(FreeSpaceQuery query);
 
 // installer_hook's WM_CONTROL: LN_SELECT from the drive list and CN_ENTER from the container.
 // True when the notification was the chooser's.

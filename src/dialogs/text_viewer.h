@@ -27,8 +27,9 @@ void view_file(const char* name, HAB anchor);
 MRESULT EXPENTRY viewer_window_proc(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // Loads the file at path (an OS/2 path) into the multi-line edit control mle in chunks of
-// kImportChunk bytes; false when the file cannot be opened (the control stays as it was).
-bool import_file_into_mle(HWND mle, const char* path);
+// kImportChunk bytes through buffer, which becomes the control's transfer buffer and must
+// outlive it; false when the file cannot be opened (the control stays as it was).
+bool import_file_into_mle(HWND mle, const char* path, BYTE (&buffer)[kImportChunk]);
 
 // The viewer's text control (0 while no viewer is open) and the thread of the last viewer.
 HWND viewer_mle();

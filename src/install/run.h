@@ -20,13 +20,15 @@ inline constexpr ULONG kStatusLineId = 358;
 inline constexpr ULONG kRunStackSize = 32768;
 
 // inst_start: next_page = page (cut at 99 characters), then run_installation on a new
-// thread; returns at once. False when the thread could not be started (nothing runs then).
+// thread; returns at once. False when the thread could not be started, or while a run is
+// still in progress (a second run would share its engine and state): nothing starts then.
 bool start_installation(const char* page);
 
 // The run thread's body (argument unused).
 void APIENTRY run_installation(ULONG);
 
-// True from start_installation until the main thread begins handling the end of the run.
+// True from start_installation until the main thread begins handling the end of the run
+// (finish_run), or until the run thread ends when nobody handled it.
 bool run_in_progress();
 
 // Ends the running installation as Cancel in the overwrite question does: the entry being
@@ -57,8 +59,10 @@ void reset_slider_length();
 
 // installer_hook's WM_USER + 1, up to the next page: after a failure the removal question
 // and exit code 1 (does not return); after success the desktop and CONFIG.SYS steps. Returns
-// only after a completed run.
+// only after a completed run. From its start, run_in_progress() is false.
 void finish_run();
+// What finish_run does first: page changes are allowed again.
+void mark_run_handled();
 
 // A yes/no question owned by the desktop under installer_title (MB_YESNO | MB_INFORMATION |
 // MB_SYSTEMMODAL | MB_MOVEABLE); true on Yes.

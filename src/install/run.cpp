@@ -1,0 +1,167 @@
+// The installation run's thread: log head, destination directories, the package loop with
+// its status line, the end messages and the notification that the run is over.
+#include "install/run.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "archive/extraction.h"
+#include "common/install_state.h"
+#include "common/messages.h"
+#include "install/destination.h"
+#include "install/engine_guard.h"
+#include "install/install_log.h"
+#include "install/run_state.h"
+#include "install/selection.h"
+#include "platform/cp/cp.h"
+#include "startup/payload/payload_reader.h"
+#include "startup/payload/variables.h"
+
+namespace pmsfx {
+namespace {
+
+std::atomic<bool> run_active{false};
+std::mutex thread_mutex;
+TID run_thread = 0;
+
+void log_new_directory(const char* path) {
+  if (DosCreateDir(path, nullptr) == NO_ERROR) install_log_printf("<NewDir>,%s\r\n", path);
+}
+
+void set_status_line(const std::string& text) {
+  HWND status = WinWindowFromID(install_window, kStatusLineId);
+  if (status) WinSetWindowText(status, text.c_str());
+}
+
+void install_selected_packages() {
+  const int n = count_selected_packages();
+  if (n == 0) {
+    info_box("No packages selected for installation!");
+    return;
+  }
+  const int last = std::min(payload_header.package_count, kMaxPackages);
+  int k = 0;
+  for (int i = 1; i < last; ++i) {
+    if (package_selected[i] != 1) continue;
+    ++k;
+    locate_package(i);
+    reset_engine();
+    const std::size_t names = payload_header.package_names.size();
+    const char* name = static_cast<std::size_t>(i) < names ? payload_header.package_names[i].c_str() : "";
+    set_status_line(status_text(name, k, n));
+    // After a failure the loop goes on: each later package stops before its first file.
+    extract_package(nullptr);
+  }
+}
+
+}  // namespace
+
+bool start_installation(const char* page) {
+  std::lock_guard lock(thread_mutex);
+  if (run_active) return false;
+  std::snprintf(next_page, sizeof next_page, "%s", page ? page : "");
+  run_active = true;
+  TID tid = 0;
+  if (DosCreateThread(&tid, run_installation, 0, CREATE_READY | STACK_SPARSE, kRunStackSize) !=
+      NO_ERROR) {
+    run_active = false;
+    return false;
+  }
+  run_thread = tid;
+  return true;
+}
+
+void APIENTRY run_installation(ULONG) {
+  HAB anchor = WinInitialize(0);
+  HMQ queue = WinCreateMsgQueue(anchor, 0);
+  install_state = 1;
+
+  if (!install_log_open(install_log_path)) {
+    error_box("Log file \"%s\" open failed! Installation aborted!", install_log_path);
+    fatal_exit(1);
+  }
+  write_log_head(payload_header.app_name.c_str(), payload_header.app_version.c_str());
+
+  {
+    // The directories, the current directory and every package's extraction are the run's
+    // alone until the last package is done.
+    EngineHold hold;
+    register_destination_handler();
+    create_install_directories();
+    enter_install_path();
+    install_selected_packages();
+  }
+
+  if (abort_reason == 1)
+    error_box("Error unpacking files, Installer may be corrupt!");
+  else if (abort_reason == 2)
+    error_box("User aborted installation!");
+  if (install_state != 2) install_state = 3;
+
+  WinSendMsg(install_window, kRunEndMessage, nullptr, nullptr);
+  // Without an install window nobody handled the end; page changes must not stay blocked.
+  run_active = false;
+  WinDestroyMsgQueue(queue);
+  WinTerminate(anchor);
+}
+
+bool run_in_progress() { return run_active; }
+
+void mark_run_handled() { run_active = false; }
+
+void cancel_run() {
+  if (!run_active) return;
+  abort_reason = 2;
+  install_state = 2;
+  ExtractionStatus = kStatusCancelled;
+}
+
+void join_run_thread() {
+  TID tid;
+  {
+    std::lock_guard lock(thread_mutex);
+    tid = run_thread;
+    run_thread = 0;
+  }
+  if (tid) DosWaitThread(&tid, DCWW_WAIT);
+}
+
+void create_install_directories() {
+  char work[kPathCapacity];
+  std::snprintf(work, sizeof work, "%s", install_path);
+  const std::size_t length = std::strlen(work);
+  for (std::size_t i = 3; i < length; ++i) {
+    if (work[i] != '\\') continue;
+    work[i] = '\0';
+    log_new_directory(work);
+    work[i] = '\\';
+  }
+  log_new_directory(install_path);
+}
+
+void enter_install_path() {
+  if (install_path[0] >= 'a' && install_path[0] <= 'z') install_path[0] -= 'a' - 'A';
+  if (std::strlen(install_path) > 2 && install_path[1] == ':' && install_path[2] == '\\')
+    DosSetDefaultDisk(static_cast<ULONG>(install_path[0] - 64));
+  DosSetCurrentDir(install_path);
+}
+
+int count_selected_packages() {
+  const int last = std::min(payload_header.package_count, kMaxPackages);
+  int n = 0;
+  for (int i = 1; i < last; ++i)
+    if (package_selected[i] == 1) ++n;
+  return n;
+}
+
+std::string status_text(const char* package_name, int k, int n) {
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "Copying Files for %s %d/%d, Press \"Exit Installation\" to Abort.", package_name,
+                k, n);
+  return text;
+}
+
+}  // namespace pmsfx

@@ -1,0 +1,71 @@
+// The main thread's side of the run: the progress slider and the end-of-run steps.
+#include <strings.h>
+
+#include "archive/extraction_state.h"
+#include "common/install_state.h"
+#include "common/messages.h"
+#include "install/config_sys.h"
+#include "install/desktop_objects.h"
+#include "install/install_log.h"
+#include "install/run.h"
+#include "install/run_state.h"
+#include "startup/payload/payload_reader.h"
+
+namespace pmsfx {
+namespace {
+
+// Length of the slider's shaft in pixels, asked for once.
+LONG slider_length = 0;
+
+bool is_no(const std::string& value) { return strcasecmp(value.c_str(), "no") == 0; }
+
+// A step whose header switch reads "no" happens without the question.
+bool confirmed(const std::string& ask_switch, const char* question) {
+  return is_no(ask_switch) || ask_yes_no(question);
+}
+
+}  // namespace
+
+bool ask_yes_no(const char* text) {
+  constexpr ULONG kQuestionStyle = MB_YESNO | MB_INFORMATION | MB_SYSTEMMODAL | MB_MOVEABLE;
+  return WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text, payload_header.installer_title.c_str(), 0,
+                       kQuestionStyle) == MBID_YES;
+}
+
+void reset_slider_length() { slider_length = 0; }
+
+void on_progress() {
+  if (single_file) return;
+  const MPARAM arm = MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_RANGEVALUE);
+  if (slider_length == 0)
+    slider_length = SHORT2FROMMR(WinSendMsg(progress_slider, SLM_QUERYSLIDERINFO, arm, nullptr));
+  const int count = payload_file.package_file_count;
+  LONG position = 0;
+  if (count != 0)
+    position = static_cast<LONG>(static_cast<double>(payload_file.files_done) / count *
+                                 static_cast<double>(slider_length));
+  WinSendMsg(progress_slider, SLM_SETSLIDERINFO, arm, MPFROMLONG(position - 1));
+}
+
+void finish_run() {
+  mark_run_handled();
+  if (install_state != 3) {
+    if (ask_yes_no("Do you wish to delete the files that were already copied?")) {
+      install_log_printf("<Removed>\r\n<End>\r\n");
+      install_log_close();
+      remove_installed_files();
+    }
+    fatal_exit(1);
+  }
+  const PayloadHeader& h = payload_header;
+  if (!h.program_list.empty() || !h.folder_list.empty() || !h.shadow_list.empty()) {
+    if (confirmed(h.ask_desktop, "Do you wish to make WPS items on your desktop?"))
+      create_desktop_objects();
+  }
+  if (!h.config_set_list.empty() || !h.config_path_list.empty() || !h.config_line_list.empty()) {
+    if (confirmed(h.ask_config, "Do you wish to add the required entries to your CONFIG.SYS?"))
+      apply_config_changes();
+  }
+}
+
+}  // namespace pmsfx

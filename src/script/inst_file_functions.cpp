@@ -1,0 +1,51 @@
+// Installer functions that take files out of package 0: into the temporary directory, into
+// a page's multi-line edit control, or into the text viewer.
+#include "archive/extraction.h"
+#include "dialogs/text_viewer.h"
+#include "install/destination.h"
+#include "install/engine_guard.h"
+#include "platform/cp/cp.h"
+#include "script/script_args.h"
+#include "script/script_functions.h"
+#include "script/script_host.h"
+
+namespace pmsfx::script {
+namespace {
+
+// The transfer buffer of the controls inst_mleview fills; it stays theirs.
+BYTE mleview_buffer[kImportChunk];
+
+}  // namespace
+
+APIRET APIENTRY inst_grabfile(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  if (argc < 1) return kIncorrectCall;
+  guarded_extract_to_temp(script_text(argv[0]).c_str());
+  set_result_empty(result);
+  return 0;
+}
+
+APIRET APIENTRY inst_viewfile(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  if (argc < 1) return kIncorrectCall;
+  // The viewer extracts beside the page flow: pages read themselves through the guard.
+  set_page_loader(&guarded_extract_to_memory);
+  start_viewer(script_text(argv[0]).c_str());
+  set_result_empty(result);
+  return 0;
+}
+
+APIRET APIENTRY inst_mleview(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  if (argc < 2) return kIncorrectCall;
+  const std::string name = script_text(argv[0]);
+  const HWND mle = static_cast<HWND>(script_number(argv[1]));
+  {
+    // The temporary directory stays current from the extraction to the deletion.
+    EngineHold hold;
+    register_destination_handler();
+    extract_to_temp(name.c_str());
+    if (import_file_into_mle(mle, name.c_str(), mleview_buffer)) DosDelete(name.c_str());
+  }
+  set_result_empty(result);
+  return 0;
+}
+
+}  // namespace pmsfx::script

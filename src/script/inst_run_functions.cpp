@@ -1,0 +1,59 @@
+// Installer functions that prepare and start the installation run.
+#include "dialogs/dir_chooser.h"
+#include "dialogs/package_dialog.h"
+#include "install/engine_guard.h"
+#include "install/run.h"
+#include "install/run_state.h"
+#include "script/script_args.h"
+#include "script/script_functions.h"
+#include "script/script_host.h"
+#include "startup/payload/variables.h"
+
+namespace pmsfx::script {
+
+APIRET APIENTRY inst_setslider(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  if (argc < 1) return kIncorrectCall;
+  progress_slider = static_cast<HWND>(script_number(argv[0]));
+  set_result_empty(result);
+  return 0;
+}
+
+APIRET APIENTRY inst_start(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  if (argc < 1) return kIncorrectCall;
+  // From here on another thread extracts too: pages read themselves through the guard.
+  set_page_loader(&guarded_extract_to_memory);
+  start_installation(script_text(argv[0]).c_str());
+  set_result_empty(result);
+  return 0;
+}
+
+APIRET APIENTRY inst_packages(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
+  choose_packages();
+  set_result_empty(result);
+  return 0;
+}
+
+APIRET APIENTRY inst_setdircontainer(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  if (argc < 3) return kIncorrectCall;
+  chooser_set_up(static_cast<HWND>(script_number(argv[0])), static_cast<HWND>(script_number(argv[1])),
+                 static_cast<HWND>(script_number(argv[2])));
+  set_result_empty(result);
+  return 0;
+}
+
+APIRET APIENTRY inst_updateentry(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  if (argc < 1) return kIncorrectCall;
+  set_path(user_path, script_text(argv[0]));
+  set_path(install_path, user_path);
+  set_result_empty(result);
+  return 0;
+}
+
+APIRET APIENTRY inst_setdir(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  if (argc != 1) return kIncorrectCall;
+  set_path(user_path, script_text(argv[0]));
+  set_result_no_value(result);
+  return 0;
+}
+
+}  // namespace pmsfx::script

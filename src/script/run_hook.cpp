@@ -1,0 +1,52 @@
+#include "script/run_hook.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "dialogs/dir_chooser.h"
+#include "install/engine_guard.h"
+#include "install/run.h"
+#include "install/run_state.h"
+#include "platform/cp/cp.h"
+#include "script/script_host.h"
+
+namespace pmsfx {
+
+void installer_notification(HWND, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_CONTROL:
+      chooser_control(mp1, mp2);
+      break;
+    case kProgressMessage:
+      on_progress();
+      break;
+    case kRunEndMessage: {
+      if (!run_in_progress()) break;  // only the run's own notification ends it
+      finish_run();
+      // finish_run returns only after a completed run.
+      char page[sizeof next_page];
+      std::memcpy(page, next_page, sizeof page);
+      run_page_from_temp(page);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+bool page_change_allowed(const char* page) {
+  if (!run_in_progress()) return true;
+  // The run owns the payload stream, the engine and the current directory; the one way off
+  // its page is to end it, which is what a button leading to "exit" does.
+  if (strcasecmp(page, "exit") == 0) cancel_run();
+  return false;
+}
+
+void run_page_from_temp(const char* page) {
+  guarded_extract_to_temp(page);
+  run_page(page);
+  DosDelete(page);
+}
+
+}  // namespace pmsfx

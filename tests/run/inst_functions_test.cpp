@@ -1,0 +1,182 @@
+// The installer script functions called as the interpreter calls them: argument counts,
+// results (empty, no value, long values), and their effects on the installer's state.
+#include <cstring>
+
+#include "dialogs/text_viewer.h"
+#include "run_test_support.h"
+#include "script/rexx.h"
+#include "script/script_functions.h"
+
+namespace pmsfx::test {
+namespace {
+
+using Handler = APIRET APIENTRY (*)(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
+
+// One call: arguments as texts, the interpreter's 256-byte result buffer.
+struct Call {
+  APIRET rc = 0;
+  bool no_value = false;
+  bool own_buffer = true;  // the result stayed in the interpreter's buffer
+  std::string result;
+};
+
+Call call(Handler handler, const std::vector<std::string>& args) {
+  std::vector<RXSTRING> argv(args.size());
+  for (std::size_t i = 0; i < args.size(); ++i)
+    MAKERXSTRING(argv[i], const_cast<char*>(args[i].data()), args[i].size());
+  char buffer[256];
+  RXSTRING result;
+  MAKERXSTRING(result, buffer, sizeof buffer);
+  Call c;
+  c.rc = handler("f", static_cast<ULONG>(args.size()), argv.data(), "SESSION", &result);
+  c.no_value = result.strptr == nullptr;
+  if (result.strptr) {
+    c.result.assign(result.strptr, result.strlength);
+    c.own_buffer = result.strptr == buffer;
+    if (!c.own_buffer) RexxFreeMemory(result.strptr);
+  }
+  return c;
+}
+
+std::string handle_text(HWND hwnd) { return std::to_string(static_cast<unsigned long>(hwnd)); }
+
+class ScriptFunctions : public InstallerTest {};
+
+TEST_F(ScriptFunctions, TooFewArgumentsAreAnIncorrectCall) {
+  struct Case {
+    const char* name;
+    Handler handler;
+    std::size_t too_few;
+  };
+  using namespace script;
+  const std::vector<Case> cases = {
+      {"inst_grabfile", inst_grabfile, 0},     {"inst_viewfile", inst_viewfile, 0},
+      {"inst_mleview", inst_mleview, 1},       {"inst_setdircontainer", inst_setdircontainer, 2},
+      {"inst_setslider", inst_setslider, 0},   {"inst_start", inst_start, 0},
+      {"inst_updateentry", inst_updateentry, 0}, {"inst_savevar", inst_savevar, 1},
+      {"inst_removevar", inst_removevar, 0},   {"inst_findvar", inst_findvar, 0},
+      {"inst_mesg", inst_mesg, 0},             {"inst_querycheck", inst_querycheck, 0},
+      {"inst_setdir", inst_setdir, 0},         {"inst_querytext", inst_querytext, 0},
+  };
+  set_path(user_path, "C:\\KEEP");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(call(c.handler, std::vector<std::string>(c.too_few, "1")).rc, 40u);
+  }
+  // Exactly one argument for these two.
+  EXPECT_EQ(call(inst_setdir, {"a", "b"}).rc, 40u);
+  EXPECT_EQ(call(inst_querytext, {"1", "2"}).rc, 40u);
+  EXPECT_STREQ(user_path, "C:\\KEEP");
+  EXPECT_FALSE(run_in_progress());
+}
+
+TEST_F(ScriptFunctions, SetdirReturnsNoValueAndLeavesTheInstallPath) {
+  set_path(install_path, "C:\\APPS\\SAMPLE");
+  Call c = call(script::inst_setdir, {"D:\\OTHER"});
+  EXPECT_EQ(c.rc, 0u);
+  EXPECT_TRUE(c.no_value);
+  EXPECT_STREQ(user_path, "D:\\OTHER");
+  EXPECT_STREQ(install_path, "C:\\APPS\\SAMPLE");
+
+  c = call(script::inst_updateentry, {"D:\\TOOLS\\APPS\\SAMPLE"});
+  EXPECT_EQ(c.rc, 0u);
+  EXPECT_FALSE(c.no_value);
+  EXPECT_EQ(c.result, "");
+  EXPECT_STREQ(user_path, "D:\\TOOLS\\APPS\\SAMPLE");
+  EXPECT_STREQ(install_path, "D:\\TOOLS\\APPS\\SAMPLE");
+}
+
+TEST_F(ScriptFunctions, VariablesKeepTheirValuesLongOnesIncluded) {
+  const std::string long_value(300, 'v');
+  const std::string with_zero("a\0b", 3);
+  EXPECT_EQ(call(script::inst_savevar, {"short", "value"}).result, "");
+  EXPECT_EQ(call(script::inst_savevar, {"long", long_value}).rc, 0u);
+  EXPECT_EQ(call(script::inst_savevar, {"zero", with_zero}).rc, 0u);
+  EXPECT_EQ(call(script::inst_removevar, {"SHORT"}).rc, 0u);
+
+  Call c = call(script::inst_findvar, {"LONG"});
+  EXPECT_EQ(c.rc, 0u);
+  EXPECT_EQ(c.result, long_value);
+  EXPECT_FALSE(c.own_buffer);
+  c = call(script::inst_findvar, {"zero"});
+  EXPECT_EQ(c.result, with_zero);
+  EXPECT_TRUE(c.own_buffer);
+  c = call(script::inst_findvar, {"short"});
+  EXPECT_EQ(c.rc, 0u);
+  EXPECT_TRUE(c.no_value);
+}
+
+TEST_F(ScriptFunctions, QuerytextIsCutAt253Characters) {
+  const std::string text(300, 't');
+  HWND window = WinCreateWindow(HWND_DESKTOP, WC_STATIC, text.c_str(), 0, 0, 0, 10, 10, NULLHANDLE, HWND_TOP,
+                                1, nullptr, nullptr);
+  EXPECT_EQ(call(script::inst_querytext, {handle_text(window)}).result, text.substr(0, 253));
+  WinSetWindowText(window, "short");
+  EXPECT_EQ(call(script::inst_querytext, {handle_text(window)}).result, "short");
+  WinDestroyWindow(window);
+}
+
+TEST_F(ScriptFunctions, QuerycheckAnswersForCheckBoxesAndNonWindows) {
+  HWND box = WinCreateWindow(HWND_DESKTOP, WC_BUTTON, "Check", BS_AUTOCHECKBOX, 0, 0, 50, 20, NULLHANDLE,
+                             HWND_TOP, 1, nullptr, nullptr);
+  EXPECT_EQ(call(script::inst_querycheck, {handle_text(box)}).result, "0");
+  WinSendMsg(box, BM_SETCHECK, MPFROMSHORT(1), nullptr);
+  EXPECT_EQ(call(script::inst_querycheck, {handle_text(box)}).result, "1");
+  WinDestroyWindow(box);
+  EXPECT_EQ(call(script::inst_querycheck, {handle_text(box)}).result, "-1");
+  EXPECT_EQ(call(script::inst_querycheck, {"12345"}).result, "-1");
+}
+
+TEST_F(ScriptFunctions, MesgShowsTheTextAsItStands) {
+  BoxRecorder boxes;
+  EXPECT_EQ(call(script::inst_mesg, {"100% done %s %n"}).result, "");
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"100% done %s %n"});
+}
+
+TEST_F(ScriptFunctions, GrabfileAndMleviewTakeFilesOutOfPackageZero) {
+  std::string text;
+  for (int i = 0; i < 120; ++i) text += "Line " + std::to_string(i) + " of the licence text.\r\n";
+  ASSERT_GT(text.size(), 2 * kImportChunk);
+  write_payload({{{"readme.txt", text}, {"logo.bmp", "BM picture"}}, {}});
+  BoxRecorder boxes;
+
+  EXPECT_EQ(call(script::inst_grabfile, {"logo.bmp"}).result, "");
+  EXPECT_EQ(read_host(drive_c() / "TEMP" / "logo.bmp"), "BM picture");
+
+  HWND mle = WinCreateWindow(HWND_DESKTOP, WC_MLE, "", MLS_READONLY, 0, 0, 300, 200, NULLHANDLE, HWND_TOP, 5,
+                             nullptr, nullptr);
+  EXPECT_EQ(call(script::inst_mleview, {"readme.txt", handle_text(mle)}).result, "");
+  EXPECT_FALSE(fs::exists(drive_c() / "TEMP" / "readme.txt"));
+  std::vector<char> shown(text.size() + 16);
+  WinQueryWindowText(mle, static_cast<LONG>(shown.size()), shown.data());
+  std::string expected;
+  for (char ch : text)
+    if (ch != '\r') expected += ch;
+  std::string got(shown.data());
+  got.erase(std::remove(got.begin(), got.end(), '\r'), got.end());
+  EXPECT_EQ(got, expected);
+
+  // A name package 0 does not have leaves the control as it was.
+  EXPECT_EQ(call(script::inst_mleview, {"missing.txt", handle_text(mle)}).rc, 0u);
+  WinDestroyWindow(mle);
+  EXPECT_TRUE(boxes.texts().empty());
+}
+
+TEST_F(ScriptFunctions, PackagesWithOneInstallablePackageAskNothing) {
+  header_.package_names = {"Support", "Alpha"};
+  write_payload({{}, {{"A.TXT", "a"}}});
+  BoxRecorder boxes;
+  EXPECT_EQ(call(script::inst_packages, {}).result, "");
+  EXPECT_EQ(package_selected[1], 1);
+  EXPECT_TRUE(boxes.texts().empty());
+}
+
+TEST_F(ScriptFunctions, SetsliderAndSetwindowKeepTheirHandles) {
+  EXPECT_EQ(call(script::inst_setslider, {"77"}).result, "");
+  EXPECT_EQ(progress_slider, 77u);
+  EXPECT_EQ(call(script::inst_setwindow, {"78"}).result, "");
+  EXPECT_EQ(install_window, 78u);
+}
+
+}  // namespace
+}  // namespace pmsfx::test
