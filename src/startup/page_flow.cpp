@@ -34,25 +34,22 @@ bool change_page(std::uint16_t id) {
   char page[kPageNameCapacity];
   std::memcpy(page, match->page, sizeof page);
   page[kPageNameCapacity - 1] = '\0';
+  if (!hook_page_change_allowed(page)) return true;
   hook_extract_to_temp(page);
   run_page(page);
   DosDelete(page);
   return true;
 }
 
-std::int32_t installer_hook(HWND, ULONG msg, MPARAM mp1, MPARAM mp2) {
+std::int32_t installer_hook(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_COMMAND:
       change_page(SHORT1FROMMP(mp1));
       break;
     case WM_CONTROL:
-      hook_chooser_control(mp1, mp2);
-      break;
     case WM_USER:
-      hook_progress();
-      break;
     case WM_USER + 1:
-      hook_run_end();
+      hook_notification(window, msg, mp1, mp2);
       break;
     default:
       break;

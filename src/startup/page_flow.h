@@ -26,15 +26,16 @@ int run_page_flow(HAB anchor);
 std::int32_t installer_hook(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // The page change of a page button with this id: the first used entry with the id, its page
-// taken out of package 0 into the temporary directory, run, and the file deleted. False when
-// no entry has the id (nothing happens then).
+// taken out of package 0 into the temporary directory, run, and the file deleted, unless a
+// running installation keeps the page from running. False when no entry has the id
+// (nothing happens then).
 bool change_page(std::uint16_t id);
 
 // Where installer_hook meets the installation run and the directory chooser
-// (hook_extensions.cpp).
-void hook_progress();                             // WM_USER
-void hook_run_end();                              // WM_USER + 1
-void hook_chooser_control(MPARAM mp1, MPARAM mp2);  // WM_CONTROL
+// (hook_extensions.cpp): WM_CONTROL, WM_USER and WM_USER + 1 go to the notification handler;
+// a page change goes ahead only when the run allows it.
+void hook_notification(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2);
+bool hook_page_change_allowed(const char* page);
 // The extraction calls of page changes and of run_page; the payload stream, the engine and
 // the current directory are shared with a running installation.
 int hook_extract_to_temp(const char* name);

@@ -1,6 +1,7 @@
 #include "startup/response/response_player.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +35,7 @@ struct Player {
   bool done = false;
 };
 
-Player* the_player = nullptr;
+std::atomic<Player*> the_player{nullptr};
 
 std::string seconds_text(milliseconds time) {
   std::ostringstream out;
@@ -183,10 +184,9 @@ std::optional<agent::WindowInfo> wait_for(const Player& player, const Match& mat
     if (idle)
       if (auto found = find_newest(match)) return found;
     if (Clock::now() >= deadline) return std::nullopt;
-    // Wakes when a matching window appears anywhere; a short pause when the one it saw does
-    // not count (hidden, or not yet idle).
-    if (agent::wait_for_window(match, std::min(left, milliseconds(250))) != 0)
-      std::this_thread::sleep_for(milliseconds(20));
+    // Looking at the windows sends them messages, so this looks again after a pause rather
+    // than on every change.
+    std::this_thread::sleep_for(std::min(left, milliseconds(25)));
   }
 }
 
@@ -316,8 +316,12 @@ void do_check(Player& player, const Step& step, bool checked) {
 }
 
 void do_close(Player& player) {
-  auto frame = wait_for(player, [](const agent::WindowInfo& info) {
-    return info.class_name == WC_FRAME && WinQueryWindow(info.hwnd, QW_PARENT) == HWND_DESKTOP;
+  // Message boxes are left to the answers.
+  auto box = agent::open_message_box();
+  HWND box_window = box ? box->hwnd : NULLHANDLE;
+  auto frame = wait_for(player, [box_window](const agent::WindowInfo& info) {
+    return info.class_name == WC_FRAME && info.hwnd != box_window &&
+           WinQueryWindow(info.hwnd, QW_PARENT) == HWND_DESKTOP;
   });
   if (!frame) return missing(player, "top-level window");
   if (!agent::close_window(frame->hwnd)) fail(player, refusal(*frame, "the window \"" + frame->text + "\""));
@@ -334,18 +338,36 @@ void do_wait_run(Player& player) {
   agent::wait_all_idle(player.settings.step_timeout);
 }
 
-void play(Player& player) {
-  for (const Step& step : player.steps) {
+void add_answer(Player& player, const Step& step) {
+  std::lock_guard lock(player.m);
+  auto same = std::find_if(player.answers.begin(), player.answers.end(),
+                           [&](const auto& entry) { return entry.first == step.text; });
+  if (same != player.answers.end()) player.answers.erase(same);
+  player.answers.emplace_back(step.text, step.answer);
+}
+
+// The answers in front of the first other step hold from the program's start.
+std::size_t add_leading_answers(Player& player) {
+  std::size_t i = 0;
+  for (; i < player.steps.size() && player.steps[i].kind == StepKind::answer; ++i)
+    add_answer(player, player.steps[i]);
+  return i;
+}
+
+void play(Player& player, std::size_t first) {
+  for (std::size_t i = first; i < player.steps.size(); ++i) {
+    const Step& step = player.steps[i];
+    // What the earlier steps led to (a posted command, the question it asks) has happened
+    // once the program is idle: until then a failure belongs to the earlier step, and an
+    // answer holds only for the questions after it.
+    agent::wait_all_idle(player.settings.step_timeout);
     {
       std::lock_guard lock(player.m);
       player.current = &step;
-      if (step.kind == StepKind::answer) {
-        auto same = std::find_if(player.answers.begin(), player.answers.end(),
-                                 [&](const auto& entry) { return entry.first == step.text; });
-        if (same != player.answers.end()) player.answers.erase(same);
-        player.answers.emplace_back(step.text, step.answer);
-        continue;
-      }
+    }
+    if (step.kind == StepKind::answer) {
+      add_answer(player, step);
+      continue;
     }
     switch (step.kind) {
       case StepKind::press:
@@ -399,7 +421,6 @@ bool load_response_file(const std::string& path, std::vector<Step>& steps, std::
 }
 
 void start_player(std::vector<Step> steps, PlayerSettings settings) {
-  if (the_player != nullptr) return;
   if (const char* timeout = std::getenv("PMSFX_RESPONSE_TIMEOUT")) {
     long seconds = std::strtol(timeout, nullptr, 10);
     if (seconds > 0) settings.step_timeout = milliseconds(seconds * 1000);
@@ -408,17 +429,19 @@ void start_player(std::vector<Step> steps, PlayerSettings settings) {
   player->steps = std::move(steps);
   player->settings = std::move(settings);
   the_player = player;
+  std::size_t first = add_leading_answers(*player);
   agent::set_message_box_answerer(
       [player](const agent::MessageBoxInfo& box) { return answer_message_box(*player, box); });
   agent::set_dialog_answerer(
       [player](HWND dialog, USHORT id) { return answer_dialog(*player, dialog, id); });
-  std::thread([player] { play(*player); }).detach();
+  std::thread([player, first] { play(*player, first); }).detach();
 }
 
 bool player_done() {
-  if (the_player == nullptr) return false;
-  std::lock_guard lock(the_player->m);
-  return the_player->done;
+  Player* player = the_player;
+  if (player == nullptr) return false;
+  std::lock_guard lock(player->m);
+  return player->done;
 }
 
 }  // namespace pmsfx::response

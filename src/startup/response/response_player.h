@@ -5,10 +5,11 @@
 // Each step waits (up to the step timeout) until the program is idle and its window exists.
 // A step that cannot be carried out, or a question without an answer, ends the program with
 // exit code 4 and a message on stderr naming the line and what was on screen. Boxes whose only
-// button is OK are answered with OK unless an answer says otherwise. An answer applies to the
-// questions that open after its line has been read, so it goes before the step that leads to
-// the question. When the file is done the program runs on; a question nobody answers then
-// still ends a headless run with exit code 4.
+// button is OK are answered with OK unless an answer says otherwise. An answer holds for the
+// questions that open once the steps before it are done and the program is idle, so it goes
+// before the step that leads to the question; the answers at the top of the file hold from
+// the program's start. When the file is done the program runs on; a question nobody answers
+// then still ends a headless run with exit code 4. Close leaves message boxes to the answers.
 #pragma once
 
 #include <chrono>
@@ -40,8 +41,8 @@ struct PlayerSettings {
 // error).
 bool load_response_file(const std::string& path, std::vector<Step>& steps, std::string& message);
 
-// Installs the answerers and starts the player thread. Once per process; the player lives
-// until the process ends.
+// Installs the answerers and starts the player thread. The player lives until the process
+// ends; a later start replaces its answerers (tests).
 void start_player(std::vector<Step> steps, PlayerSettings settings);
 
 // True once every step has been carried out (tests).

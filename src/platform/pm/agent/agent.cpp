@@ -131,6 +131,9 @@ bool wait_until(Timeout timeout, Pred done) {
     }
     // done() takes the mutex itself; a change while it runs shows in change_count.
     if (done()) return true;
+    // Looking at windows sends them messages, which are changes of their own: without this
+    // a predicate that describes windows would keep the wait awake past its deadline.
+    if (std::chrono::steady_clock::now() >= deadline) return false;
     std::unique_lock lock(g().m);
     if (!g().changed.wait_until(lock, deadline, [&] { return g().change_count != seen; })) {
       lock.unlock();
