@@ -33,7 +33,9 @@ FreeSpaceQuery free_space_query = query_allocation;
 
 USHORT window_id(HWND window) { return WinQueryWindowUShort(window, QWS_ID); }
 
-void set_dir(const std::string& text) { std::snprintf(chooser_dir, sizeof chooser_dir, "%s", text.c_str()); }
+void set_dir(const std::string& text) {
+  std::snprintf(chooser_dir, sizeof chooser_dir, "%s", text.c_str());
+}
 
 bool ends_with_backslash(const char* text) {
   const std::size_t n = std::strlen(text);
@@ -60,7 +62,8 @@ void for_each_directory(const std::string& pattern, Visit visit) {
 void clear_records(HWND container) {
   const MPARAM first = MPFROM2SHORT(CMA_FIRST, CMA_ITEMORDER);
   const MPARAM next = MPFROM2SHORT(CMA_NEXT, CMA_ITEMORDER);
-  auto* record = static_cast<DirectoryRecord*>(PVOIDFROMMR(WinSendMsg(container, CM_QUERYRECORD, nullptr, first)));
+  auto* record = static_cast<DirectoryRecord*>(
+      PVOIDFROMMR(WinSendMsg(container, CM_QUERYRECORD, nullptr, first)));
   while (record) {
     std::free(record->name);
     record->name = nullptr;
@@ -103,14 +106,17 @@ void directory_entered(const DirectoryRecord* record) {
 
 }  // namespace
 
-void set_free_space_query(FreeSpaceQuery query) { free_space_query = query ? query : query_allocation; }
+void set_free_space_query(FreeSpaceQuery query) {
+  free_space_query = query ? query : query_allocation;
+}
 
 HWND chooser_container() { return container_window; }
 HWND chooser_entry_field() { return entry_window; }
 HWND chooser_drive_list() { return drive_window; }
 
 unsigned long free_megabytes(const FSALLOCATE& a) {
-  return static_cast<unsigned long>(static_cast<double>(a.cUnitAvail) * static_cast<double>(a.cSectorUnit) *
+  return static_cast<unsigned long>(static_cast<double>(a.cUnitAvail) *
+                                    static_cast<double>(a.cSectorUnit) *
                                     static_cast<double>(a.cbSector) / 1048576.0);
 }
 
@@ -152,11 +158,13 @@ void chooser_setup_columns(HWND container) {
   info.cb = sizeof info;
   info.flWindowAttr = CV_DETAIL | CV_MINI;
   info.slBitmapOrIcon = SIZEL{15, 15};
-  WinSendMsg(container, CM_SETCNRINFO, MPFROMP(&info), MPFROMLONG(CMA_FLWINDOWATTR | CMA_SLBITMAPORICON));
+  WinSendMsg(container, CM_SETCNRINFO, MPFROMP(&info),
+             MPFROMLONG(CMA_FLWINDOWATTR | CMA_SLBITMAPORICON));
 }
 
 void chooser_fill(HWND container) {
-  const std::string pattern = std::string(chooser_dir) + (ends_with_backslash(chooser_dir) ? "*" : "\\*");
+  const std::string pattern =
+      std::string(chooser_dir) + (ends_with_backslash(chooser_dir) ? "*" : "\\*");
   clear_records(container);
 
   // Counted first, so that the whole listing is allocated and inserted at once.
@@ -189,7 +197,8 @@ void chooser_fill(HWND container) {
   });
   // Records the second pass found no directory for (one was removed meanwhile) are not shown.
   std::vector<PRECORDCORE> unused;
-  for (PRECORDCORE r = record; r && filled + unused.size() < count; r = r->preccNextRecord) unused.push_back(r);
+  for (PRECORDCORE r = record; r && filled + unused.size() < count; r = r->preccNextRecord)
+    unused.push_back(r);
   if (!unused.empty()) {
     if (filled > 0) {
       PRECORDCORE last = first;
@@ -221,7 +230,8 @@ void chooser_set_up(HWND container, HWND entry_field, HWND drive_list) {
     if (megabytes == 0) continue;
     drive_numbers[drive_count++] = static_cast<int>(drive);
     char text[64];
-    std::snprintf(text, sizeof text, "Drive %c: %lu megabytes free.", static_cast<char>(drive + 64), megabytes);
+    std::snprintf(text, sizeof text, "Drive %c: %lu megabytes free.", static_cast<char>(drive + 64),
+                  megabytes);
     WinSendMsg(drive_list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(text));
   }
   // Raises LN_SELECT: the container and the entry field follow the first drive.

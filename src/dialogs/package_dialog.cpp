@@ -59,8 +59,7 @@ MRESULT EXPENTRY package_dialog_proc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM 
           break;
         }
         case kPackageDeselectAllId:
-          WinSendMsg(package_list(dialog), LM_SELECTITEM, MPFROMSHORT(LIT_NONE),
-                     MPFROMLONG(FALSE));
+          WinSendMsg(package_list(dialog), LM_SELECTITEM, MPFROMSHORT(LIT_NONE), MPFROMLONG(FALSE));
           break;
         case kPackageOkId:
           record_choice(dialog);

@@ -48,7 +48,8 @@ bool start_viewer(const char* name) {
   }
   std::snprintf(viewer_request, sizeof viewer_request, "%s", name ? name : "");
   TID tid = 0;
-  if (DosCreateThread(&tid, viewer_thread, static_cast<ULONG>(reinterpret_cast<std::uintptr_t>(viewer_request)),
+  if (DosCreateThread(&tid, viewer_thread,
+                      static_cast<ULONG>(reinterpret_cast<std::uintptr_t>(viewer_request)),
                       CREATE_READY | STACK_SPARSE, kViewerStackSize) != NO_ERROR)
     return false;
   viewer_tid = tid;
@@ -106,7 +107,8 @@ void view_file(const char* name, HAB anchor) {
   WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_MAXIMIZE | SWP_SHOW);
   WinShowWindow(mle, TRUE);
   if (!mle) {
-    info_box("Error %lu while creating MLE window.", static_cast<unsigned long>(WinGetLastError(anchor)));
+    info_box("Error %lu while creating MLE window.",
+             static_cast<unsigned long>(WinGetLastError(anchor)));
     return;
   }
   import_file_into_mle(mle, name, viewer_buffer);

@@ -49,7 +49,8 @@ void install_selected_packages() {
     locate_package(i);
     reset_engine();
     const std::size_t names = payload_header.package_names.size();
-    const char* name = static_cast<std::size_t>(i) < names ? payload_header.package_names[i].c_str() : "";
+    const char* name =
+        static_cast<std::size_t>(i) < names ? payload_header.package_names[i].c_str() : "";
     set_status_line(status_text(name, k, n));
     // After a failure the loop goes on: each later package stops before its first file.
     extract_package(nullptr);

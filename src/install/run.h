@@ -10,8 +10,8 @@
 namespace pmsfx {
 
 // Notifications sent to install_window (synchronously).
-inline constexpr ULONG kProgressMessage = WM_USER;        // files_done changed
-inline constexpr ULONG kRunEndMessage = WM_USER + 1;      // the run is over
+inline constexpr ULONG kProgressMessage = WM_USER;          // files_done changed
+inline constexpr ULONG kRunEndMessage = WM_USER + 1;        // the run is over
 inline constexpr ULONG kViewerClosedMessage = WM_USER + 2;  // the text viewer was closed
 
 // The install window's child that shows which package is being copied.

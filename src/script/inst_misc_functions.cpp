@@ -64,7 +64,8 @@ APIRET APIENTRY inst_querycheck(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRIN
 APIRET APIENTRY inst_querytext(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   if (argc != 1) return kIncorrectCall;
   char text[kQueryTextBuffer] = {};
-  const LONG n = WinQueryWindowText(static_cast<HWND>(script_number(argv[0])), kQueryTextBuffer, text);
+  const LONG n =
+      WinQueryWindowText(static_cast<HWND>(script_number(argv[0])), kQueryTextBuffer, text);
   set_result(result, std::string_view(text, n > 0 ? static_cast<std::size_t>(n) : 0));
   return 0;
 }

@@ -35,7 +35,8 @@ APIRET APIENTRY inst_packages(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
 
 APIRET APIENTRY inst_setdircontainer(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   if (argc < 3) return kIncorrectCall;
-  chooser_set_up(static_cast<HWND>(script_number(argv[0])), static_cast<HWND>(script_number(argv[1])),
+  chooser_set_up(static_cast<HWND>(script_number(argv[0])),
+                 static_cast<HWND>(script_number(argv[1])),
                  static_cast<HWND>(script_number(argv[2])));
   set_result_empty(result);
   return 0;

@@ -31,19 +31,20 @@ class DirChooser : public InstallerTest {
   void SetUp() override {
     InstallerTest::SetUp();
     write_payload({{}});
-    for (const char* dir : {"TOOLS/OLD", "TOOLS/NEW", "GAMES"}) fs::create_directories(drive_d() / dir);
+    for (const char* dir : {"TOOLS/OLD", "TOOLS/NEW", "GAMES"})
+      fs::create_directories(drive_d() / dir);
     free_bytes = {{3, 1200ull << 20}, {4, 50ull << 20}, {5, 0}};
     set_free_space_query(fake_allocation);
     std::snprintf(chooser_dir, sizeof chooser_dir, "C:\\");
     WinRegisterClass(anchor_, "ChooserPage", page_proc, 0, 0);
     page_ = WinCreateWindow(HWND_DESKTOP, "ChooserPage", "Destination", WS_VISIBLE, 0, 0, 600, 400,
                             NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
-    container_ = WinCreateWindow(page_, WC_CONTAINER, "", WS_VISIBLE, 10, 100, 300, 250, page_, HWND_TOP, 10,
-                                 nullptr, nullptr);
-    entry_ = WinCreateWindow(page_, WC_ENTRYFIELD, "", WS_VISIBLE, 10, 60, 300, 20, page_, HWND_TOP, 11,
-                             nullptr, nullptr);
-    drives_ = WinCreateWindow(page_, WC_LISTBOX, "", WS_VISIBLE, 320, 100, 250, 250, page_, HWND_TOP, 12,
-                              nullptr, nullptr);
+    container_ = WinCreateWindow(page_, WC_CONTAINER, "", WS_VISIBLE, 10, 100, 300, 250, page_,
+                                 HWND_TOP, 10, nullptr, nullptr);
+    entry_ = WinCreateWindow(page_, WC_ENTRYFIELD, "", WS_VISIBLE, 10, 60, 300, 20, page_, HWND_TOP,
+                             11, nullptr, nullptr);
+    drives_ = WinCreateWindow(page_, WC_LISTBOX, "", WS_VISIBLE, 320, 100, 250, 250, page_,
+                              HWND_TOP, 12, nullptr, nullptr);
   }
   void TearDown() override {
     WinDestroyWindow(page_);
@@ -63,12 +64,12 @@ class DirChooser : public InstallerTest {
   }
   std::vector<DirectoryRecord*> records() const {
     std::vector<DirectoryRecord*> out;
-    auto* r = static_cast<DirectoryRecord*>(
-        PVOIDFROMMR(WinSendMsg(container_, CM_QUERYRECORD, nullptr, MPFROM2SHORT(CMA_FIRST, CMA_ITEMORDER))));
+    auto* r = static_cast<DirectoryRecord*>(PVOIDFROMMR(
+        WinSendMsg(container_, CM_QUERYRECORD, nullptr, MPFROM2SHORT(CMA_FIRST, CMA_ITEMORDER))));
     while (r) {
       out.push_back(r);
-      r = static_cast<DirectoryRecord*>(PVOIDFROMMR(
-          WinSendMsg(container_, CM_QUERYRECORD, MPFROMP(r), MPFROM2SHORT(CMA_NEXT, CMA_ITEMORDER))));
+      r = static_cast<DirectoryRecord*>(PVOIDFROMMR(WinSendMsg(
+          container_, CM_QUERYRECORD, MPFROMP(r), MPFROM2SHORT(CMA_NEXT, CMA_ITEMORDER))));
     }
     return out;
   }
@@ -99,8 +100,10 @@ class DirChooser : public InstallerTest {
 TEST_F(DirChooser, DrivesWithFreeSpaceAreListedAndTheFirstIsShown) {
   fs::create_directories(drive_c() / "APPS");
   chooser_set_up(container_, entry_, drives_);
-  EXPECT_EQ(drive_items(), (std::vector<std::string>{"Drive C: 1200 megabytes free.", "Drive D: 50 megabytes free."}));
-  EXPECT_EQ((std::vector<int>(drive_numbers, drive_numbers + drive_count)), (std::vector<int>{3, 4}));
+  EXPECT_EQ(drive_items(), (std::vector<std::string>{"Drive C: 1200 megabytes free.",
+                                                     "Drive D: 50 megabytes free."}));
+  EXPECT_EQ((std::vector<int>(drive_numbers, drive_numbers + drive_count)),
+            (std::vector<int>{3, 4}));
   EXPECT_STREQ(chooser_dir, "C:\\");
   EXPECT_EQ(entry_text(), "C:\\APPS\\SAMPLE");
   const auto listed = names();

@@ -65,8 +65,11 @@ TEST_F(PackageDialog, TemplateHasTheControlsInTheirOrder) {
   EXPECT_EQ((std::vector<SHORT>{t.x, t.y, t.cx, t.cy}), (std::vector<SHORT>{15, 137, 301, 135}));
   ASSERT_EQ(t.items.size(), 5u);
   const std::vector<std::tuple<USHORT, std::string, SHORT, SHORT>> expected = {
-      {306, "", 9, 10}, {313, "OK", 239, 113}, {308, "Select All", 239, 77},
-      {309, "Deselect All", 239, 59}, {314, "Cancel", 239, 96}};
+      {306, "", 9, 10},
+      {313, "OK", 239, 113},
+      {308, "Select All", 239, 77},
+      {309, "Deselect All", 239, 59},
+      {314, "Cancel", 239, 96}};
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const DialogItemTemplate& item = t.items[i];
     EXPECT_EQ(std::make_tuple(item.id, item.text, item.x, item.y), expected[i]);
@@ -100,7 +103,10 @@ TEST_F(PackageDialog, SelectAllAndDeselectAll) {
   };
   const std::vector<Case> cases = {
       {"select all", {kPackageSelectAllId, kPackageOkId}, {1, 2, 3}, {}},
-      {"deselect all", {kPackageSelectAllId, kPackageDeselectAllId, kPackageOkId}, {}, {"No packages selected for installation!"}},
+      {"deselect all",
+       {kPackageSelectAllId, kPackageDeselectAllId, kPackageOkId},
+       {},
+       {"No packages selected for installation!"}},
       {"cancel first", {kPackageCancelId}, {}, {"No packages selected for installation!"}},
   };
   for (const Case& c : cases) {

@@ -91,7 +91,8 @@ TEST_F(TextViewer, ShowsTheFileAndDeletesItsTemporaryCopy) {
   BoxRecorder boxes;
   ASSERT_TRUE(start_viewer("licence.txt"));
   Looked looked;
-  std::thread user([&] { looked = look_and_close("licence.txt", drive_c() / "TEMP" / "licence.txt"); });
+  std::thread user(
+      [&] { looked = look_and_close("licence.txt", drive_c() / "TEMP" / "licence.txt"); });
   pump_until([] { return closed_notices.load() > 0; });
   user.join();
   join_viewer_thread();
@@ -107,7 +108,8 @@ TEST_F(TextViewer, AFileMissingFromPackageZeroOpensEmpty) {
   write_payload({{{"other.txt", "x"}}});
   ASSERT_TRUE(start_viewer("missing.txt"));
   Looked looked;
-  std::thread user([&] { looked = look_and_close("missing.txt", drive_c() / "TEMP" / "missing.txt"); });
+  std::thread user(
+      [&] { looked = look_and_close("missing.txt", drive_c() / "TEMP" / "missing.txt"); });
   pump_until([] { return closed_notices.load() > 0; });
   user.join();
   EXPECT_TRUE(looked.frame);
@@ -122,8 +124,8 @@ TEST_F(TextViewer, FilesAreImportedIn1024ByteChunks) {
   for (const Case& c : std::vector<Case>{{2048, {1024, 1024}}, {1500, {1024, 476}}, {0, {}}}) {
     SCOPED_TRACE(c.size);
     std::ofstream(drive_c() / "TEMP" / "chunks.txt", std::ios::binary) << std::string(c.size, 'c');
-    HWND mle = WinCreateWindow(HWND_DESKTOP, WC_MLE, "", MLS_READONLY, 0, 0, 200, 100, NULLHANDLE, HWND_TOP, 1,
-                               nullptr, nullptr);
+    HWND mle = WinCreateWindow(HWND_DESKTOP, WC_MLE, "", MLS_READONLY, 0, 0, 200, 100, NULLHANDLE,
+                               HWND_TOP, 1, nullptr, nullptr);
     mle_proc = WinSubclassWindow(mle, counting_mle_proc);
     import_sizes.clear();
     static BYTE buffer[kImportChunk];

@@ -42,8 +42,8 @@ TEST(EngineGuard, AWaiterWithAQueueHandlesSendsWhileItWaits) {
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     WinRegisterClass(hab, "GuardTestWindow", counting_proc, 0, 0);
-    HWND window = WinCreateWindow(HWND_OBJECT, "GuardTestWindow", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 1,
-                                  nullptr, nullptr);
+    HWND window = WinCreateWindow(HWND_OBJECT, "GuardTestWindow", "", 0, 0, 0, 0, 0, NULLHANDLE,
+                                  HWND_TOP, 1, nullptr, nullptr);
     window_ready.set_value(window);
     {
       EngineHold mine;

@@ -50,13 +50,20 @@ TEST_F(ScriptFunctions, TooFewArgumentsAreAnIncorrectCall) {
   };
   using namespace script;
   const std::vector<Case> cases = {
-      {"inst_grabfile", inst_grabfile, 0},     {"inst_viewfile", inst_viewfile, 0},
-      {"inst_mleview", inst_mleview, 1},       {"inst_setdircontainer", inst_setdircontainer, 2},
-      {"inst_setslider", inst_setslider, 0},   {"inst_start", inst_start, 0},
-      {"inst_updateentry", inst_updateentry, 0}, {"inst_savevar", inst_savevar, 1},
-      {"inst_removevar", inst_removevar, 0},   {"inst_findvar", inst_findvar, 0},
-      {"inst_mesg", inst_mesg, 0},             {"inst_querycheck", inst_querycheck, 0},
-      {"inst_setdir", inst_setdir, 0},         {"inst_querytext", inst_querytext, 0},
+      {"inst_grabfile", inst_grabfile, 0},
+      {"inst_viewfile", inst_viewfile, 0},
+      {"inst_mleview", inst_mleview, 1},
+      {"inst_setdircontainer", inst_setdircontainer, 2},
+      {"inst_setslider", inst_setslider, 0},
+      {"inst_start", inst_start, 0},
+      {"inst_updateentry", inst_updateentry, 0},
+      {"inst_savevar", inst_savevar, 1},
+      {"inst_removevar", inst_removevar, 0},
+      {"inst_findvar", inst_findvar, 0},
+      {"inst_mesg", inst_mesg, 0},
+      {"inst_querycheck", inst_querycheck, 0},
+      {"inst_setdir", inst_setdir, 0},
+      {"inst_querytext", inst_querytext, 0},
   };
   set_path(user_path, "C:\\KEEP");
   for (const Case& c : cases) {
@@ -108,8 +115,8 @@ TEST_F(ScriptFunctions, VariablesKeepTheirValuesLongOnesIncluded) {
 
 TEST_F(ScriptFunctions, QuerytextIsCutAt253Characters) {
   const std::string text(300, 't');
-  HWND window = WinCreateWindow(HWND_DESKTOP, WC_STATIC, text.c_str(), 0, 0, 0, 10, 10, NULLHANDLE, HWND_TOP,
-                                1, nullptr, nullptr);
+  HWND window = WinCreateWindow(HWND_DESKTOP, WC_STATIC, text.c_str(), 0, 0, 0, 10, 10, NULLHANDLE,
+                                HWND_TOP, 1, nullptr, nullptr);
   EXPECT_EQ(call(script::inst_querytext, {handle_text(window)}).result, text.substr(0, 253));
   WinSetWindowText(window, "short");
   EXPECT_EQ(call(script::inst_querytext, {handle_text(window)}).result, "short");
@@ -117,8 +124,8 @@ TEST_F(ScriptFunctions, QuerytextIsCutAt253Characters) {
 }
 
 TEST_F(ScriptFunctions, QuerycheckAnswersForCheckBoxesAndNonWindows) {
-  HWND box = WinCreateWindow(HWND_DESKTOP, WC_BUTTON, "Check", BS_AUTOCHECKBOX, 0, 0, 50, 20, NULLHANDLE,
-                             HWND_TOP, 1, nullptr, nullptr);
+  HWND box = WinCreateWindow(HWND_DESKTOP, WC_BUTTON, "Check", BS_AUTOCHECKBOX, 0, 0, 50, 20,
+                             NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
   EXPECT_EQ(call(script::inst_querycheck, {handle_text(box)}).result, "0");
   WinSendMsg(box, BM_SETCHECK, MPFROMSHORT(1), nullptr);
   EXPECT_EQ(call(script::inst_querycheck, {handle_text(box)}).result, "1");
@@ -143,8 +150,8 @@ TEST_F(ScriptFunctions, GrabfileAndMleviewTakeFilesOutOfPackageZero) {
   EXPECT_EQ(call(script::inst_grabfile, {"logo.bmp"}).result, "");
   EXPECT_EQ(read_host(drive_c() / "TEMP" / "logo.bmp"), "BM picture");
 
-  HWND mle = WinCreateWindow(HWND_DESKTOP, WC_MLE, "", MLS_READONLY, 0, 0, 300, 200, NULLHANDLE, HWND_TOP, 5,
-                             nullptr, nullptr);
+  HWND mle = WinCreateWindow(HWND_DESKTOP, WC_MLE, "", MLS_READONLY, 0, 0, 300, 200, NULLHANDLE,
+                             HWND_TOP, 5, nullptr, nullptr);
   EXPECT_EQ(call(script::inst_mleview, {"readme.txt", handle_text(mle)}).result, "");
   EXPECT_FALSE(fs::exists(drive_c() / "TEMP" / "readme.txt"));
   std::vector<char> shown(text.size() + 16);

@@ -40,7 +40,8 @@ MRESULT EXPENTRY status_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT EXPENTRY recording_slider_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (seen && msg == SLM_SETSLIDERINFO) seen->arm_positions.push_back(static_cast<std::int32_t>(LONGFROMMP(mp2)));
+  if (seen && msg == SLM_SETSLIDERINFO)
+    seen->arm_positions.push_back(static_cast<std::int32_t>(LONGFROMMP(mp2)));
   if (seen && msg == SLM_QUERYSLIDERINFO) ++seen->length_queries;
   return slider_proc(hwnd, msg, mp1, mp2);
 }
@@ -75,14 +76,15 @@ class Run : public InstallerTest {
     seen = &seen_;
     WinRegisterClass(anchor_, "RunTestWindow", install_window_proc, 0, 0);
     WinRegisterClass(anchor_, "RunTestStatus", status_proc, 0, 0);
-    window_ = WinCreateWindow(HWND_DESKTOP, "RunTestWindow", "Installing", WS_VISIBLE, 50, 50, 500, 300,
-                              NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
+    window_ = WinCreateWindow(HWND_DESKTOP, "RunTestWindow", "Installing", WS_VISIBLE, 50, 50, 500,
+                              300, NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
     WinCreateWindow(window_, "RunTestStatus", "", WS_VISIBLE, 10, 250, 480, 20, window_, HWND_TOP,
                     kStatusLineId, nullptr, nullptr);
-    exit_button_ = WinCreateWindow(window_, WC_BUTTON, "Exit Installation", WS_VISIBLE | BS_PUSHBUTTON, 10, 10,
-                                   150, 30, window_, HWND_TOP, kExitButtonId, nullptr, nullptr);
-    HWND slider = WinCreateWindow(window_, WC_SLIDER, "", WS_VISIBLE | SLS_HORIZONTAL, 10, 100, 300, 30,
-                                  window_, HWND_TOP, 400, nullptr, nullptr);
+    exit_button_ =
+        WinCreateWindow(window_, WC_BUTTON, "Exit Installation", WS_VISIBLE | BS_PUSHBUTTON, 10, 10,
+                        150, 30, window_, HWND_TOP, kExitButtonId, nullptr, nullptr);
+    HWND slider = WinCreateWindow(window_, WC_SLIDER, "", WS_VISIBLE | SLS_HORIZONTAL, 10, 100, 300,
+                                  30, window_, HWND_TOP, 400, nullptr, nullptr);
     slider_proc = WinSubclassWindow(slider, recording_slider_proc);
     install_window = window_;
     progress_slider = slider;
@@ -129,7 +131,8 @@ class Run : public InstallerTest {
       const auto texts = boxes->texts();
       const auto asked = answers->asked();
       if (texts.empty() || texts.back() != expected ||
-          asked != std::vector<std::string>{"Do you wish to delete the files that were already copied?"})
+          asked !=
+              std::vector<std::string>{"Do you wish to delete the files that were already copied?"})
         std::_Exit(3);
     });
     run();
@@ -147,10 +150,13 @@ TEST_F(Run, NoPackageSelectedStillCompletesWithQuestionsAndNextPage) {
   QuestionAnswers answers;
   run();
   EXPECT_EQ(boxes.texts(), std::vector<std::string>{"No packages selected for installation!"});
-  EXPECT_EQ(answers.asked(), std::vector<std::string>{"Do you wish to make WPS items on your desktop?"});
+  EXPECT_EQ(answers.asked(),
+            std::vector<std::string>{"Do you wish to make WPS items on your desktop?"});
   EXPECT_EQ(install_state, 3);
   EXPECT_TRUE(next_page_ran());
-  EXPECT_EQ(log_bytes(), "[Sample]\r\n<Version>,1.0\r\n<Start>\r\n<NewDir>,C:\\APPS\r\n<NewDir>,C:\\APPS\\SAMPLE\r\n");
+  EXPECT_EQ(
+      log_bytes(),
+      "[Sample]\r\n<Version>,1.0\r\n<Start>\r\n<NewDir>,C:\\APPS\r\n<NewDir>,C:\\APPS\\SAMPLE\r\n");
   EXPECT_TRUE(seen_.status_texts.empty());
 }
 
@@ -161,8 +167,9 @@ TEST_F(Run, SelectedPackagesAreNumberedAmongTheSelectedOnes) {
   QuestionAnswers answers;
   run();
   EXPECT_EQ(seen_.status_texts,
-            (std::vector<std::string>{"Copying Files for Alpha 1/2, Press \"Exit Installation\" to Abort.",
-                                      "Copying Files for Gamma 2/2, Press \"Exit Installation\" to Abort."}));
+            (std::vector<std::string>{
+                "Copying Files for Alpha 1/2, Press \"Exit Installation\" to Abort.",
+                "Copying Files for Gamma 2/2, Press \"Exit Installation\" to Abort."}));
   EXPECT_EQ(read_host(installed("A1.TXT")), "alpha one");
   EXPECT_EQ(read_host(installed("SUB/A2.TXT")), "alpha two");
   EXPECT_EQ(read_host(installed("G2.TXT")), "gamma two");
@@ -227,10 +234,46 @@ TEST_F(Run, EndOfRunQuestionsFollowTheHeaderSwitches) {
   const std::string config_q = "Do you wish to add the required entries to your CONFIG.SYS?";
   const std::vector<Case> cases = {
       {"NO creates without asking", "NO", "(null)", true, false, false, MBID_YES, {}, true, false},
-      {"(null) asks, Yes", "(null)", "(null)", true, false, false, MBID_YES, {desktop_q}, true, false},
-      {"(null) asks, No", "(null)", "(null)", true, false, false, MBID_NO, {desktop_q}, false, false},
-      {"object list alone asks nothing", "(null)", "(null)", false, true, false, MBID_YES, {}, false, false},
-      {"both asked in order", "yes", "(null)", true, false, true, MBID_YES, {desktop_q, config_q}, true, true},
+      {"(null) asks, Yes",
+       "(null)",
+       "(null)",
+       true,
+       false,
+       false,
+       MBID_YES,
+       {desktop_q},
+       true,
+       false},
+      {"(null) asks, No",
+       "(null)",
+       "(null)",
+       true,
+       false,
+       false,
+       MBID_NO,
+       {desktop_q},
+       false,
+       false},
+      {"object list alone asks nothing",
+       "(null)",
+       "(null)",
+       false,
+       true,
+       false,
+       MBID_YES,
+       {},
+       false,
+       false},
+      {"both asked in order",
+       "yes",
+       "(null)",
+       true,
+       false,
+       true,
+       MBID_YES,
+       {desktop_q, config_q},
+       true,
+       true},
       {"config no", "(null)", "No", false, false, true, MBID_YES, {}, false, true},
   };
   for (const Case& c : cases) {
@@ -238,7 +281,8 @@ TEST_F(Run, EndOfRunQuestionsFollowTheHeaderSwitches) {
     header_.ask_desktop = c.ask_desktop;
     header_.ask_config = c.ask_config;
     header_.ask_overwrite = "no";  // each case installs over the last one
-    header_.program_list = c.programs ? "1,Sample,%INSTALLPATH%\\A1.TXT,,<WP_DESKTOP>,<SAMPLE_PROGRAM>,," : "";
+    header_.program_list =
+        c.programs ? "1,Sample,%INSTALLPATH%\\A1.TXT,,<WP_DESKTOP>,<SAMPLE_PROGRAM>,," : "";
     header_.object_list = c.objects_only ? "1,Sample,WPFolder,<WP_DESKTOP>,<SAMPLE_OBJECT>," : "";
     header_.config_line_list = c.config ? "1,SET SAMPLE=1" : "";
     write_product();
@@ -276,14 +320,16 @@ class FailedRun : public Run {
  protected:
   void run_answering(ULONG removal) {
     BoxRecorder boxes;
-    QuestionAnswers answers({{"Do you wish to delete the files that were already copied?", removal}});
+    QuestionAnswers answers(
+        {{"Do you wish to delete the files that were already copied?", removal}});
     run();
   }
   void write_damaged_product() {
     header_.package_names = {"Support", "Alpha", "Beta"};
     std::string beta = encode_archive({{"B1.TXT", std::string(5000, 'b')}});
     beta[beta.size() - 100] ^= 0x55;
-    write_payload({{}, {{"A1.TXT", "alpha one"}, {"A2.TXT", "alpha two"}}, {}}, {{2, 1}}, {{2, beta}});
+    write_payload({{}, {{"A1.TXT", "alpha one"}, {"A2.TXT", "alpha two"}}, {}}, {{2, 1}},
+                  {{2, beta}});
     package_selected[1] = package_selected[2] = 1;
   }
 };
@@ -318,14 +364,16 @@ TEST_F(FailedRun, ShowsTheErrorEndMessageAndAsksAboutRemoval) {
 
 TEST_F(Run, ExitButtonDuringTheRunCancelsItWithoutAPartialFile) {
   header_.package_names = {"Support", "Alpha"};
-  write_payload({{}, {{"A1.TXT", "alpha one"}, {"BIG.DAT", std::string(300000, 'x')}, {"Z.TXT", "last"}}});
+  write_payload(
+      {{}, {{"A1.TXT", "alpha one"}, {"BIG.DAT", std::string(300000, 'x')}, {"Z.TXT", "last"}}});
   package_selected[1] = 1;
   share_root();
   // The user presses "Exit Installation" while BIG.DAT is being written.
   const HWND button = exit_button_;
   auto pressed = std::make_shared<std::atomic<bool>>(false);
   cp_set_fault_hook([button, pressed](HostOp op, const std::string& path) {
-    if (op == HostOp::write && path.find("BIG.DAT") != std::string::npos && !pressed->exchange(true))
+    if (op == HostOp::write && path.find("BIG.DAT") != std::string::npos &&
+        !pressed->exchange(true))
       agent::press(button);
     return 0;
   });

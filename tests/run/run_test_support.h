@@ -89,13 +89,15 @@ class BoxRecorder : public MessageSink {
 // The yes/no questions (PM message boxes) answered by text, No when not listed.
 class QuestionAnswers {
  public:
-  explicit QuestionAnswers(std::map<std::string, ULONG> answers = {}) : answers_(std::move(answers)) {
-    agent::set_message_box_answerer([this](const agent::MessageBoxInfo& box) -> std::optional<ULONG> {
-      std::lock_guard lock(mutex_);
-      asked_.push_back(box.text);
-      auto it = answers_.find(box.text);
-      return it == answers_.end() ? MBID_NO : it->second;
-    });
+  explicit QuestionAnswers(std::map<std::string, ULONG> answers = {})
+      : answers_(std::move(answers)) {
+    agent::set_message_box_answerer(
+        [this](const agent::MessageBoxInfo& box) -> std::optional<ULONG> {
+          std::lock_guard lock(mutex_);
+          asked_.push_back(box.text);
+          auto it = answers_.find(box.text);
+          return it == answers_.end() ? MBID_NO : it->second;
+        });
   }
   ~QuestionAnswers() { agent::clear_message_box_answerer(); }
   std::vector<std::string> asked() const {
@@ -127,7 +129,8 @@ class InstallerTest : public ::testing::Test {
     fs::create_directories(drive_c() / "OS2" / "INSTALL");
     fs::create_directories(drive_c() / "TEMP");
     fs::create_directories(drive_d());
-    std::ofstream(drive_c() / "CONFIG.SYS", std::ios::binary) << "LIBPATH=.;C:\\OS2\\DLL\r\nSET PATH=C:\\OS2\r\n";
+    std::ofstream(drive_c() / "CONFIG.SYS", std::ios::binary)
+        << "LIBPATH=.;C:\\OS2\\DLL\r\nSET PATH=C:\\OS2\r\n";
     cp_reset();
     std::string error;
     ASSERT_TRUE(cp_map_drive('C', drive_c().string(), error)) << error;
@@ -194,11 +197,13 @@ class InstallerTest : public ::testing::Test {
     std::vector<PayloadPackage> sections;
     for (std::size_t i = 0; i < packages.size(); ++i) {
       auto it = file_counts.find(static_cast<int>(i));
-      std::uint32_t count = it != file_counts.end() ? it->second : static_cast<std::uint32_t>(packages[i].size());
+      std::uint32_t count =
+          it != file_counts.end() ? it->second : static_cast<std::uint32_t>(packages[i].size());
       sections.push_back(PayloadPackage{count, archives[i]});
     }
     payload_path_ = (root_ / "installer.bin").string();
-    std::ofstream(payload_path_, std::ios::binary) << "stub bytes" << payload_bytes(header_, sections);
+    std::ofstream(payload_path_, std::ios::binary)
+        << "stub bytes" << payload_bytes(header_, sections);
     ASSERT_TRUE(open_payload_file(payload_path_.c_str()));
     ASSERT_EQ(load_header(), 1);
   }
