@@ -28,17 +28,20 @@ bool msg_in_range(ULONG msg, ULONG first, ULONG last) {
   return msg >= first || msg <= last;
 }
 
-// Takes the next message for the caller: a posted one matching the filter, else WM_PAINT for
-// one of its windows that needs painting. Under the mutex.
-bool take_message_locked(ThreadRec* t, PQMSG out, HWND filter, ULONG first, ULONG last,
-                         bool remove) {
+// The next posted message for the caller that matches the filter. Under the mutex.
+bool take_posted_locked(ThreadRec* t, PQMSG out, HWND filter, ULONG first, ULONG last,
+                        bool remove) {
   auto it = std::find_if(t->posted.begin(), t->posted.end(),
                          [&](const QMSG& q) { return matches(q, filter, first, last); });
-  if (it != t->posted.end()) {
-    *out = *it;
-    if (remove) t->posted.erase(it);
-    return true;
-  }
+  if (it == t->posted.end()) return false;
+  *out = *it;
+  if (remove) t->posted.erase(it);
+  return true;
+}
+
+// WM_PAINT for one of the caller's windows that needs painting. Under the mutex.
+bool take_paint_locked(ThreadRec* t, PQMSG out, HWND filter, ULONG first, ULONG last,
+                       bool remove) {
   if (!msg_in_range(WM_PAINT, first, last)) return false;
   for (auto& [h, w] : g().windows) {
     if (w->thread != t || !w->paint_pending) continue;
@@ -249,9 +252,12 @@ BOOL APIENTRY WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULONG la
     return FALSE;
   }
   for (;;) {
+    // As PM orders them: sent messages, posted ones, then input and the display's requests
+    // (pm_call_on_window_thread), then paints.
     if (process_one_sent(lock, me)) continue;
+    if (take_posted_locked(me, pqmsg, hwndFilter, first, last, true)) return pqmsg->msg != WM_QUIT;
     if (run_one_call(lock, me)) continue;
-    if (take_message_locked(me, pqmsg, hwndFilter, first, last, true)) return pqmsg->msg != WM_QUIT;
+    if (take_paint_locked(me, pqmsg, hwndFilter, first, last, true)) return TRUE;
     if (!me->hmq) {  // the queue went away while a procedure ran
       *pqmsg = QMSG{0, WM_QUIT, nullptr, nullptr, 0, {0, 0}, 0};
       return FALSE;
@@ -270,10 +276,14 @@ BOOL APIENTRY WinPeekMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULONG l
     set_error_locked(PMERR_NO_MSG_QUEUE);
     return FALSE;
   }
-  while (process_one_sent(lock, me) || run_one_call(lock, me)) {
+  const bool remove = (fl & PM_REMOVE) != 0;
+  for (;;) {
+    while (process_one_sent(lock, me)) {
+    }
+    if (take_posted_locked(me, pqmsg, hwndFilter, first, last, remove)) return TRUE;
+    if (!run_one_call(lock, me)) break;
   }
-  return take_message_locked(me, pqmsg, hwndFilter, first, last, (fl & PM_REMOVE) != 0) ? TRUE
-                                                                                        : FALSE;
+  return take_paint_locked(me, pqmsg, hwndFilter, first, last, remove) ? TRUE : FALSE;
 }
 
 MRESULT APIENTRY WinDispatchMsg(HAB, PQMSG pqmsg) {

@@ -111,9 +111,11 @@ void pm_set_screen_size(LONG cx, LONG cy);
 using DisplayListener = void (*)(HWND top);
 void pm_set_display_listener(DisplayListener listener);
 
-// Runs `call` on the thread that owns `hwnd` the next time that thread looks at its queue
-// (WinGetMsg, WinPeekMsg, modal loops), without waiting for it. False when the window or its
-// queue is gone; the call is then dropped, as it is when the queue goes away before it ran.
+// Runs `call` on the thread that owns `hwnd` when that thread next looks at its queue
+// (WinGetMsg, WinPeekMsg, modal loops) and has no posted message left, before any WM_PAINT:
+// where PM delivers input. Calls run in the order they were made; the caller does not wait.
+// False when the window or its queue is gone; the call is then dropped, as it is when the
+// queue goes away before it ran.
 bool pm_call_on_window_thread(HWND hwnd, std::function<void()> call);
 
 }  // namespace pmsfx

@@ -3,11 +3,13 @@
 //
 // One display thread owns the X connection and does all Xlib and cairo-xlib work. It never
 // waits on a PM thread: it asks a window's own thread to render the window (the paint routines
-// run there, on WM_PAINT), then copies the finished surface into the X window; mouse and
-// keyboard input is posted to the window's thread as PM input messages (WM_BUTTON1DOWN/UP/
-// DBLCLK with PM coordinates, origin lower left; WM_CHAR); a close from the window manager is
-// posted to the frame as WM_CLOSE; a resize by the window manager reaches the frame as
-// WinSetWindowPos on its own thread, so WM_SIZE flows as usual.
+// run there, on WM_PAINT), then copies the finished surface into the X window. Mouse and
+// keyboard input reaches the window on its own thread, in order, where PM delivers input
+// (after posted messages, before paints), as the PM input messages the controls handle:
+// WM_BUTTON1DOWN/UP/DBLCLK and WM_BUTTON2DOWN/UP with PM coordinates (origin lower left) to
+// the window under the pointer, WM_CHAR to the focus window. A close from the window manager
+// is posted to the frame as WM_CLOSE; a resize reaches the frame as WinSetWindowPos on its own
+// thread, so WM_SIZE flows as usual.
 //
 // Without an open display the stand-in is headless: nothing here runs and nothing changes.
 #pragma once

@@ -75,6 +75,24 @@ void on_pm_change(HWND top) {
   wake_locked(s);
 }
 
+// Input reaches a window on its own thread, in the order it came, after the messages already
+// posted there and before paints, as PM's input queue delivers it; whether the window takes
+// input is decided then, as is the focus window that keys go to.
+void deliver_input(HWND target, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  pm_call_on_window_thread(target, [=] {
+    if (WinIsWindow(0, target) && display::accepts_input(target)) WinSendMsg(target, msg, mp1, mp2);
+  });
+}
+
+void deliver_key(HWND top, MPARAM mp1, MPARAM mp2) {
+  pm_call_on_window_thread(top, [=] {
+    HWND focus = WinQueryFocus(HWND_DESKTOP);
+    HWND target = (focus && pm_top_level(focus) == top) ? focus : top;
+    if (WinIsWindow(0, target) && display::accepts_input(target))
+      WinSendMsg(target, WM_CHAR, mp1, mp2);
+  });
+}
+
 int ignore_x_errors(Display*, XErrorEvent*) {
   // A window can go between a PM change and the request that follows it; such errors are
   // harmless and must not end the program, as Xlib's default handler would.
@@ -92,7 +110,10 @@ struct XWin {
   HWND owner = 0;
   bool viewable = false;
   std::deque<std::pair<int, int>> pending_sizes;  // sizes asked of X, not yet confirmed
+  std::chrono::steady_clock::time_point last_render{};
 };
+
+constexpr std::chrono::milliseconds kFrameInterval{20};
 
 struct TopInfo {
   HWND hwnd = 0;
@@ -150,6 +171,7 @@ class X11Display {
   std::unordered_map<HWND, XWin> wins_;
   std::unordered_map<Window, HWND> by_xid_;
   HWND last_active_ = 0;
+  std::unordered_set<HWND> deferred_;  // changed, rendered again once the frame interval is up
 
   // The mouse: the window that took the last press gets the moves and the release, as PM's
   // capture does; a press on the title bar or the sizing border drags the window.
@@ -316,7 +338,7 @@ void X11Display::copy(HWND top) {
 bool X11Display::settled() {
   Shared& s = shared();
   std::lock_guard lock(s.m);
-  if (!s.dirty.empty() || !s.rendered.empty()) return false;
+  if (!s.dirty.empty() || !s.rendered.empty() || !deferred_.empty()) return false;
   for (auto& [top, w] : wins_)
     if (!w.viewable || s.rendering.count(top)) return false;
   return true;
@@ -330,6 +352,8 @@ void X11Display::reconcile() {
     dirty.swap(s.dirty);
     rendered.swap(s.rendered);
   }
+  dirty.insert(deferred_.begin(), deferred_.end());
+  deferred_.clear();
   std::vector<TopInfo> tops = visible_tops();
   std::unordered_set<HWND> visible;
   for (const TopInfo& t : tops) visible.insert(t.hwnd);
@@ -350,8 +374,19 @@ void X11Display::reconcile() {
       place(w, t->swp.x, t->swp.y, t->swp.cx, t->swp.cy);
     if (t->title != w.title) set_title(w, t->title);
   }
-  for (HWND top : dirty)
-    if (wins_.count(top)) request_render(top);
+  // A window that changes all the time (a progress slider) is rendered at most once a frame
+  // interval: each render runs on the window's own thread, which has better things to do.
+  const auto now = std::chrono::steady_clock::now();
+  for (HWND top : dirty) {
+    auto it = wins_.find(top);
+    if (it == wins_.end()) continue;
+    if (now - it->second.last_render < kFrameInterval) {
+      deferred_.insert(top);
+      continue;
+    }
+    it->second.last_render = now;
+    request_render(top);
+  }
   for (HWND top : rendered) copy(top);
   // Keyboard input goes where PM has made a window active.
   HWND active = WinQueryActiveWindow(HWND_DESKTOP);
@@ -387,7 +422,7 @@ void X11Display::button_press(HWND top, XWin& w, const XButtonEvent& ev) {
         if (!display::accepts_input(h)) return;
         USHORT cmd = ev.button == Button4 ? SB_LINEUP : SB_LINEDOWN;
         for (int i = 0; i < 3; ++i)
-          WinPostMsg(h, WM_VSCROLL, MPFROMSHORT(pm_window_id(h)), MPFROM2SHORT(0, cmd));
+          deliver_input(h, WM_VSCROLL, MPFROMSHORT(pm_window_id(h)), MPFROM2SHORT(0, cmd));
         return;
       }
       if (h == top) break;
@@ -440,7 +475,7 @@ void X11Display::button_press(HWND top, XWin& w, const XButtonEvent& ev) {
     drag_cx_ = static_cast<int>(w.cx);
     drag_cy_ = static_cast<int>(w.cy);
   }
-  WinPostMsg(hit.hwnd, msg, display::mouse_mp1(hit.point), display::mouse_mp2(shift, ctrl, alt));
+  deliver_input(hit.hwnd, msg, display::mouse_mp1(hit.point), display::mouse_mp2(shift, ctrl, alt));
 }
 
 void X11Display::button_release(HWND top, XWin& w, const XButtonEvent& ev) {
@@ -452,8 +487,8 @@ void X11Display::button_release(HWND top, XWin& w, const XButtonEvent& ev) {
   POINTL at = pm_point(w, ev.x, ev.y);
   POINTL local{at.x - capture_offset_.x, at.y - capture_offset_.y};
   bool shift = ev.state & ShiftMask, ctrl = ev.state & ControlMask, alt = ev.state & Mod1Mask;
-  WinPostMsg(target, ev.button == Button1 ? WM_BUTTON1UP : WM_BUTTON2UP, display::mouse_mp1(local),
-             display::mouse_mp2(shift, ctrl, alt));
+  deliver_input(target, ev.button == Button1 ? WM_BUTTON1UP : WM_BUTTON2UP,
+                display::mouse_mp1(local), display::mouse_mp2(shift, ctrl, alt));
 }
 
 void X11Display::motion(HWND top, XWin& w, XMotionEvent& ev) {
@@ -480,8 +515,8 @@ void X11Display::motion(HWND top, XWin& w, XMotionEvent& ev) {
   POINTL at = pm_point(w, ev.x, ev.y);
   POINTL local{at.x - capture_offset_.x, at.y - capture_offset_.y};
   bool shift = ev.state & ShiftMask, ctrl = ev.state & ControlMask, alt = ev.state & Mod1Mask;
-  WinPostMsg(capture_, WM_MOUSEMOVE, display::mouse_mp1(local),
-             display::mouse_mp2(shift, ctrl, alt));
+  deliver_input(capture_, WM_MOUSEMOVE, display::mouse_mp1(local),
+                display::mouse_mp2(shift, ctrl, alt));
 }
 
 void X11Display::key_press(HWND top, XKeyEvent& ev) {
@@ -498,10 +533,7 @@ void X11Display::key_press(HWND top, XKeyEvent& ev) {
   std::optional<display::CharMessage> m = display::char_message(key);
   if (!m) return;
   // PM gives keys to the focus window; a window without one inside hears them itself.
-  HWND focus = WinQueryFocus(HWND_DESKTOP);
-  HWND target = (focus && pm_top_level(focus) == top) ? focus : top;
-  if (!display::accepts_input(target)) return;
-  WinPostMsg(target, WM_CHAR, m->mp1, m->mp2);
+  deliver_key(top, m->mp1, m->mp2);
 }
 
 void X11Display::configure(HWND top, XWin& w, const XConfigureEvent& ev) {
@@ -578,8 +610,12 @@ void X11Display::handle_event(XEvent& ev) {
       break;
     case ClientMessage:
       if (ev.xclient.message_type == wm_protocols_ &&
-          static_cast<Atom>(ev.xclient.data.l[0]) == wm_delete_ && display::accepts_input(top))
-        WinPostMsg(top, WM_CLOSE, nullptr, nullptr);
+          static_cast<Atom>(ev.xclient.data.l[0]) == wm_delete_)
+        pm_call_on_window_thread(top, [top] {
+          // As the system menu's Close does: posted, and only while the window takes input.
+          if (WinIsWindow(0, top) && display::accepts_input(top))
+            WinPostMsg(top, WM_CLOSE, nullptr, nullptr);
+        });
       break;
     default:
       break;
@@ -619,7 +655,7 @@ void X11Display::run() {
       }
     }
     pollfd fds[2] = {{ConnectionNumber(dpy_), POLLIN, 0}, {wake_fd, POLLIN, 0}};
-    poll(fds, 2, -1);
+    poll(fds, 2, deferred_.empty() ? -1 : static_cast<int>(kFrameInterval.count()));
     if (fds[1].revents & POLLIN) {
       char buf[64];
       std::lock_guard lock(s.m);
