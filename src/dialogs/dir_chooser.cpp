@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <map>
 #include <vector>
 
 #include "common/messages.h"
@@ -22,6 +24,10 @@ namespace {
 HWND container_window = 0;
 HWND entry_window = 0;
 HWND drive_window = 0;
+
+// The names the records show, per container. The container frees its records when it is
+// destroyed but knows nothing of these copies, so they are kept here, replaced with every fill.
+std::map<HWND, std::deque<std::string>> record_names;
 
 char icon_title[] = "Icon";
 char name_title[] = "Name";
@@ -58,20 +64,10 @@ void for_each_directory(const std::string& pattern, Visit visit) {
   if (rc == NO_ERROR) DosFindClose(handle);
 }
 
-// Removes every record, freeing the names the chooser copied into them.
+// Removes every record and the names they showed.
 void clear_records(HWND container) {
-  const MPARAM first = MPFROM2SHORT(CMA_FIRST, CMA_ITEMORDER);
-  const MPARAM next = MPFROM2SHORT(CMA_NEXT, CMA_ITEMORDER);
-  auto* record = static_cast<DirectoryRecord*>(
-      PVOIDFROMMR(WinSendMsg(container, CM_QUERYRECORD, nullptr, first)));
-  while (record) {
-    std::free(record->name);
-    record->name = nullptr;
-    record->core.pszIcon = record->core.pszName = record->core.pszText = nullptr;
-    record = static_cast<DirectoryRecord*>(
-        PVOIDFROMMR(WinSendMsg(container, CM_QUERYRECORD, MPFROMP(record), next)));
-  }
   WinSendMsg(container, CM_REMOVERECORD, nullptr, MPFROM2SHORT(0, CMA_FREE | CMA_INVALIDATE));
+  record_names.erase(container);
 }
 
 void show_destination() {
@@ -187,7 +183,7 @@ void chooser_fill(HWND container) {
   for_each_directory(pattern, [&](const char* name) {
     if (!record) return false;
     auto* dir = reinterpret_cast<DirectoryRecord*>(record);
-    dir->name = strdup(name);
+    dir->name = record_names[container].emplace_back(name).data();
     dir->icon = folder;
     record->hptrIcon = folder;
     record->pszIcon = record->pszName = record->pszText = dir->name;
