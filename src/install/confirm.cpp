@@ -21,7 +21,7 @@ constexpr std::size_t kPromptCapacity = 1024;
 thread_local char prompt_text[kPromptCapacity];
 
 void enable_guarded_child(BOOL enable) {
-  WinEnableWindow(WinWindowFromID(install_window, kInstallWindowGuardedChild), enable);
+  WinEnableWindow(install_window_control(kInstallWindowGuardedChild), enable);
 }
 
 MRESULT EXPENTRY confirm_dialog_proc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {

@@ -31,7 +31,7 @@ void log_new_directory(const char* path) {
 }
 
 void set_status_line(const std::string& text) {
-  HWND status = WinWindowFromID(install_window, kStatusLineId);
+  HWND status = install_window_control(kStatusLineId);
   if (status) WinSetWindowText(status, text.c_str());
 }
 

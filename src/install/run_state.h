@@ -16,4 +16,9 @@ inline std::atomic<HWND> progress_slider{0};
 // Page script to run after a completed run, set before the run thread starts.
 inline char next_page[100] = {};
 
+// The install window's control with this id: its direct child, or else the first one found
+// in its client's tree (pages pack their controls into boxes inside the client, so the
+// status line 358 and the button 258 are never the frame's own children). 0 when none.
+HWND install_window_control(ULONG id);
+
 }  // namespace pmsfx
