@@ -37,13 +37,17 @@ setup="$demo/sample-setup"
 #    empty. Every drive is a host folder.
 drive_c="$demo/drives/C"
 drive_d="$demo/drives/D"
-mkdir -p "$drive_c/OS2/INSTALL" "$drive_c/OS2/DLL" "$drive_c/TEMP" "$drive_d"
-printf '%s\r\n' \
-  'IFS=C:\OS2\HPFS.IFS /CACHE:2048' \
-  'LIBPATH=.;C:\OS2\DLL;' \
-  'SET PATH=C:\OS2;C:\OS2\SYSTEM' \
-  'SET TMP=C:\TEMP' \
-  'PROTSHELL=C:\OS2\PMSHELL.EXE' > "$drive_c/CONFIG.SYS"
+make_sandbox() {
+  rm -rf "$demo/drives" "$demo/screenshots"
+  mkdir -p "$drive_c/OS2/INSTALL" "$drive_c/OS2/DLL" "$drive_c/TEMP" "$drive_d"
+  printf '%s\r\n' \
+    'IFS=C:\OS2\HPFS.IFS /CACHE:2048' \
+    'LIBPATH=.;C:\OS2\DLL;' \
+    'SET PATH=C:\OS2;C:\OS2\SYSTEM' \
+    'SET TMP=C:\TEMP' \
+    'PROTSHELL=C:\OS2\PMSHELL.EXE' > "$drive_c/CONFIG.SYS"
+}
+make_sandbox
 drives="C=$drive_c,D=$drive_d"
 shots="$demo/screenshots"
 
@@ -62,7 +66,8 @@ run_installer "$display"
 code=$?
 if [ $code -eq 64 ] && [ "$display" = x11 ]; then
   echo "demo-run.sh: this installer cannot open X11 windows here ($(tail -n 1 "$demo/stderr.txt")); running headless" >&2
-  rm -rf "$shots"
+  display=headless
+  make_sandbox
   run_installer headless
   code=$?
 fi
