@@ -1,0 +1,154 @@
+// Installers for the page-flow tests: page scripts written here, packed by the builder, and
+// run as a user starts them or opened in this process.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "installer_builder.h"
+
+namespace pmsfx::flow {
+
+namespace fs = std::filesystem;
+
+inline std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void write_file(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string shell_quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+inline fs::path binary_dir() {
+  const char* dir = std::getenv("PMSFX_BINARY_DIR");
+  return dir ? fs::path(dir) : fs::current_path();
+}
+
+// A folder of its own (mode 0777 so that a test may run the installer as another user),
+// removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    // Not temp_directory_path(): TMP names the installer's temporary directory here.
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/pmsfx-flow-XXXXXX";
+    path_ = mkdtemp(pattern.data());
+    fs::permissions(path_, fs::perms::all);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+  fs::path operator/(const std::string& s) const { return path_ / s; }
+
+ private:
+  fs::path path_;
+};
+
+// What goes into an installer: the product section's lines and package 0's pages; more
+// TOML (packages, records) may follow.
+struct Product {
+  std::string name = "Flow";
+  std::string version = "1.0";
+  std::string title = "Flow Test";
+  std::string default_path = "C:\\APPS\\FLOW";
+  std::map<std::string, std::string> pages;
+  std::string more_toml;
+  std::map<std::string, std::string> package_files;  // files of package 1, if any
+};
+
+// TOML literal strings hold anything but a single quote and line ends.
+inline std::string toml_text(const std::string& text) { return "'" + text + "'"; }
+
+// Builds dir/setup from product with the real stub; false (with a test failure) on error.
+inline bool build(const fs::path& dir, const Product& product, fs::path& installer,
+                  const fs::path& stub = binary_dir() / "bin" / "pmsfx-stub") {
+  for (const auto& [name, text] : product.pages) write_file(dir / "pages" / name, text);
+  std::string toml = "[product]\nname = " + toml_text(product.name) +
+                     "\nversion = " + toml_text(product.version) +
+                     "\ntitle = " + toml_text(product.title) +
+                     "\ndefault_path = " + toml_text(product.default_path) +
+                     "\npages = 'pages'\n";
+  if (!product.package_files.empty()) {
+    for (const auto& [name, text] : product.package_files) write_file(dir / "files" / name, text);
+    toml += "\n[[package]]\nname = 'Program'\nsource = 'files'\n";
+  }
+  toml += product.more_toml;
+  write_file(dir / "product.toml", toml);
+  build::BuildSettings settings;
+  settings.product = dir / "product.toml";
+  settings.output = dir / "setup";
+  settings.stub = stub;
+  settings.quiet = true;
+  build::BuildSummary summary;
+  std::string error;
+  bool ok = build::build_installer(settings, summary, error);
+  EXPECT_TRUE(ok) << error;
+  installer = settings.output;
+  return ok;
+}
+
+// An emulated boot drive C: below dir/c with the folders an installation needs.
+inline fs::path make_boot_drive(const fs::path& dir) {
+  fs::path c = dir / "c";
+  fs::create_directories(c / "OS2" / "INSTALL");
+  fs::create_directories(c / "TEMP");
+  write_file(c / "CONFIG.SYS", "REM\r\n");
+  return c;
+}
+
+struct Outcome {
+  int code = -1;
+  std::string out, err;
+};
+
+// Runs the installer in dir with the arguments (already quoted) and TMP=C:\TEMP.
+inline Outcome run(const fs::path& dir, const std::string& program, const std::string& args,
+                   const std::string& env = "") {
+  std::string command = "cd " + shell_quote(dir.string()) +
+                        " && env -u PMSFX_DRIVES -u PMSFX_BOOT_DRIVE -u DISPLAY 'TMP=C:\\TEMP' " +
+                        env + " " + program + " " + args + " >out.txt 2>err.txt </dev/null";
+  int status = std::system(command.c_str());
+  Outcome outcome;
+  outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.out = read_file(dir / "out.txt");
+  outcome.err = read_file(dir / "err.txt");
+  return outcome;
+}
+
+// A page with a window titled title and push buttons (id, text); extra REXX goes after the
+// window is shown.
+inline std::string page(const std::string& title, const std::map<int, std::string>& buttons,
+                        const std::string& extra = "") {
+  std::string text =
+      "parse arg previous\r\n"
+      "frame = bk_window_new(HWND_DESKTOP, '" + title + "', BK_FCF_TITLEBAR + BK_FCF_SYSMENU)\r\n"
+      "row = bk_box_new(BOXHORZ, 2)\r\n"
+      "call bk_box_pack_start frame, row, 0, 0, 1, 1, 0\r\n";
+  for (const auto& [id, label] : buttons)
+    text += "call bk_box_pack_start row, bk_button_new('" + label + "', " + std::to_string(id) +
+            "), 80, 30, 0, 0, 2\r\n";
+  text +=
+      "call bk_window_set_pos_size frame, 20, 20, 400, 120\r\n"
+      "call bk_window_show frame\r\n" +
+      extra;
+  return text;
+}
+
+}  // namespace pmsfx::flow

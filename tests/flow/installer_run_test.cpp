@@ -1,0 +1,240 @@
+// Built installers run as a user starts them: the start-up exit codes and their messages,
+// whole page flows driven by response files, and the response runs that must stop.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "flow_support.h"
+#include "startup/payload/payload_format.h"
+#include "startup/payload/payload_reader.h"
+
+namespace pmsfx::flow {
+namespace {
+
+class InstallerRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override { make_boot_drive(dir_.path()); }
+
+  void install(const Product& product) { ASSERT_TRUE(build(dir_.path(), product, setup_)); }
+
+  Outcome start(const std::string& options, const std::string& env = "") {
+    return run(dir_.path(), "./setup", "--drives C=c --boot-drive C --display headless " + options,
+               env);
+  }
+
+  void response(const std::string& steps) { write_file(dir_ / "steps.rsp", steps); }
+
+  // Where a marker's plain bytes start in the installer.
+  std::size_t marker_at(const char* encoded) {
+    std::string bytes = read_file(setup_);
+    std::size_t at = bytes.find(decode_marker_string(encoded));
+    EXPECT_NE(at, std::string::npos);
+    return at;
+  }
+
+  void cut_at(std::size_t length) { fs::resize_file(setup_, length); }
+
+  fs::path temp() const { return dir_ / "c" / "TEMP"; }
+
+  TempDir dir_;
+  fs::path setup_;
+};
+
+Product three_pages() {
+  Product product;
+  product.pages["page1.cmd"] = page("Welcome", {{101, "~Next >"}, {102, "Cancel"}},
+                                    "call inst_setbutton 101, 'page2.cmd'\r\n"
+                                    "call inst_setbutton 102, 'exit'\r\n"
+                                    "call inst_setwindow frame\r\n"
+                                    "say 'page1' previous\r\n");
+  product.pages["page2.cmd"] =
+      page("Options", {{201, "~Next >"}},
+           "entry = bk_entryfield_new('C:\\APPS\\FLOW', 21)\r\n"
+           "check = bk_checkbox_new('Objects', 22)\r\n"
+           "call bk_box_pack_start row, entry, 120, 24, 0, 0, 2\r\n"
+           "call bk_box_pack_start row, check, 80, 24, 0, 0, 2\r\n"
+           "call bk_window_set_pos_size frame, 20, 20, 420, 120\r\n"
+           "call inst_setbutton 201, 'page3.cmd'\r\n"
+           "call inst_savevar 'check', check\r\n"
+           "call inst_savevar 'entry', entry\r\n"
+           "say 'page2' (previous > 0)\r\n");
+  product.pages["page3.cmd"] =
+      page("Finished", {{301, "~Finish"}},
+           "say 'page3' bk_checkbox_query(inst_findvar('check')) inst_querytext(inst_findvar('entry'))\r\n"
+           "call inst_setbutton 301, 'Exit'\r\n");
+  return product;
+}
+
+TEST_F(InstallerRunTest, ThreePagesFromPage1ToTheExitPage) {
+  install(three_pages());
+  response(
+      "# Welcome\n"
+      "press \"Next >\"\n"
+      "# Options\n"
+      "type 21 \"D:\\PROGRAMS\\FLOW\"\n"
+      "check 22\n"
+      "press 201\n"
+      "# Finished\n"
+      "press 301\n");
+  fs::create_directories(dir_ / "shots");
+  Outcome outcome = start("--response steps.rsp --screenshots shots");
+  EXPECT_EQ(outcome.code, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, "page1 0\npage2 1\npage3 1 D:\\PROGRAMS\\FLOW\n") << outcome.err;
+  // The pages' files went again, and "Exit" was never a file.
+  for (const char* name : {"page1.cmd", "page2.cmd", "page3.cmd", "Exit", "exit"})
+    EXPECT_FALSE(fs::exists(temp() / name)) << name;
+}
+
+TEST_F(InstallerRunTest, AButtonToExitEndsWithCodeZero) {
+  install(three_pages());
+  response("press 102   # Cancel leads to exit\n");
+  Outcome outcome = start("--response steps.rsp");
+  EXPECT_EQ(outcome.code, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, "page1 0\n");
+}
+
+TEST_F(InstallerRunTest, ClosingTheWindowEndsTheLoopWithCodeZero) {
+  install(three_pages());
+  response("close\n");
+  Outcome outcome = start("--response steps.rsp");
+  EXPECT_EQ(outcome.code, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, "page1 0\n");
+}
+
+// What start-up meets in a damaged installer: each exit code with its message, shown as a
+// message box (one line on stderr when headless; no title before the header is loaded).
+TEST_F(InstallerRunTest, StartUpExitCodes) {
+  install(three_pages());
+  std::string whole = read_file(setup_);
+  const std::size_t header = marker_at(kHeaderMarkerEncoded);
+  const std::size_t section = marker_at(kSectionMarkerEncoded);
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no header marker",
+       [&] {
+         std::string bytes = whole;
+         bytes[header] ^= 0x20;
+         write_file(setup_, bytes);
+       },
+       2, "Could not find Rirorurerevuz header in executable.\n"},
+      {"header without terminator", [&] { cut_at(header + kHeaderMarkerLength + 40); }, 3,
+       "Could not load all required variables!\n"},
+      {"no section for package 0", [&] { cut_at(section); }, 2,
+       "Flow Test: Could not find ACE header in executable.\n"},
+  };
+  for (const Case& c : cases) {
+    write_file(setup_, whole);
+    fs::permissions(setup_, fs::perms::owner_all);
+    c.damage();
+    Outcome outcome = start("");
+    EXPECT_EQ(outcome.code, c.code) << c.what;
+    EXPECT_EQ(outcome.err, c.message) << c.what;
+    EXPECT_EQ(outcome.out, "") << c.what;
+  }
+}
+
+// A file that may be run but not read: the program cannot open itself, neither through its
+// start path nor through the running executable.
+TEST_F(InstallerRunTest, AnInstallerThatCannotReadItselfEndsWithCodeOne) {
+  install(three_pages());
+  fs::permissions(setup_, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+  fs::permissions(dir_ / "c", fs::perms::all);
+  if (std::system("setpriv --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
+  Outcome outcome =
+      run(dir_.path(), "setpriv --reuid=65534 --regid=65534 --clear-groups ./setup",
+          "--drives C=c --display headless");
+  if (outcome.err.find("setpriv") != std::string::npos) GTEST_SKIP() << outcome.err;
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_EQ(outcome.err, "Could not open SFX archive for reading!\n");
+}
+
+TEST_F(InstallerRunTest, ResponseFilesThatCannotBePlayed) {
+  install(three_pages());
+  struct Case {
+    const char* steps;  // null: no file at all
+    const char* message;
+  };
+  const Case cases[] = {
+      {"press 101\n\npush 3\n",
+       "pmsfx-stub: response file steps.rsp, line 3: unknown step \"push\"\n"},
+      {"type 21 \"C:\\X\n",
+       "pmsfx-stub: response file steps.rsp, line 1: a text is not closed by \"\n"},
+      {nullptr, "pmsfx-stub: cannot read the response file steps.rsp: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(dir_ / "steps.rsp");
+    if (c.steps) response(c.steps);
+    Outcome outcome = start("--response steps.rsp");
+    EXPECT_EQ(outcome.code, 4) << c.message;
+    EXPECT_EQ(outcome.err, c.message);
+    EXPECT_EQ(outcome.out, "") << "nothing ran";
+  }
+}
+
+TEST_F(InstallerRunTest, AStepThatCannotBeCarriedOutEndsWithCodeFour) {
+  install(three_pages());
+  response("press 101\npress 999   # no such button\npress 201\n");
+  Outcome outcome = start("--response steps.rsp", "PMSFX_RESPONSE_TIMEOUT=1");
+  EXPECT_EQ(outcome.code, 4);
+  EXPECT_EQ(outcome.out, "page1 0\npage2 1\n");
+  EXPECT_EQ(outcome.err.rfind("pmsfx-stub: response file steps.rsp, line 2 (press 999): no button "
+                              "with id 999 on screen within 1 s\nOn screen:\n",
+                              0),
+            0u)
+      << outcome.err;
+  EXPECT_NE(outcome.err.find("#1 id=0 \"Options\""), std::string::npos) << outcome.err;
+  EXPECT_NE(outcome.err.find("#3 id=201 \"~Next >\""), std::string::npos) << outcome.err;
+}
+
+// An installation whose end asks about desktop objects: answered, the run goes on to its
+// next page; unanswered, the response run stops there.
+Product installing() {
+  Product product;
+  product.package_files["README.TXT"] = "Read me.\r\n";
+  product.more_toml =
+      "\n[[folder]]\npackage = 1\ntitle = 'Flow'\nlocation = '<WP_DESKTOP>'\nid = '<FLOW_FOLDER>'\n";
+  product.pages["page1.cmd"] = page("Installing", {{258, "Exit Installation"}},
+                                    "call inst_setwindow frame\r\n"
+                                    "call inst_packages\r\n"
+                                    "call inst_start 'done.cmd'\r\n");
+  product.pages["done.cmd"] = page("Done", {{101, "~Finish"}},
+                                   "call inst_setbutton 101, 'exit'\r\n"
+                                   "say 'done'\r\n");
+  return product;
+}
+
+TEST_F(InstallerRunTest, AnAnsweredInstallationRunsToItsNextPage) {
+  install(installing());
+  response(
+      "answer \"Do you wish to make WPS items*\" no\n"
+      "wait run\n"
+      "press \"Finish\"\n");
+  Outcome outcome = start("--response steps.rsp");
+  EXPECT_EQ(outcome.code, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, "done\n");
+  EXPECT_EQ(read_file(dir_ / "c" / "APPS" / "FLOW" / "README.TXT"), "Read me.\r\n");
+  EXPECT_NE(outcome.err.find("Flow Test: Do you wish to make WPS items on your desktop?"),
+            std::string::npos);
+}
+
+TEST_F(InstallerRunTest, AQuestionWithoutAnAnswerEndsWithCodeFour) {
+  install(installing());
+  response("wait run\npress \"Finish\"\n");
+  Outcome outcome = start("--response steps.rsp");
+  EXPECT_EQ(outcome.code, 4);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_NE(outcome.err.find("pmsfx-stub: response file steps.rsp, line 1 (wait run): no answer "
+                             "for the question \"Do you wish to make WPS items on your "
+                             "desktop?\"\nOn screen:\n"),
+            std::string::npos)
+      << outcome.err;
+  EXPECT_NE(outcome.err.find("\"Installing\""), std::string::npos) << outcome.err;
+}
+
+}  // namespace
+}  // namespace pmsfx::flow
