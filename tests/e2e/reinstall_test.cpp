@@ -104,6 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"No", "no", "", false, false, 0, 0},
                       Case{"YesButNoForTheIni", "yes",
                            "answer \"Overwrite file *SAMPLE.INI*\" no\n", false, true, 7, 0},
+                      // All at BIN\SAMPLE.DLL replaces SAMPLE.INI unasked, though an answer says No
+                      // for it; the next package asks again, and MANUAL.TXT gets its No.
+                      Case{"AllCoversTheRestOfItsPackage", "all",
+                           "answer \"Overwrite file *SAMPLE.INI*\" no\nanswer \"Overwrite file "
+                           "*MANUAL.TXT*\" no\n",
+                           true, true, 7, 0},
                       // Cancel at the first file there already (BIN\SAMPLE.DLL): nothing after it.
                       Case{"Cancel", "cancel", "", false, false, 0, 1}),
     [](const auto& info) { return std::string(info.param.name); });
