@@ -99,3 +99,30 @@ TEST(Destination, ATypedPathWinsOverTheChooser) {
 
 }  // namespace
 }  // namespace pmsfx::e2e
+
+namespace pmsfx::e2e {
+namespace {
+
+// Back and Next through every page: the accepted licence stays accepted, a destination
+// typed on the second visit wins, and Cancel in the package dialog keeps the earlier choice.
+TEST(Navigation, BackAndNextKeepWhatWasChosen) {
+  Sandbox box;
+  RunResult r = box.run(
+      "answer \"Do you wish to *\" yes\n"
+      "press 101\ncheck 202\npress 101\n"     // welcome, licence
+      "press 103\npress 101\n"                // back to the licence, on again
+      "select 0 \"Drive C:*\"\npress 101\n"   // destination as the chooser has it
+      "press 308\npress 313\npress 103\n"     // packages: all, then back
+      "type 302 \"D:\\BACK\"\npress 101\n"    // another destination
+      "select 306 1\npress 313\npress 101\n"  // documentation only
+      "press 103\npress 314\npress 101\n"     // back, Cancel keeps the choice
+      "press 101\nwait run\npress 101\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err.find("accept its licence"), std::string::npos) << "the licence stayed accepted";
+  EXPECT_TRUE(box.exists("D:\\BACK\\README.TXT"));
+  EXPECT_FALSE(box.exists("D:\\BACK\\BIN"));
+  EXPECT_FALSE(box.exists("C:\\APPS"));
+}
+
+}  // namespace
+}  // namespace pmsfx::e2e

@@ -61,6 +61,9 @@ call bk_box_pack_start buttons, next, 90, 30, FALSE, FALSE, 5
 cancel = bk_button_new("Cancel", 102)
 call bk_box_pack_start buttons, cancel, 90, 30, FALSE, FALSE, 5
 
+/* Values kept for later pages start here, so that every page can ask for them. */
+call inst_savevar "LICENCE_ACCEPTED", 0
+
 /* Where the buttons lead. The page name "exit" ends the program. */
 call inst_setbutton 101, "page2.cmd"
 call inst_setbutton 102, "exit"

@@ -26,14 +26,16 @@ call inst_mleview "LICENSE.TXT", licence
 call bk_box_pack_start column, licence, 500, 180, TRUE, TRUE, 5
 
 /* A group box holds the two radio buttons; being siblings, they form one radio group.
-   Nothing is accepted until the user says so. */
+   Nothing is accepted until the user says so (page1.cmd started LICENCE_ACCEPTED at 0). */
 answer = bk_groupbox_new(BOXVERT, 14, "Your answer")
 call bk_box_pack_start column, answer, 0, 0, TRUE, FALSE, 0
 accept = bk_radiobutton_new("I ~accept the licence", 202)
 call bk_box_pack_start answer, accept, 300, 22, TRUE, FALSE, 0
 decline = bk_radiobutton_new("I ~do not accept the licence", 203)
 call bk_box_pack_start answer, decline, 300, 22, TRUE, FALSE, 0
-call bk_checkbox_set decline, 1
+/* Coming back to this page after accepting keeps the answer. */
+if inst_findvar("LICENCE_ACCEPTED") = 1 then call bk_checkbox_set accept, 1
+else call bk_checkbox_set decline, 1
 
 buttons = bk_box_new(BOXHORZ, 0)
 call bk_box_pack_start column, buttons, 0, 0, TRUE, FALSE, 0

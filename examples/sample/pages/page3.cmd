@@ -22,6 +22,7 @@ if previous = inst_findvar("LICENCE_WINDOW") then do
     call inst_setbutton 102, "exit"
     return 0
   end
+  call inst_savevar "LICENCE_ACCEPTED", 1
 end
 
 flags = inst_bitor(BK_FCF_TITLEBAR, BK_FCF_SYSMENU, BK_FCF_DLGBORDER, BK_FCF_TASKLIST)
