@@ -86,6 +86,22 @@ TEST(Destination, DriveDFromTheChooserTakesTheFilesAndTheUserdirEntry) {
   EXPECT_EQ(box.sample_objects(), expected_objects("D:\\APPS\\SAMPLE", {1, 2, 3}));
 }
 
+// Opening a folder in the chooser's container (a double click) appends the default path's
+// tail to it; ".." goes back up.
+TEST(Destination, FoldersOpenedInTheContainer) {
+  Sandbox box;
+  fs::create_directories(box.root() / "D" / "TOOLS" / "OLD");
+  RunResult r = box.run(
+      "answer \"Do you wish to *\" yes\n"
+      "press 101\ncheck 202\npress 101\n"
+      "select 0 \"Drive D:*\"\nselect 301 \"TOOLS\"\nselect 301 \"OLD\"\nselect 301 \"..\"\npress "
+      "101\n"
+      "press 308\npress 313\npress 101\npress 101\nwait run\npress 101\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(box.exists("D:\\TOOLS\\APPS\\SAMPLE\\BIN\\SAMPLE.EXE"));
+  EXPECT_TRUE(box.exists("D:\\TOOLS\\APPS\\SAMPLE\\SAMPLE.USR"));
+}
+
 TEST(Destination, ATypedPathWinsOverTheChooser) {
   Sandbox box;
   Wizard w;
