@@ -6,6 +6,7 @@
 #include "platform/cp/cp.h"
 #include "script/page_buttons.h"
 #include "script/script_host.h"
+#include "startup/screenshots.h"
 #include "toolkit/toolkit.h"
 
 namespace pmsfx {
@@ -16,6 +17,7 @@ int run_page_flow(HAB anchor) {
   set_page_loader(&hook_extract_to_memory);
   register_script_functions();
   run_page(kFirstPage);
+  take_screenshots("page");
   bk_main_loop(anchor, installer_hook);
   deregister_script_functions();
   return 0;
@@ -38,6 +40,7 @@ bool change_page(std::uint16_t id) {
   hook_extract_to_temp(page);
   run_page(page);
   DosDelete(page);
+  take_screenshots("page");
   return true;
 }
 
@@ -48,8 +51,11 @@ std::int32_t installer_hook(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
       break;
     case WM_CONTROL:
     case WM_USER:
+      hook_notification(window, msg, mp1, mp2);
+      break;
     case WM_USER + 1:
       hook_notification(window, msg, mp1, mp2);
+      take_screenshots("page");  // the page after a completed run
       break;
     default:
       break;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "startup/payload/payload_reader.h"
 #include "startup/payload/variables.h"
 #include "startup/response/response_player.h"
+#include "startup/screenshots.h"
 
 namespace pmsfx {
 namespace {
@@ -23,7 +25,11 @@ namespace {
 // A response run reads its steps before anything is shown; a file that cannot be played
 // ends the program at once.
 void start_response_player() {
-  if (host_options.response_file.empty()) return;
+  const bool headless = host_options.display == DisplayMode::headless;
+  if (host_options.response_file.empty()) {
+    if (screenshots_wanted()) install_screenshot_answerers(headless);
+    return;
+  }
   std::vector<response::Step> steps;
   std::string message;
   if (!response::load_response_file(host_options.response_file, steps, message)) {
@@ -32,7 +38,8 @@ void start_response_player() {
   }
   response::PlayerSettings settings;
   settings.file_name = host_options.response_file;
-  settings.headless = host_options.display == DisplayMode::headless;
+  settings.headless = headless;
+  if (screenshots_wanted()) settings.on_open = take_screenshots;
   response::start_player(std::move(steps), std::move(settings));
 }
 
@@ -69,6 +76,11 @@ int installer_main(const char* start_path) {
     }
   }
   install_pm_message_sink();
+  set_screenshot_folder(host_options.screenshots_dir);
+  if (!host_options.screenshots_dir.empty()) {
+    std::error_code ignored;  // a folder that cannot be made just gets no pictures
+    std::filesystem::create_directories(host_options.screenshots_dir, ignored);
+  }
   start_response_player();
   start_up(own_executable_path(start_path));
   int code = run_page_flow(anchor);

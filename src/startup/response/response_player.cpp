@@ -25,6 +25,7 @@ using std::chrono::milliseconds;
 // The player's state. Made once and never destroyed: the thread and the answerers may still
 // be at work while the process ends.
 struct Player {
+  Player* earlier = nullptr;  // the player this one replaced (tests start several)
   std::vector<Step> steps;
   PlayerSettings settings;
   std::mutex m;
@@ -50,8 +51,11 @@ void fail(Player& player, const std::string& cause) {
     std::lock_guard lock(player.m);
     if (player.current)
       where = ", line " + std::to_string(player.current->line) + " (" + player.current->source + ")";
-    else if (player.done)
+    else if (player.done || player.steps.empty())
       where = ", after the last step";
+    else  // the program's start, before the first step was reached
+      where = ", before line " + std::to_string(player.steps.front().line) + " (" +
+              player.steps.front().source + ")";
   }
   std::string screen = agent::dump_windows();
   std::string message = "pmsfx-stub: response file " + player.settings.file_name + where + ": " +
@@ -85,6 +89,7 @@ bool unanswered_ends_run(Player& player) {
 }
 
 std::optional<ULONG> answer_message_box(Player& player, const agent::MessageBoxInfo& box) {
+  if (player.settings.on_open) player.settings.on_open("box");
   std::string pattern;
   if (auto answer = find_answer(player, box.text, pattern)) {
     ULONG id = 0;
@@ -117,6 +122,7 @@ std::optional<ULONG> answer_message_box(Player& player, const agent::MessageBoxI
 }
 
 std::optional<USHORT> answer_dialog(Player& player, HWND dialog, USHORT dialog_id) {
+  if (player.settings.on_open) player.settings.on_open("dialog");
   if (dialog_id != kConfirmDialogId) return std::nullopt;  // the steps work such dialogs
   char text[1024] = {};
   WinQueryDlgItemText(dialog, kConfirmTextId, sizeof text, text);
@@ -328,6 +334,15 @@ void do_close(Player& player) {
 }
 
 void do_wait_run(Player& player) {
+  // A run that never starts (the page before it stayed because of an error) must not hold
+  // the unattended program for the whole run time.
+  const auto start_deadline = Clock::now() + player.settings.step_timeout;
+  while (install_state == 0) {
+    if (Clock::now() >= start_deadline)
+      return fail(player, "no installation run started within " +
+                              seconds_text(player.settings.step_timeout));
+    std::this_thread::sleep_for(milliseconds(50));
+  }
   const auto deadline = Clock::now() + player.settings.run_timeout;
   while (install_state != 2 && install_state != 3) {
     if (Clock::now() >= deadline)
@@ -426,6 +441,7 @@ void start_player(std::vector<Step> steps, PlayerSettings settings) {
     if (seconds > 0) settings.step_timeout = milliseconds(seconds * 1000);
   }
   Player* player = new Player;
+  player->earlier = the_player;
   player->steps = std::move(steps);
   player->settings = std::move(settings);
   the_player = player;

@@ -35,6 +35,8 @@ struct PlayerSettings {
   // Called with the whole message when the run must end; the default writes it to stderr
   // and ends the process with exit code 4 at once.
   std::function<void(const std::string& message)> fail;
+  // Called on the box's thread as a message box ("box") or a dialog ("dialog") opens.
+  std::function<void(const char* occasion)> on_open;
 };
 
 // Reads and parses the file; false with a one-line message (naming the line for a syntax

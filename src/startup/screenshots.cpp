@@ -1,0 +1,60 @@
+#include "startup/screenshots.h"
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+#include "platform/pm/agent/agent.h"
+#include "platform/pm/gpi/render.h"
+#include "platform/pm/pm.h"
+
+namespace pmsfx {
+namespace {
+
+std::mutex folder_mutex;
+std::string screenshot_folder;
+std::atomic<int> occasions{0};
+
+}  // namespace
+
+void set_screenshot_folder(const std::string& folder) {
+  std::lock_guard lock(folder_mutex);
+  screenshot_folder = folder;
+}
+
+bool screenshots_wanted() {
+  std::lock_guard lock(folder_mutex);
+  return !screenshot_folder.empty();
+}
+
+void take_screenshots(const char* occasion) {
+  std::string folder;
+  {
+    std::lock_guard lock(folder_mutex);
+    folder = screenshot_folder;
+  }
+  if (folder.empty()) return;
+  int number = ++occasions;
+  int k = 0;
+  for (HWND top : agent::top_level_windows()) {
+    if (!WinIsWindowVisible(top)) continue;
+    char name[64];
+    std::snprintf(name, sizeof name, "/%04d-%s-%d.png", number, occasion, ++k);
+    gpi::write_window_png(top, folder + name);
+  }
+}
+
+void install_screenshot_answerers(bool headless) {
+  agent::set_message_box_answerer(
+      [headless](const agent::MessageBoxInfo& box) -> std::optional<ULONG> {
+        take_screenshots("box");
+        if (headless && box.buttons.size() == 1 && box.buttons[0] == MBID_OK) return MBID_OK;
+        return std::nullopt;
+      });
+  agent::set_dialog_answerer([](HWND, USHORT) -> std::optional<USHORT> {
+    take_screenshots("dialog");
+    return std::nullopt;
+  });
+}
+
+}  // namespace pmsfx
