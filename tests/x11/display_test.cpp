@@ -330,9 +330,35 @@ TEST_P(MessageBoxKeyTest, KeyAnswersTheBoxAsTheDialogManagerDoes) {
   EXPECT_EQ(pm_display_x_window(box->hwnd), 0u) << "the box's X window is gone with it";
 }
 
-INSTANTIATE_TEST_SUITE_P(EnterAndEscape, MessageBoxKeyTest,
-                         ::testing::Values(BoxKey{"Return", MBID_OK},
-                                           BoxKey{"Escape", MBID_CANCEL}));
+// Enter presses the default button, Escape cancels, and Tab moves the focus to the next
+// button, which then takes the Enter itself.
+INSTANTIATE_TEST_SUITE_P(EnterEscapeTab, MessageBoxKeyTest,
+                         ::testing::Values(BoxKey{"Return", MBID_OK}, BoxKey{"Escape", MBID_CANCEL},
+                                           BoxKey{"Tab Return", MBID_CANCEL}));
+
+TEST_F(DisplayTest, WheelScrollsTheListUnderThePointer) {
+  for (int i = 0; i < 20; ++i)
+    WinSendMsg(app_.list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP("more"));
+  xvfb_->xdotool("mousemove --window " + window() + " " + at(app_.list, 30, 50) + " click 5");
+  ASSERT_TRUE(pm_display_wait_settled());
+  ASSERT_TRUE(agent::wait_idle(app_.list));
+  EXPECT_GT(static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(app_.list, LM_QUERYTOPINDEX, 0, 0))), 0);
+}
+
+TEST_F(DisplayTest, DraggingTheTitleBarMovesTheFrame) {
+  SWP before{};
+  WinQueryWindowPos(app_.frame, &before);
+  HWND title = WinWindowFromID(app_.frame, FID_TITLEBAR);
+  xvfb_->xdotool("mousemove --window " + window() + " " + at(title, 100, 10) +
+                 " mousedown 1 mousemove_relative --sync 40 30 mouseup 1");
+  ASSERT_TRUE(pm_display_wait_settled());
+  ASSERT_TRUE(agent::wait_idle(app_.frame));
+  SWP after{};
+  WinQueryWindowPos(app_.frame, &after);
+  EXPECT_EQ(after.x, before.x + 40);
+  EXPECT_EQ(after.y, before.y - 30) << "30 pixels down on the screen";
+  EXPECT_EQ(after.cx, before.cx);
+}
 
 TEST_F(DisplayTest, WindowManagerCloseReachesTheFrameAsWmClose) {
   XEvent ev{};
