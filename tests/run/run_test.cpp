@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <thread>
 
 #include "install/engine_guard.h"
 #include "run_test_support.h"
@@ -14,6 +15,11 @@ namespace pmsfx::test {
 namespace {
 
 constexpr USHORT kExitButtonId = 258;
+// Posted by the test to make the main thread take a file out of package 0, as a page script
+// calling inst_grabfile would.
+constexpr ULONG kGrabMessage = WM_USER + 50;
+std::atomic<bool> grab_started{false};
+std::atomic<bool> grab_done{false};
 
 // What the install window saw.
 struct Seen {
@@ -58,6 +64,11 @@ MRESULT EXPENTRY install_window_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
     case kProgressMessage:
     case WM_CONTROL:
       installer_notification(hwnd, msg, mp1, mp2);
+      return nullptr;
+    case kGrabMessage:
+      grab_started = true;
+      guarded_extract_to_temp("next.cmd");
+      grab_done = true;
       return nullptr;
     case kRunEndMessage:
       installer_notification(hwnd, msg, mp1, mp2);
@@ -382,6 +393,37 @@ TEST_F(Run, ExitButtonDuringTheRunCancelsItWithoutAPartialFile) {
   EXPECT_EQ(read_host(installed("A1.TXT")), "alpha one");
   EXPECT_FALSE(fs::exists(installed("BIG.DAT")));
   EXPECT_FALSE(fs::exists(installed("Z.TXT")));
+}
+
+TEST_F(Run, AnExtractionOnTheMainThreadWaitsForTheRunAndKeepsServingIt) {
+  header_.package_names = {"Support", "Alpha"};
+  std::vector<Entry> files;
+  for (int i = 0; i < 20; ++i)
+    files.push_back({"F" + std::to_string(i) + ".TXT", std::string(3000, 'f')});
+  write_payload({{{"next.cmd", "call inst_savevar 'reached', 'next'\r\n"}}, files});
+  package_selected[1] = 1;
+  grab_started = grab_done = false;
+  // At its first file the run has the main thread start an extraction of its own, and goes on
+  // only once that has begun: the main thread then waits for the engine while the run's
+  // progress notifications keep coming to it.
+  const HWND window = window_;
+  cp_set_fault_hook([window](HostOp op, const std::string& path) {
+    static std::atomic<bool> once{false};
+    if (op == HostOp::write && path.find("F0.TXT") != std::string::npos && !once.exchange(true)) {
+      WinPostMsg(window, kGrabMessage, nullptr, nullptr);
+      while (!grab_started) std::this_thread::yield();
+    }
+    return 0;
+  });
+  BoxRecorder boxes;
+  QuestionAnswers answers;
+  run();
+  cp_set_fault_hook(nullptr);
+  EXPECT_TRUE(grab_done);
+  EXPECT_EQ(seen_.arm_positions.size(), 20u);
+  EXPECT_EQ(read_host(installed("F19.TXT")), std::string(3000, 'f'));
+  EXPECT_EQ(install_state, 3);
+  EXPECT_TRUE(next_page_ran());
 }
 
 TEST_F(Run, PageButtonsDoNotChangePagesDuringARun) {
