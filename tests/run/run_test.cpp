@@ -3,6 +3,7 @@
 // test thread as the main thread and its install window handling the notifications.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -384,8 +385,13 @@ TEST_F(Run, ExitButtonDuringTheRunCancelsItWithoutAPartialFile) {
   auto pressed = std::make_shared<std::atomic<bool>>(false);
   cp_set_fault_hook([button, pressed](HostOp op, const std::string& path) {
     if (op == HostOp::write && path.find("BIG.DAT") != std::string::npos &&
-        !pressed->exchange(true))
+        !pressed->exchange(true)) {
       agent::press(button);
+      // The button posts its command; hold this write until the main thread has taken it,
+      // so the cancel lands while BIG.DAT is still being written.
+      for (int i = 0; i < 1000 && install_state != 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     return 0;
   });
   EXPECT_EXIT(run_checking_at_exit("User aborted installation!"), ::testing::ExitedWithCode(1), "");
