@@ -28,6 +28,10 @@ namespace {
 
 // Bytes decode_block produces per call.
 constexpr std::size_t kOutputBlock = 2048;
+// Blocks for a file are gathered up to this size before they are written: one system call
+// per 64 KiB instead of one per block. Every block is still written and checked.
+constexpr std::size_t kWriteBuffer = 64 * 1024;
+static_assert(kWriteBuffer % kOutputBlock == 0);
 
 DestinationHandler destination;
 
@@ -133,8 +137,18 @@ void extract_entry(const char* name_filter, std::uint8_t* out) {
     if (ExtractionStatus != kStatusOk) return;
   }
 
+  std::size_t filled = 0;  // bytes gathered in out for the handle
+  auto flush = [&] {
+    if (filled == 0) return;
+    long written = write_block(handle, out, filled);
+    if (written < 0 || static_cast<std::size_t>(written) != filled) {
+      error_box("\nWrite error\n");
+      ExtractionStatus = kStatusWriteError;
+    }
+    filled = 0;
+  };
   while (ExtractionStatus == kStatusOk) {
-    std::size_t n = decode_block(out, kOutputBlock);
+    std::size_t n = decode_block(out + filled, kOutputBlock);
     if (n == 0) break;
     if (!disk) {
       if (!append_to_memory(out, n)) {
@@ -142,15 +156,13 @@ void extract_entry(const char* name_filter, std::uint8_t* out) {
         ExtractionStatus = kStatusNoMemory;
       }
     } else if (handle >= 0) {
-      long written = write_block(handle, out, n);
-      if (written < 0 || static_cast<std::size_t>(written) != n) {
-        error_box("\nWrite error\n");
-        ExtractionStatus = kStatusWriteError;
-      }
+      filled += n;
+      if (filled + kOutputBlock > kWriteBuffer) flush();
     }
     // Without a handle the block is dropped: the entry is still decoded, so that a solid
     // archive's dictionary stays complete.
   }
+  flush();
   report_interrupt();
 
   if (entry_crc() != file.crc && install_state != 2) error_box("CRC error reading archive!");
@@ -205,7 +217,7 @@ void reset_engine() {
 }
 
 int extract_archive(const char* name_filter) {
-  std::unique_ptr<std::uint8_t[]> out(new (std::nothrow) std::uint8_t[kOutputBlock]);
+  std::unique_ptr<std::uint8_t[]> out(new (std::nothrow) std::uint8_t[kWriteBuffer]);
   if (!out) ExtractionStatus = kStatusNoMemory;
   start_engine();
   install_interrupt_handler();

@@ -452,5 +452,62 @@ TEST_F(Extraction, WriteErrorInterruptAndCancelStopTheLoop) {
   }
 }
 
+
+// A file larger than the driver's write buffer: every byte arrives, in a few large writes
+// instead of one per decoded block; a short write in the middle of it is still the
+// write error, and the partial file is deleted.
+std::vector<std::size_t> write_sizes;
+bool fail_third_write = false;
+
+long recording_write(int handle, const void* data, std::size_t n) {
+  write_sizes.push_back(n);
+  if (fail_third_write && write_sizes.size() == 3) return real.write(handle, data, n / 2);
+  return real.write(handle, data, n);
+}
+
+TEST_F(Extraction, LargeFilesAreWrittenInFewCheckedWrites) {
+  std::string big;
+  for (std::size_t i = 0; big.size() < 300000; ++i) big += std::to_string(i * 7919) + ' ';
+  const std::string archive = encode({{"big.bin", big}, {"after.txt", "after"}});
+  for (bool fail : {false, true}) {
+    std::filesystem::remove_all(drive_c() / "APP");
+    std::filesystem::create_directories(drive_c() / "APP");
+    install_state = 1;
+    write_sizes.clear();
+    fail_third_write = fail;
+    RecordingSink messages;
+    register_destination_handler();
+    real = destination_handler();
+    DestinationHandler patched = real;
+    patched.write = recording_write;
+    set_destination_handler(patched);
+    MemorySource source(archive);
+    reset_engine();
+    set_archive_window(&source, 0, archive.size());
+    extract_archive(nullptr);
+    set_archive_window(nullptr, 0, 0);
+    set_destination_handler(real);
+    std::size_t total = 0;
+    for (std::size_t n : write_sizes) {
+      EXPECT_LE(n, 64u * 1024u);
+      total += n;
+    }
+    if (!fail) {
+      EXPECT_EQ(ExtractionStatus, 0);
+      EXPECT_TRUE(messages.texts().empty());
+      EXPECT_EQ(total, big.size() + 5);
+      EXPECT_LT(write_sizes.size(), big.size() / 2048 / 4);  // far fewer than one per block
+      EXPECT_EQ(read_host_file(drive_c() / "APP" / "big.bin"), big);
+      EXPECT_EQ(read_host_file(drive_c() / "APP" / "after.txt"), "after");
+    } else {
+      EXPECT_EQ(ExtractionStatus, kStatusWriteError);
+      EXPECT_EQ(messages.texts(), std::vector<std::string>{"\nWrite error\n"});
+      EXPECT_EQ(write_sizes.size(), 3u);
+      EXPECT_FALSE(exists_on_c("APP/big.bin"));
+      EXPECT_FALSE(exists_on_c("APP/after.txt"));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pmsfx::test

@@ -71,6 +71,11 @@ APIRET resolve(const char* path, Resolved& out, bool last_is_pattern = false);
 // Looks up a component in a host directory without regard to case (an exact match first).
 // Returns false when there is none.
 bool find_entry(const std::string& dir, const std::string& name, std::string& found);
+// The same, for resolve: an exact match also fills st (its lstat), which saves a second
+// lstat per component; a spelling found by reading the folder leaves st to the caller.
+enum class FoundEntry { none, with_status, name_only };
+FoundEntry find_entry(const std::string& dir, const std::string& name, std::string& found,
+                      struct stat& st);
 
 // True when host path p lies in root (or is root).
 bool inside(const std::string& root, const std::string& p);

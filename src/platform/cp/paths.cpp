@@ -82,12 +82,17 @@ bool inside(const std::string& root, const std::string& p) {
 
 bool find_entry(const std::string& dir, const std::string& name, std::string& found) {
   struct stat st;
+  return find_entry(dir, name, found, st) != FoundEntry::none;
+}
+
+FoundEntry find_entry(const std::string& dir, const std::string& name, std::string& found,
+                      struct stat& st) {
   if (::lstat((dir + "/" + name).c_str(), &st) == 0) {
     found = name;
-    return true;
+    return FoundEntry::with_status;
   }
   DIR* d = ::opendir(dir.c_str());
-  if (!d) return false;
+  if (!d) return FoundEntry::none;
   bool any = false;
   while (dirent* e = ::readdir(d)) {
     std::string n = e->d_name;
@@ -99,7 +104,7 @@ bool find_entry(const std::string& dir, const std::string& name, std::string& fo
     }
   }
   ::closedir(d);
-  return any;
+  return any ? FoundEntry::name_only : FoundEntry::none;
 }
 
 std::string Resolved::os2() const {
@@ -177,7 +182,9 @@ APIRET resolve(const char* path, Resolved& out, bool last_is_pattern) {
       break;
     }
     std::string found;
-    if (!find_entry(dir, names[i], found)) {
+    struct stat lst;
+    FoundEntry entry = find_entry(dir, names[i], found, lst);
+    if (entry == FoundEntry::none) {
       if (!last) return ERROR_PATH_NOT_FOUND;
       out.host = dir + "/" + names[i];
       out.exists = false;
@@ -185,8 +192,9 @@ APIRET resolve(const char* path, Resolved& out, bool last_is_pattern) {
     }
     names[i] = found;
     std::string host = dir + "/" + found;
-    struct stat lst;
-    if (::lstat(host.c_str(), &lst) != 0) return from_errno(errno);
+    // An exact match comes with its status; a spelling found by reading the folder does not.
+    if (entry == FoundEntry::name_only && ::lstat(host.c_str(), &lst) != 0)
+      return from_errno(errno);
     if (S_ISLNK(lst.st_mode)) {
       char real[PATH_MAX];
       if (!::realpath(host.c_str(), real) || !inside(drive.root, real)) return ERROR_ACCESS_DENIED;
