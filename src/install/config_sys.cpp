@@ -145,7 +145,14 @@ int read_text_file(const char* path) {
     pending = false;
   }
   if (pending) config_buffer.lines.push_back(std::move(line));
+  // A read error is not the end of the file: editing what was read so far and writing it
+  // back would lose the rest of CONFIG.SYS.
+  bool failed = std::ferror(in) != 0;
   std::fclose(in);
+  if (failed) {
+    config_buffer = TextFileBuffer();
+    return 1;
+  }
   return 0;
 }
 

@@ -126,7 +126,14 @@ int open_destination(const char* name, std::uint32_t attributes) {
     error_box("Could not create destination file \"%s\".", name);
     return -static_cast<int>(rc);
   }
-  if (!single_file) install_log_printf("<FileInst>,%s\r\n", logged_path(name).c_str());
+  if (!single_file && !install_log_printf("<FileInst>,%s\r\n", logged_path(name).c_str())) {
+    // A file the log does not name would survive the removal after an abort.
+    DosClose(file);
+    DosDelete(name);
+    ExtractionStatus = kStatusWriteError;
+    error_box("\nWrite error\n");
+    return -1;
+  }
   return static_cast<int>(file);
 }
 

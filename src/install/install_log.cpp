@@ -22,15 +22,15 @@ bool install_log_open(const char* path) {
 
 bool install_log_is_open() { return install_log.stream != nullptr; }
 
-void install_log_printf(const char* format, ...) {
-  if (!install_log.stream) return;
+bool install_log_printf(const char* format, ...) {
+  if (!install_log.stream) return true;
   va_list args;
   va_start(args, format);
-  std::vfprintf(install_log.stream, format, args);
+  bool ok = std::vfprintf(install_log.stream, format, args) >= 0;
   va_end(args);
   // Each line goes to the system at once, so the log names every complete step even when
   // the process dies right after it.
-  std::fflush(install_log.stream);
+  return std::fflush(install_log.stream) == 0 && ok;
 }
 
 void install_log_close() {

@@ -19,8 +19,9 @@ extern InstallLog install_log;
 bool install_log_open(const char* path);
 bool install_log_is_open();
 // Formats one or more complete lines into the stream and flushes them; does nothing when
-// no log is open.
-void install_log_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// no log is open. False when the lines could not be written (a full disk): a caller that
+// logs a file it created must not keep a file the log does not name.
+bool install_log_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Flushes and closes the stream; no log is open afterwards.
 void install_log_close();
 

@@ -264,8 +264,11 @@ bool cp_configure(const char* drives, const char* boot_drive, std::string& error
     }
     if (!cp_set_boot_drive(b[0], error)) return false;
   }
-  if (drives && *drives) return cp_set_drive_map(drives, error);
-  return cp_use_sandbox(cp_default_sandbox_root(), error);
+  bool mapped = drives && *drives ? cp_set_drive_map(drives, error)
+                                  : cp_use_sandbox(cp_default_sandbox_root(), error);
+  if (!mapped) return false;
+  const char* fault = std::getenv("PMSFX_FAULT");
+  return !fault || !*fault || cp_set_fault_setting(fault, error);
 }
 
 void cp_enable_restart_device(bool enabled) {

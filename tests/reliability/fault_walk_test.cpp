@@ -1,0 +1,243 @@
+// Injected faults over a full installation of the sample product: for every kind of host
+// file operation, the sample installer runs once with its first such operation failing,
+// once with its second, and so on until a run no longer reaches the point. Whatever fails,
+// the program ends as the installer's rules say (completed, failed with the files removed,
+// or left on its page after telling the user), no file stays cut short, every <FileInst>
+// line names a complete file, CONFIG.SYS is never lost, and the removal deletes only what
+// the log names.
+#include <strings.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+
+#include "reliability_support.h"
+
+namespace pmsfx::test {
+namespace {
+
+fs::path binary_dir() {
+  const char* b = std::getenv("PMSFX_BINARY_DIR");
+  return b ? fs::path(b) : fs::current_path();
+}
+fs::path source_dir() {
+  const char* s = std::getenv("PMSFX_SOURCE_DIR");
+  return s ? fs::path(s) : fs::current_path();
+}
+
+std::string quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+const std::string kConfigSys = "LIBPATH=.;C:\\OS2\\DLL;\r\nSET PATH=C:\\OS2\r\n";
+const std::string kUserFile = "the user's own notes";
+
+// Every line of the response file answers Yes: replace files, make the desktop objects,
+// change CONFIG.SYS, and remove the copied files after a failure.
+const char kResponse[] =
+    "answer \"Overwrite file *\" all\n"
+    "answer \"Do you wish to make WPS items*\" yes\n"
+    "answer \"Do you wish to add the required entries*\" yes\n"
+    "answer \"Do you wish to delete the files*\" yes\n"
+    "press 101\ncheck 202\npress 101\nselect 0 \"Drive C:*\"\ntype 302 \"C:\\APPS\\SAMPLE\"\n"
+    "press 101\npress 308\npress 313\npress 101\npress 101\nwait run\npress 101\n";
+
+struct RunOutcome {
+  int code = -1;
+  std::string err;
+  bool fired = false;
+};
+
+class FaultWalk : public ::testing::TestWithParam<const char*> {
+ protected:
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/pmsfx-fault-walk-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    work_ = pattern;
+    std::string cmd = quote((binary_dir() / "bin" / "pmsfx-build").string()) + " build " +
+                      quote((source_dir() / "examples" / "sample" / "product.toml").string()) +
+                      " -q -o " + quote((work_ / "setup").string()) + " --stub " +
+                      quote((binary_dir() / "bin" / "pmsfx-stub").string()) + " 2>" +
+                      quote((work_ / "build.err").string());
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << read_host_file(work_ / "build.err");
+    write_host_file(work_ / "unattended.rsp", kResponse);
+    // The sample's files by their installed OS/2 names (USERDIR goes to the destination).
+    fs::path files = source_dir() / "examples" / "sample" / "files";
+    for (auto& e : fs::recursive_directory_iterator(files)) {
+      if (!e.is_regular_file()) continue;
+      std::string rel = fs::relative(e.path(), files).string();
+      rel = rel.substr(rel.find('/') + 1);  // below the package folder
+      if (strncasecmp(rel.c_str(), "USERDIR/", 8) == 0) rel = rel.substr(8);
+      for (char& c : rel)
+        if (c == '/') c = '\\';
+      expected_[upper("C:\\APPS\\SAMPLE\\" + rel)] = read_host_file(e.path());
+    }
+    // A clean run gives the CONFIG.SYS a completed installation leaves.
+    RunOutcome clean = run_installer("");
+    ASSERT_EQ(clean.code, 0) << clean.err;
+    installed_config_ = read_host_file(drive() / "CONFIG.SYS");
+    ASSERT_NE(installed_config_, kConfigSys);
+  }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    fs::remove_all(work_, ignored);
+  }
+
+  static std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  }
+  static fs::path drive() { return work_ / "C"; }
+
+  // The host file of an OS/2 path on C:, names matched without regard to case.
+  static fs::path host(const std::string& os2) {
+    fs::path p = drive();
+    std::string rest = os2.substr(3);
+    for (std::size_t start = 0; start <= rest.size();) {
+      std::size_t end = rest.find('\\', start);
+      std::string part = rest.substr(start, end == std::string::npos ? end : end - start);
+      fs::path next = p / part;
+      std::error_code ec;
+      if (!fs::exists(next, ec) && fs::is_directory(p, ec)) {
+        for (auto& e : fs::directory_iterator(p, ec))
+          if (strcasecmp(e.path().filename().c_str(), part.c_str()) == 0) next = e.path();
+      }
+      p = next;
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    return p;
+  }
+
+  // A fresh C: and D:, a user's file in the destination, and one run of the installer.
+  static RunOutcome run_installer(const std::string& fault) {
+    std::error_code ignored;
+    fs::remove_all(work_ / "C", ignored);
+    fs::remove_all(work_ / "D", ignored);
+    fs::create_directories(drive() / "OS2" / "INSTALL");
+    fs::create_directories(drive() / "TEMP");
+    fs::create_directories(work_ / "D");
+    write_host_file(drive() / "CONFIG.SYS", kConfigSys);
+    write_host_file(drive() / "APPS" / "SAMPLE" / "NOTES.USR", kUserFile);
+    std::string cmd = "cd " + quote(work_.string()) +
+                      " && env -u DISPLAY -u TEMP TMP='C:\\TEMP' PMSFX_RESPONSE_TIMEOUT=1 PMSFX_FAULT=" +
+                      quote(fault) + " timeout -s KILL 5 ./setup --drives " +
+                      quote("C=" + drive().string() + ",D=" + (work_ / "D").string()) +
+                      " --boot-drive C --display headless --response unattended.rsp >/dev/null 2>run.err";
+    int status = std::system(cmd.c_str());
+    RunOutcome r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (r.code == 137) r.code = -1;  // still running when its time was up
+    r.err = read_host_file(work_ / "run.err");
+    r.fired = r.err.find("pmsfx: injected fault: ") != std::string::npos;
+    return r;
+  }
+
+  // The <FileInst> paths of the log's last section.
+  static std::vector<std::string> logged_files() {
+    std::vector<std::string> files;
+    std::ifstream in(drive() / "OS2" / "INSTALL" / "DODODI.LOG", std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.rfind("[", 0) == 0) files.clear();
+      if (line.rfind("<FileInst>,", 0) == 0) files.push_back(line.substr(11));
+    }
+    return files;
+  }
+
+  void check(const std::string& fault, const RunOutcome& r) {
+    SCOPED_TRACE(fault + "\n" + r.err);
+    // 0 completed; 1 the run failed; 4 the wizard stayed on its page after an error and
+    // the response file no longer matched. A page script that cannot be extracted leaves
+    // the wizard on the page before it, where the response file's later steps may all
+    // find something to press and run out with the program still open: that is the only
+    // program that may still be running when its time is up.
+    bool page_fault = r.err.find("/TEMP/page") != std::string::npos &&
+                      r.err.find("/TEMP/page") < r.err.find('\n', r.err.find("injected fault"));
+    EXPECT_TRUE(r.code == 0 || r.code == 1 || r.code == 4 || (r.code == -1 && page_fault))
+        << "exit " << r.code;
+    if (r.code != 0) {
+      // The user was told: a message box line follows the injected fault.
+      std::size_t at = r.err.find("pmsfx: injected fault: ");
+      EXPECT_NE(r.err.find("Sample Installer: ", at), std::string::npos);
+    }
+    for (const auto& [name, bytes] : expected_) {
+      fs::path p = host(name);
+      if (fs::exists(p)) {
+        EXPECT_EQ(read_host_file(p), bytes) << name << " is cut short";
+      }
+    }
+    std::vector<std::string> logged = logged_files();
+    for (const std::string& name : logged) {
+      auto it = expected_.find(upper(name));
+      ASSERT_NE(it, expected_.end()) << "the log names " << name;
+      fs::path p = host(name);
+      if (fs::exists(p)) {
+        EXPECT_EQ(read_host_file(p), it->second) << name;
+      }
+      // After a failed run the removal has deleted what the log names (unless a deletion
+      // was the fault).
+      if (r.code == 1 && fault.rfind("remove:", 0) != 0 && r.err.find("Do you wish to delete") != std::string::npos) {
+        EXPECT_FALSE(fs::exists(p)) << name;
+      }
+    }
+    if (r.code == 0) {
+      // A completed run names every file it installed.
+      std::set<std::string> named;
+      for (const std::string& name : logged) named.insert(upper(name));
+      for (const auto& [name, bytes] : expected_) {
+        if (fs::exists(host(name))) {
+          EXPECT_TRUE(named.count(name)) << name << " is not in the log";
+        }
+      }
+    }
+    EXPECT_EQ(read_host_file(host("C:\\APPS\\SAMPLE\\NOTES.USR")), kUserFile);
+    std::string config = read_host_file(drive() / "CONFIG.SYS");
+    EXPECT_TRUE(config == kConfigSys || config == installed_config_) << "CONFIG.SYS:\n" << config;
+    if (fs::exists(drive() / "CONFIG.NST")) {
+      EXPECT_EQ(read_host_file(drive() / "CONFIG.NST"), kConfigSys);
+    }
+  }
+
+  static fs::path work_;
+  static std::map<std::string, std::string> expected_;
+  static std::string installed_config_;
+};
+
+fs::path FaultWalk::work_;
+std::map<std::string, std::string> FaultWalk::expected_;
+std::string FaultWalk::installed_config_;
+
+TEST_P(FaultWalk, EveryPointOfTheInstallation) {
+  const std::string setting = GetParam();
+  const std::string op = setting.substr(0, setting.find(':'));
+  const std::string error = setting.substr(setting.find(':') + 1);
+  int points = 0;
+  for (int n = 1; n <= 500; ++n) {
+    std::string fault = op + ":" + std::to_string(n) + ":" + error;
+    RunOutcome r = run_installer(fault);
+    if (!r.fired) break;
+    ++points;
+    check(fault, r);
+    if (HasFailure()) break;  // the first fault that breaks a rule is enough to look at
+  }
+  std::printf("%s: %d injection points walked\n", setting.c_str(), points);
+  EXPECT_GT(points, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, FaultWalk,
+                         ::testing::Values("create:ENOSPC", "write:ENOSPC", "mkdir:EACCES",
+                                           "rename:EIO", "remove:EACCES", "read:EIO",
+                                           "open_read:EIO", "set_info:EPERM"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           return name.substr(0, name.find(':'));
+                         });
+
+}  // namespace
+}  // namespace pmsfx::test
