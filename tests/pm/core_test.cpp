@@ -260,6 +260,26 @@ TEST_F(PmCore, PresentationParametersAreKeptAndInherited) {
   EXPECT_EQ(pmsfx::pm_font_name(child), "9.WarpSans");
 }
 
+TEST_F(PmCore, PresentationParametersComeFromTheOwnerBeforeTheParent) {
+  HWND owner =
+      WinCreateWindow(HWND_OBJECT, "Recorder", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
+  HWND parent =
+      WinCreateWindow(HWND_OBJECT, "Recorder", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
+  HWND child =
+      WinCreateWindow(parent, "Recorder", "", 0, 0, 0, 0, 0, owner, HWND_TOP, 0, nullptr, nullptr);
+  std::int32_t grey = 15, blue = 1;
+  ASSERT_TRUE(WinSetPresParam(parent, PP_FOREGROUNDCOLORINDEX, 4, &grey));
+  std::int32_t found = 0;
+  EXPECT_EQ(WinQueryPresParam(child, PP_FOREGROUNDCOLORINDEX, 0, nullptr, 4, &found, 0), 0u)
+      << "the parent's colours do not reach a child that has an owner";
+  ASSERT_TRUE(WinSetPresParam(owner, PP_FOREGROUNDCOLORINDEX, 4, &blue));
+  EXPECT_EQ(WinQueryPresParam(child, PP_FOREGROUNDCOLORINDEX, 0, nullptr, 4, &found, 0), 4u);
+  EXPECT_EQ(found, 1);
+  // An owner chain that loops ends the search instead of hanging it.
+  WinSetOwner(owner, child);
+  EXPECT_EQ(WinQueryPresParam(child, PP_BACKGROUNDCOLORINDEX, 0, nullptr, 4, &found, 0), 0u);
+}
+
 TEST_F(PmCore, TextIsStoredAndQueriedThroughTheProcedure) {
   HWND client = 0;
   HWND frame = std_window(FCF_TITLEBAR, &client, "Old");

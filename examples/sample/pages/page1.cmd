@@ -29,18 +29,23 @@ frame = bk_window_new(HWND_DESKTOP, INSTALLER_TITLE, flags)
 row = bk_box_new(BOXHORZ, 0)
 call bk_box_pack_start frame, row, 0, 0, TRUE, TRUE, 0
 
-/* The installer's own picture: resource bitmap 2001, 100 x 275 pixels. */
+/* The installer's own picture: resource bitmap 2001, 100 x 275 pixels. It is drawn at its
+   own size whatever the window's size, so the window may grow with the row: a row whose
+   fixed item is the tallest would hand all the spare height to the column beside it. */
 picture = bk_bitmap_new(100)
 call bk_window_set_bitmap picture, 2001
-call bk_box_pack_start row, picture, 100, 275, FALSE, FALSE, 5
+call bk_box_pack_start row, picture, 100, 275, FALSE, TRUE, 5
 
-/* The column. bk_box_pack_start adds items in reading order: top to bottom here. */
+/* The column. bk_box_pack_start adds items in reading order: top to bottom here. Its texts
+   are 414 pixels wide so that the row (110 for the picture and its padding, 424 for the
+   column) is as wide as the window's inside: a window larger than what is packed into it
+   stretches the fixed picture's share too, and the row would stick out on the right. */
 column = bk_box_new(BOXVERT, 5)
 call bk_box_pack_start row, column, 0, 0, TRUE, TRUE, 0
 
 heading = bk_text_new("Welcome to" INSTALLER_APPLICATION INSTALLER_VERSION, 110)
 call bk_window_set_font heading, "12.WarpSans Bold"
-call bk_box_pack_start column, heading, 360, 30, TRUE, FALSE, 5
+call bk_box_pack_start column, heading, 414, 30, TRUE, FALSE, 5
 
 /* A static text breaks its lines at word boundaries once it has the DT_WORDBREAK style. */
 body = bk_text_new("This program installs" INSTALLER_APPLICATION INSTALLER_VERSION "on your computer. " ||,
@@ -49,7 +54,7 @@ body = bk_text_new("This program installs" INSTALLER_APPLICATION INSTALLER_VERSI
                    "and to CONFIG.SYS." || "0d0a0d0a"x ||,
                    "Press Next to go on, or Cancel to leave without installing anything.", 111)
 call bk_window_set_style body, BK_DT_WORDBREAK, BK_DT_WORDBREAK
-call bk_box_pack_start column, body, 360, 190, TRUE, TRUE, 5
+call bk_box_pack_start column, body, 414, 190, TRUE, TRUE, 5
 
 /* The button row: an empty text that takes the spare width pushes the buttons right. */
 buttons = bk_box_new(BOXHORZ, 0)

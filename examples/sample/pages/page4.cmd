@@ -31,21 +31,21 @@ row = bk_box_new(BOXHORZ, 0)
 call bk_box_pack_start frame, row, 0, 0, TRUE, TRUE, 0
 picture = bk_bitmap_new(100)
 call bk_window_set_bitmap picture, 2001
-call bk_box_pack_start row, picture, 100, 275, FALSE, FALSE, 5
+call bk_box_pack_start row, picture, 100, 275, FALSE, TRUE, 5
 
 column = bk_box_new(BOXVERT, 5)
 call bk_box_pack_start row, column, 0, 0, TRUE, TRUE, 0
 
 heading = bk_text_new("Packages", 410)
 call bk_window_set_font heading, "12.WarpSans Bold"
-call bk_box_pack_start column, heading, 360, 30, TRUE, FALSE, 5
+call bk_box_pack_start column, heading, 414, 30, TRUE, FALSE, 5
 
 body = bk_text_new(INSTALLER_APPLICATION "comes in three packages: the program files, " ||,
                    "the documentation and some extras. Choose the ones you want in the " ||,
                    "dialog; Select All takes them all." || "0d0a0d0a"x ||,
                    "They go to" inst_findvar("DESTINATION") || ".", 411)
 call bk_window_set_style body, BK_DT_WORDBREAK, BK_DT_WORDBREAK
-call bk_box_pack_start column, body, 360, 150, TRUE, TRUE, 5
+call bk_box_pack_start column, body, 414, 150, TRUE, TRUE, 5
 
 again = bk_button_new("Choose ~again...", 104)
 call bk_box_pack_start column, again, 140, 30, FALSE, FALSE, 5

@@ -12,14 +12,14 @@ row = bk_box_new(BOXHORZ, 0)
 call bk_box_pack_start frame, row, 0, 0, TRUE, TRUE, 0
 picture = bk_bitmap_new(100)
 call bk_window_set_bitmap picture, 2001
-call bk_box_pack_start row, picture, 100, 275, FALSE, FALSE, 5
+call bk_box_pack_start row, picture, 100, 275, FALSE, TRUE, 5
 
 column = bk_box_new(BOXVERT, 5)
 call bk_box_pack_start row, column, 0, 0, TRUE, TRUE, 0
 
 heading = bk_text_new("Ready to install", 510)
 call bk_window_set_font heading, "12.WarpSans Bold"
-call bk_box_pack_start column, heading, 360, 30, TRUE, FALSE, 5
+call bk_box_pack_start column, heading, 414, 30, TRUE, FALSE, 5
 
 body = bk_text_new(INSTALLER_APPLICATION INSTALLER_VERSION "will be installed into" ||,
                    "0d0a"x || inst_findvar("DESTINATION") || "0d0a0d0a"x ||,
@@ -27,7 +27,7 @@ body = bk_text_new(INSTALLER_APPLICATION INSTALLER_VERSION "will be installed in
                    "asked whether to replace it. You can stop the copying with " ||,
                    """Exit Installation"".", 511)
 call bk_window_set_style body, BK_DT_WORDBREAK, BK_DT_WORDBREAK
-call bk_box_pack_start column, body, 360, 190, TRUE, TRUE, 5
+call bk_box_pack_start column, body, 414, 190, TRUE, TRUE, 5
 
 buttons = bk_box_new(BOXHORZ, 0)
 call bk_box_pack_start column, buttons, 0, 0, TRUE, FALSE, 0

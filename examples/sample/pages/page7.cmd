@@ -16,21 +16,21 @@ row = bk_box_new(BOXHORZ, 0)
 call bk_box_pack_start frame, row, 0, 0, TRUE, TRUE, 0
 picture = bk_bitmap_new(100)
 call bk_window_set_bitmap picture, 2001
-call bk_box_pack_start row, picture, 100, 275, FALSE, FALSE, 5
+call bk_box_pack_start row, picture, 100, 275, FALSE, TRUE, 5
 
 column = bk_box_new(BOXVERT, 5)
 call bk_box_pack_start row, column, 0, 0, TRUE, TRUE, 0
 
 heading = bk_text_new("Installation complete", 710)
 call bk_window_set_font heading, "12.WarpSans Bold"
-call bk_box_pack_start column, heading, 360, 30, TRUE, FALSE, 5
+call bk_box_pack_start column, heading, 414, 30, TRUE, FALSE, 5
 
 body = bk_text_new(INSTALLER_APPLICATION INSTALLER_VERSION "has been installed into" ||,
                    "0d0a"x || inst_findvar("DESTINATION") || "0d0a0d0a"x ||,
                    "The Read me tells you how to start it. Changes to CONFIG.SYS take " ||,
                    "effect when the computer is restarted.", 711)
 call bk_window_set_style body, BK_DT_WORDBREAK, BK_DT_WORDBREAK
-call bk_box_pack_start column, body, 360, 190, TRUE, TRUE, 5
+call bk_box_pack_start column, body, 414, 190, TRUE, TRUE, 5
 
 buttons = bk_box_new(BOXHORZ, 0)
 call bk_box_pack_start column, buttons, 0, 0, TRUE, FALSE, 0

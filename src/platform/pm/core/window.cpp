@@ -99,8 +99,10 @@ void destroy_tree(HWND hwnd) {
     other_thread = w->thread && w->thread != me;
   }
   // A child made by another thread hears of it on that thread.
-  if (other_thread) WinSendMsg(hwnd, WM_DESTROY, nullptr, nullptr);
-  else if (proc) proc(hwnd, WM_DESTROY, nullptr, nullptr);
+  if (other_thread)
+    WinSendMsg(hwnd, WM_DESTROY, nullptr, nullptr);
+  else if (proc)
+    proc(hwnd, WM_DESTROY, nullptr, nullptr);
   {
     std::lock_guard lock(g().m);
     if (Window* w = find_locked(hwnd)) kids = w->children;
@@ -705,6 +707,17 @@ BOOL APIENTRY WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam)
   return TRUE;
 }
 
+namespace {
+
+// Presentation parameters a window does not have come from its owner, as in PM; a window
+// without an owner takes them from its parent. (Controls packed into the toolkit's boxes are
+// owned by the frame, so the boxes' own pale-grey colours do not reach their texts.)
+HWND inherits_from(const Window* w) { return w->owner ? w->owner : w->parent; }
+// Owner chains are set by programs and may loop; no real chain is this deep.
+constexpr int kMaxInheritDepth = 64;
+
+}  // namespace
+
 ULONG APIENTRY WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG pulId, ULONG cbBuf,
                                  PVOID pbBuf, ULONG fs) {
   std::lock_guard lock(g().m);
@@ -713,7 +726,9 @@ ULONG APIENTRY WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG pulId, 
     set_error_locked(PMERR_INVALID_HWND);
     return 0;
   }
-  for (Window* cur = w; cur; cur = find_locked(cur->parent)) {
+  int depth = 0;
+  for (Window* cur = w; cur && depth < kMaxInheritDepth;
+       cur = find_locked(inherits_from(cur)), ++depth) {
     for (ULONG id : {id1, id2}) {
       if (!id) continue;
       auto it = std::find_if(cur->presparams.begin(), cur->presparams.end(),
@@ -749,7 +764,9 @@ namespace pmsfx {
 
 bool pm_query_presparam(HWND hwnd, ULONG id, std::vector<BYTE>& value, bool inherit) {
   std::lock_guard lock(g().m);
-  for (Window* cur = find_locked(hwnd); cur; cur = find_locked(cur->parent)) {
+  int depth = 0;
+  for (Window* cur = find_locked(hwnd); cur && depth < kMaxInheritDepth;
+       cur = find_locked(inherits_from(cur)), ++depth) {
     auto it = std::find_if(cur->presparams.begin(), cur->presparams.end(),
                            [&](auto& e) { return e.first == id; });
     if (it != cur->presparams.end()) {
