@@ -230,6 +230,60 @@ TEST_P(FaultWalk, EveryPointOfTheInstallation) {
   EXPECT_GT(points, 0);
 }
 
+// Killed right before any one file operation of the installation: the log names every
+// complete file in the destination (it reaches the system line by line), and CONFIG.SYS is
+// whole, old or new. (A file killed between its creation and its log line is empty.)
+TEST_F(FaultWalk, KilledAtAnyPoint) {
+  int points = 0;
+  for (int n = 1; n <= 1000; ++n) {
+    std::string fault = "any:" + std::to_string(n) + ":SIGKILL";
+    RunOutcome r = run_installer(fault);
+    if (!r.fired) break;
+    ++points;
+    SCOPED_TRACE(fault + "\n" + r.err);
+    EXPECT_EQ(r.code, -1) << "the program ended by itself";
+    std::set<std::string> named;
+    for (const std::string& name : logged_files()) named.insert(upper(name));
+    for (const auto& [name, bytes] : expected_) {
+      if (fs::exists(host(name)) && read_host_file(host(name)) == bytes) {
+        EXPECT_TRUE(named.count(name)) << name << " is complete but not in the log";
+      }
+    }
+    EXPECT_EQ(read_host_file(host("C:\\APPS\\SAMPLE\\NOTES.USR")), kUserFile);
+    std::string config = read_host_file(drive() / "CONFIG.SYS");
+    EXPECT_TRUE(config == kConfigSys || config == installed_config_) << "CONFIG.SYS:\n" << config;
+    if (HasFailure()) break;
+  }
+  std::printf("SIGKILL: %d points walked\n", points);
+  EXPECT_GT(points, 50);
+}
+
+// An interrupt while a package's files are written stops the run: the user is told of the
+// break and of the failed run, the copied files are removed on request, CONFIG.SYS stays as
+// it was and the program ends with 1.
+TEST_F(FaultWalk, InterruptedWhileWritingFiles) {
+  int points = 0;
+  for (int n = 1; n <= 200; ++n) {
+    std::string fault = "write:" + std::to_string(n) + ":SIGINT";
+    RunOutcome r = run_installer(fault);
+    if (!r.fired) break;
+    std::size_t at = r.err.find("pmsfx: injected fault: ");
+    std::string target = r.err.substr(at, r.err.find('\n', at) - at);
+    if (target.find("/APPS/") == std::string::npos) continue;  // not a destination file
+    ++points;
+    SCOPED_TRACE(fault + "\n" + r.err);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("User break", at), std::string::npos);
+    EXPECT_NE(r.err.find("Error unpacking files, Installer may be corrupt!", at), std::string::npos);
+    for (const auto& [name, bytes] : expected_) EXPECT_FALSE(fs::exists(host(name))) << name;
+    EXPECT_EQ(read_host_file(host("C:\\APPS\\SAMPLE\\NOTES.USR")), kUserFile);
+    EXPECT_EQ(read_host_file(drive() / "CONFIG.SYS"), kConfigSys);
+    if (HasFailure()) break;
+  }
+  std::printf("SIGINT: %d points walked\n", points);
+  EXPECT_GT(points, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Operations, FaultWalk,
                          ::testing::Values("create:ENOSPC", "write:ENOSPC", "mkdir:EACCES",
                                            "rename:EIO", "remove:EACCES", "read:EIO",

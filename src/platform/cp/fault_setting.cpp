@@ -1,8 +1,10 @@
 // Injected faults from a setting such as PMSFX_FAULT=write:3:ENOSPC: the third host write
 // fails with "no space left on the device". Used to prove that an installation loses nothing
-// when the disk fails at any one point.
+// when the disk fails at any one point. SIGKILL and SIGINT in place of the error end the
+// process, or interrupt it, right before that operation instead.
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,28 +69,41 @@ bool cp_set_fault_setting(const std::string& setting, std::string& error) {
     if (error_text == e.name) value = e.value;
   unsigned long number = 0;
   if (!value && parse_count(error_text, number) && number < 4096) value = static_cast<int>(number);
-  if (!op || !parse_count(count_text, nth) || !value) return false;
+  int signal_number = error_text == "SIGKILL" ? SIGKILL : error_text == "SIGINT" ? SIGINT : 0;
+  bool any = op_text == "any";
+  if ((!op && !any) || !parse_count(count_text, nth) || (!value && !signal_number)) return false;
   error.clear();
 
   struct Fault {
+    bool any;
     HostOp op;
     unsigned long nth;
     bool from_then_on;
     int value;
+    int signal_number;
     std::atomic<unsigned long> seen{0};
   };
   auto fault = std::make_shared<Fault>();
-  fault->op = op->op;
+  fault->any = any;
+  fault->op = any ? HostOp::create : op->op;
+  fault->signal_number = signal_number;
   fault->nth = nth;
   fault->from_then_on = from_then_on;
   fault->value = value;
   cp_set_fault_hook([fault](HostOp op, const std::string& host_path) {
-    if (op != fault->op) return 0;
+    if (!fault->any && op != fault->op) return 0;
     unsigned long n = ++fault->seen;
     if (n < fault->nth || (n > fault->nth && !fault->from_then_on)) return 0;
     // One line per injected fault, so a test knows that the point was reached.
     std::fprintf(stderr, "pmsfx: injected fault: %s #%lu (%s) on %s\n", op_name(op), n,
-                 std::strerror(fault->value), host_path.c_str());
+                 fault->signal_number ? strsignal(fault->signal_number)
+                                      : std::strerror(fault->value),
+                 host_path.c_str());
+    std::fflush(stderr);
+    if (fault->signal_number) {
+      std::raise(fault->signal_number);
+      return 0;  // an interrupt lets the operation go on
+    }
     return fault->value;
   });
   return true;
