@@ -240,8 +240,9 @@ TEST_F(PmCore, WindowWordsStyleBitsAndIds) {
 TEST_F(PmCore, PresentationParametersAreKeptAndInherited) {
   HWND parent =
       WinCreateWindow(HWND_OBJECT, "Recorder", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
+  // Owned by its parent, as a dialog's controls are: it inherits through the owner.
   HWND child =
-      WinCreateWindow(parent, "Recorder", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
+      WinCreateWindow(parent, "Recorder", "", 0, 0, 0, 0, 0, parent, HWND_TOP, 0, nullptr, nullptr);
   const char font[] = "9.WarpSans";
   ASSERT_TRUE(WinSetPresParam(parent, PP_FONTNAMESIZE, sizeof font, const_cast<char*>(font)));
   std::int32_t color = -3;
@@ -275,6 +276,10 @@ TEST_F(PmCore, PresentationParametersComeFromTheOwnerBeforeTheParent) {
   ASSERT_TRUE(WinSetPresParam(owner, PP_FOREGROUNDCOLORINDEX, 4, &blue));
   EXPECT_EQ(WinQueryPresParam(child, PP_FOREGROUNDCOLORINDEX, 0, nullptr, 4, &found, 0), 4u);
   EXPECT_EQ(found, 1);
+  // Nothing comes from the parent of a window without an owner either.
+  HWND unowned =
+      WinCreateWindow(parent, "Recorder", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
+  EXPECT_EQ(WinQueryPresParam(unowned, PP_FOREGROUNDCOLORINDEX, 0, nullptr, 4, &found, 0), 0u);
   // An owner chain that loops ends the search instead of hanging it.
   WinSetOwner(owner, child);
   EXPECT_EQ(WinQueryPresParam(child, PP_BACKGROUNDCOLORINDEX, 0, nullptr, 4, &found, 0), 0u);

@@ -709,10 +709,10 @@ BOOL APIENTRY WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam)
 
 namespace {
 
-// Presentation parameters a window does not have come from its owner, as in PM; a window
-// without an owner takes them from its parent. (Controls packed into the toolkit's boxes are
-// owned by the frame, so the boxes' own pale-grey colours do not reach their texts.)
-HWND inherits_from(const Window* w) { return w->owner ? w->owner : w->parent; }
+// Presentation parameters a window does not have come from its owner, as in PM, not from its
+// parent: controls packed into the toolkit's pale-grey boxes are owned by the frame (entry
+// fields by nobody), so the boxes' own colours do not reach their texts.
+HWND inherits_from(const Window* w) { return w->owner; }
 // Owner chains are set by programs and may loop; no real chain is this deep.
 constexpr int kMaxInheritDepth = 64;
 
