@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -322,7 +323,9 @@ TEST_P(MessageBoxKeyTest, KeyAnswersTheBoxAsTheDialogManagerDoes) {
   ASSERT_TRUE(XFetchName(x_, box_xid, &name));
   EXPECT_STREQ(name, "Question Box");
   XFree(name);
-  keys(GetParam().key, box_xid);
+  std::istringstream names(GetParam().key);  // one key a call, as a person types them
+  for (std::string name; names >> name;) keys(name, box_xid);
+
   Event e;
   ASSERT_TRUE(recorder().wait_for([](const Event& e) { return e.msg == kAskBox; }, &e));
   EXPECT_EQ(e.value, GetParam().answer);
@@ -331,10 +334,10 @@ TEST_P(MessageBoxKeyTest, KeyAnswersTheBoxAsTheDialogManagerDoes) {
 }
 
 // Enter presses the default button, Escape cancels, and Tab moves the focus to the next
-// button, which then takes the Enter itself.
+// button, which the space bar then presses.
 INSTANTIATE_TEST_SUITE_P(EnterEscapeTab, MessageBoxKeyTest,
                          ::testing::Values(BoxKey{"Return", MBID_OK}, BoxKey{"Escape", MBID_CANCEL},
-                                           BoxKey{"Tab Return", MBID_CANCEL}));
+                                           BoxKey{"Tab space", MBID_CANCEL}));
 
 TEST_F(DisplayTest, WheelScrollsTheListUnderThePointer) {
   for (int i = 0; i < 20; ++i)
