@@ -15,7 +15,8 @@
 
 namespace {
 
-void check_lists(const pmsfx::build::ProductDescription& product, const pmsfx::PayloadHeader& header) {
+void check_lists(const pmsfx::build::ProductDescription& product,
+                 const pmsfx::PayloadHeader& header) {
   for (const pmsfx::build::RecordKind& kind : pmsfx::build::record_kinds()) {
     std::vector<const pmsfx::build::ListRecord*> written;
     for (const auto& record : product.records)

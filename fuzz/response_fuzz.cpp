@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::string error;
       if (!parse_response_line(step.source, step.line, again, has_step, error) || !has_step ||
           again.kind != step.kind || again.id != step.id || again.text != step.text ||
-          again.index != step.index || again.answer != step.answer ||
-          again.by_text != step.by_text)
+          again.index != step.index || again.answer != step.answer || again.by_text != step.by_text)
         std::abort();
     }
   } else if (result.error.empty() || result.error_line < 1) {

@@ -56,8 +56,8 @@ Seeds payload_seeds() {
   std::string page = archive({{"page1.cmd", "say 'hello'\r\n"}});
   std::string files = archive({{"BIN\\A.EXE", "MZ program"}, {"README.TXT", "read me\r\n"}});
   Seeds seeds;
-  seeds.push_back({"one_package.bin", "stub image" + payload_bytes(sample_header(2),
-                                                                   {{1, page}, {2, files}})});
+  seeds.push_back(
+      {"one_package.bin", "stub image" + payload_bytes(sample_header(2), {{1, page}, {2, files}})});
   std::vector<PayloadPackage> many;
   for (int i = 0; i < 12; ++i) many.push_back({1, page});
   seeds.push_back({"twelve.bin", payload_bytes(sample_header(12), many)});
@@ -75,7 +75,8 @@ Seeds config_sys_seeds() {
                           "1,SAMPLEDIR,%INSTALLPATH%,1,2,OTHER,x,2," + nul +
                           "1,LIBPATH,%INSTALLPATH%\\DLL,1,PATH,%BOOTDRIVE%:\\X," + nul +
                           "C:\\APPS\\SAMPLE"},
-      {"short_records.txt", "SET A=1\nSET  A =2\n\n" + nul + "1," + nul + "1,A,,1" + nul + "3,PATH"},
+      {"short_records.txt",
+       "SET A=1\nSET  A =2\n\n" + nul + "1," + nul + "1,A,,1" + nul + "3,PATH"},
       {"empty.txt", ""},
   };
 }
@@ -83,10 +84,11 @@ Seeds config_sys_seeds() {
 Seeds desktop_lists_seeds() {
   std::string nul(1, '\0');
   return {
-      {"sample.txt", "1,Sample,,<WP_DESKTOP>,<SAMPLE_FOLDER>,," + nul +
-                         "1,Sample,%INSTALLPATH%\\BIN\\SAMPLE.EXE,,<SAMPLE_FOLDER>,<SAMPLE_PROGRAM>,," +
-                         nul + "1,Read me,%INSTALLPATH%\\README.TXT,<SAMPLE_FOLDER>,<SAMPLE_README>," +
-                         nul + "3,Notes,WPDataFile,<WP_DESKTOP>,<NOTES>,ICONPOS=10 10,"},
+      {"sample.txt",
+       "1,Sample,,<WP_DESKTOP>,<SAMPLE_FOLDER>,," + nul +
+           "1,Sample,%INSTALLPATH%\\BIN\\SAMPLE.EXE,,<SAMPLE_FOLDER>,<SAMPLE_PROGRAM>,," + nul +
+           "1,Read me,%INSTALLPATH%\\README.TXT,<SAMPLE_FOLDER>,<SAMPLE_README>," + nul +
+           "3,Notes,WPDataFile,<WP_DESKTOP>,<NOTES>,ICONPOS=10 10,"},
       {"short.txt", "1,Title,,<WP_DESKTOP>" + nul + "19,a,b" + nul + nul + "-1,x,y,z,,,"},
   };
 }

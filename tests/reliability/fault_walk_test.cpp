@@ -124,11 +124,12 @@ class FaultWalk : public ::testing::TestWithParam<const char*> {
     fs::create_directories(work_ / "D");
     write_host_file(drive() / "CONFIG.SYS", kConfigSys);
     write_host_file(drive() / "APPS" / "SAMPLE" / "NOTES.USR", kUserFile);
-    std::string cmd = "cd " + quote(work_.string()) +
-                      " && env -u DISPLAY -u TEMP TMP='C:\\TEMP' PMSFX_RESPONSE_TIMEOUT=1 PMSFX_FAULT=" +
-                      quote(fault) + " timeout -s KILL 5 ./setup --drives " +
-                      quote("C=" + drive().string() + ",D=" + (work_ / "D").string()) +
-                      " --boot-drive C --display headless --response unattended.rsp >/dev/null 2>run.err";
+    std::string cmd =
+        "cd " + quote(work_.string()) +
+        " && env -u DISPLAY -u TEMP TMP='C:\\TEMP' PMSFX_RESPONSE_TIMEOUT=1 PMSFX_FAULT=" +
+        quote(fault) + " timeout -s KILL 5 ./setup --drives " +
+        quote("C=" + drive().string() + ",D=" + (work_ / "D").string()) +
+        " --boot-drive C --display headless --response unattended.rsp >/dev/null 2>run.err";
     int status = std::system(cmd.c_str());
     RunOutcome r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -182,7 +183,8 @@ class FaultWalk : public ::testing::TestWithParam<const char*> {
       }
       // After a failed run the removal has deleted what the log names (unless a deletion
       // was the fault).
-      if (r.code == 1 && fault.rfind("remove:", 0) != 0 && r.err.find("Do you wish to delete") != std::string::npos) {
+      if (r.code == 1 && fault.rfind("remove:", 0) != 0 &&
+          r.err.find("Do you wish to delete") != std::string::npos) {
         EXPECT_FALSE(fs::exists(p)) << name;
       }
     }
@@ -274,7 +276,8 @@ TEST_F(FaultWalk, InterruptedWhileWritingFiles) {
     SCOPED_TRACE(fault + "\n" + r.err);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("User break", at), std::string::npos);
-    EXPECT_NE(r.err.find("Error unpacking files, Installer may be corrupt!", at), std::string::npos);
+    EXPECT_NE(r.err.find("Error unpacking files, Installer may be corrupt!", at),
+              std::string::npos);
     for (const auto& [name, bytes] : expected_) EXPECT_FALSE(fs::exists(host(name))) << name;
     EXPECT_EQ(read_host_file(host("C:\\APPS\\SAMPLE\\NOTES.USR")), kUserFile);
     EXPECT_EQ(read_host_file(drive() / "CONFIG.SYS"), kConfigSys);

@@ -102,8 +102,7 @@ TEST_F(Limits, ManySmallFiles) {  // 100,000 with PMSFX_HEAVY_TESTS=1
     fs::path folder = product_dir() / "p1" / ("D" + std::to_string(f));
     fs::create_directories(folder);
     for (int i = 0; i < kPerFolder; ++i)
-      std::ofstream(folder / ("F" + std::to_string(i) + ".TXT"), std::ios::binary)
-          << f << ":" << i;
+      std::ofstream(folder / ("F" + std::to_string(i) + ".TXT"), std::ios::binary) << f << ":" << i;
   }
   std::string error;
   ASSERT_TRUE(build(kProductHead + package_records(1), error)) << error;
@@ -209,7 +208,8 @@ TEST_F(Limits, TwentyPackages) {
 
 TEST(PageButtonLimits, TwentyBindingsThenNoMore) {
   clear_page_buttons();
-  for (int i = 1; i <= 21; ++i) bind_page_button(100 + i, ("page" + std::to_string(i) + ".cmd").c_str());
+  for (int i = 1; i <= 21; ++i)
+    bind_page_button(100 + i, ("page" + std::to_string(i) + ".cmd").c_str());
   for (int i = 0; i < kPageButtonCount; ++i) {
     EXPECT_EQ(page_buttons[i].id, 101 + i);
     EXPECT_EQ(std::string(page_buttons[i].page), "page" + std::to_string(i + 1) + ".cmd");

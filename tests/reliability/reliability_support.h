@@ -199,7 +199,8 @@ class DriveSandbox : public ::testing::Test {
     std::vector<PayloadPackage> packages = {
         {static_cast<std::uint32_t>(pages.size()), page_archive},
         {static_cast<std::uint32_t>(files.size()), file_archive}};
-    write_host_file(program() / "setup", "program image\n" + payload_bytes(payload_header, packages));
+    write_host_file(program() / "setup",
+                    "program image\n" + payload_bytes(payload_header, packages));
     ASSERT_TRUE(open_payload_file((program() / "setup").c_str()));
   }
 

@@ -87,7 +87,9 @@ const SandboxCase kCases[] = {
     {"link_to_an_outside_folder",
      {{"LINK\\EVIL.TXT", "evil"}},
      "C:\\APP\\USER",
-     [](const Places& p) { fs::create_directory_symlink(p.outside / "folder", p.c / "APP" / "LINK"); },
+     [](const Places& p) {
+       fs::create_directory_symlink(p.outside / "folder", p.c / "APP" / "LINK");
+     },
      {"Error while creating directory \"LINK\"."},
      {},
      {},
@@ -187,7 +189,8 @@ std::ostream& operator<<(std::ostream& out, const TempCase& c) { return out << c
 const TempCase kTempCases[] = {
     {"host_path", [](const Places& p) { return (p.outside / "folder").string(); }},
     {"unmapped_drive", [](const Places&) { return std::string("Q:\\TEMP"); }},
-    {"dot_dot_to_the_host", [](const Places&) { return std::string("C:\\..\\..\\..\\..\\outside"); }},
+    {"dot_dot_to_the_host",
+     [](const Places&) { return std::string("C:\\..\\..\\..\\..\\outside"); }},
     {"link_out_of_the_drive",
      [](const Places& p) {
        fs::create_directory_symlink(p.outside / "folder", p.c / "TLINK");
@@ -215,7 +218,8 @@ TEST_P(TempOutside, PageStaysInsideTheDrives) {
   EXPECT_EQ(messages_.texts(), std::vector<std::string>());
   std::vector<std::string> found;
   for (auto& entry : fs::recursive_directory_iterator(drives())) {
-    if (entry.path().filename() == "page2.cmd") found.push_back(fs::relative(entry.path(), drives()));
+    if (entry.path().filename() == "page2.cmd")
+      found.push_back(fs::relative(entry.path(), drives()));
   }
   EXPECT_EQ(found, std::vector<std::string>{"c/APP/page2.cmd"});
   EXPECT_EQ(read_host_file(drive_c() / "APP" / "page2.cmd"), "say 'page two'");

@@ -20,10 +20,10 @@ struct OpName {
   const char* name;
   HostOp op;
 };
-constexpr OpName kOps[] = {{"create", HostOp::create},   {"open_read", HostOp::open_read},
-                           {"write", HostOp::write},     {"read", HostOp::read},
-                           {"mkdir", HostOp::mkdir},     {"rename", HostOp::rename},
-                           {"remove", HostOp::remove},   {"set_info", HostOp::set_info}};
+constexpr OpName kOps[] = {{"create", HostOp::create}, {"open_read", HostOp::open_read},
+                           {"write", HostOp::write},   {"read", HostOp::read},
+                           {"mkdir", HostOp::mkdir},   {"rename", HostOp::rename},
+                           {"remove", HostOp::remove}, {"set_info", HostOp::set_info}};
 
 struct ErrorName {
   const char* name;
@@ -95,10 +95,10 @@ bool cp_set_fault_setting(const std::string& setting, std::string& error) {
     unsigned long n = ++fault->seen;
     if (n < fault->nth || (n > fault->nth && !fault->from_then_on)) return 0;
     // One line per injected fault, so a test knows that the point was reached.
-    std::fprintf(stderr, "pmsfx: injected fault: %s #%lu (%s) on %s\n", op_name(op), n,
-                 fault->signal_number ? strsignal(fault->signal_number)
-                                      : std::strerror(fault->value),
-                 host_path.c_str());
+    std::fprintf(
+        stderr, "pmsfx: injected fault: %s #%lu (%s) on %s\n", op_name(op), n,
+        fault->signal_number ? strsignal(fault->signal_number) : std::strerror(fault->value),
+        host_path.c_str());
     std::fflush(stderr);
     if (fault->signal_number) {
       std::raise(fault->signal_number);
