@@ -106,6 +106,31 @@ TEST_F(PathTest, LinksLeadingOutOfTheDriveAreRefused) {
   EXPECT_TRUE(std::filesystem::is_directory(host('C', "Apps/Sub/Deeper")));
 }
 
+// Folders found before are remembered to shorten later walks; whatever changes on the host
+// in between, the answer stays the one a walk from the drive's root gives.
+TEST_F(PathTest, RememberedFoldersNeverOutliveTheirChecks) {
+  namespace fs = std::filesystem;
+  make_dir('D', "secret/Sub");  // outside C:'s folder
+  EXPECT_EQ(full("C:\\Apps\\Sub\\x"), "C:\\Apps\\Sub\\x");
+  // The last folder replaced by a link out of the drive, then by a new folder.
+  fs::rename(host('C', "Apps/Sub"), host('C', "Apps/Sub.old"));
+  fs::create_directory_symlink(host('D', "secret/Sub"), host('C', "Apps/Sub"));
+  EXPECT_EQ(full("C:\\Apps\\Sub\\x"), "error 5");
+  fs::remove(host('C', "Apps/Sub"));
+  make_file('C', "Apps/Sub/y");
+  EXPECT_EQ(full("C:\\Apps\\Sub\\Y"), "C:\\Apps\\Sub\\y");
+  // A folder on the way replaced by a link out of the drive.
+  fs::rename(host('C', "Apps"), host('C', "Apps.old"));
+  fs::create_directory_symlink(host('D', "secret"), host('C', "Apps"));
+  EXPECT_EQ(full("C:\\Apps\\Sub\\x"), "error 5");
+  fs::remove(host('C', "Apps"));
+  fs::rename(host('C', "Apps.old"), host('C', "Apps"));
+  // A spelling found without regard to case gives way to an exact one that appears later.
+  EXPECT_EQ(full("C:\\APPS\\SUB\\z"), "C:\\Apps\\Sub\\z");
+  make_dir('C', "APPS/SUB");
+  EXPECT_EQ(full("C:\\APPS\\SUB\\z"), "C:\\APPS\\SUB\\z");
+}
+
 TEST_F(PathTest, DotDotNeverLeavesTheDrive) {
   std::string h;
   ASSERT_EQ(cp_host_path("C:\\..\\..\\..\\d", h), NO_ERROR);

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/cp/cp_state.h"
 
@@ -52,6 +53,29 @@ bool glob(const char* p, const char* n) {
   }
   while (*p == '*') ++p;
   return *p == 0;
+}
+
+// Folders an earlier walk found under exactly the spelling asked for, through no link: the
+// drive's root and the names, joined by "\\", give the host folder with its device and inode.
+// A walk starts from the deepest such folder on its way once one lstat shows it is still that
+// folder. Only exact spellings are kept, so the answer is the one the full walk would give
+// (an exact match always wins); a folder renamed, removed or replaced fails the check.
+struct KnownFolder {
+  std::string host;
+  dev_t device;
+  ino_t inode;
+};
+constexpr std::size_t kKnownFolderLimit = 4096;
+
+std::unordered_map<std::string, KnownFolder>& known_folders() {
+  static std::unordered_map<std::string, KnownFolder> folders;
+  return folders;
+}
+
+void remember_folder(const std::string& key, const std::string& host, const struct stat& st) {
+  auto& folders = known_folders();
+  if (folders.size() >= kKnownFolderLimit) folders.clear();
+  folders[key] = KnownFolder{host, st.st_dev, st.st_ino};
 }
 
 }  // namespace
@@ -171,9 +195,35 @@ APIRET resolve(const char* path, Resolved& out, bool last_is_pattern) {
   // followed while its target stays inside the drive.
   std::string dir = drive.root;
   out.parent_host = dir;
-  out.exists = ::stat(dir.c_str(), &out.st) == 0 && S_ISDIR(out.st.st_mode);
-  if (!out.exists) return ERROR_NOT_READY;
-  for (size_t i = 0; i < names.size(); ++i) {
+
+  // keys[i]: the key of the folder names[0..i) (keys[0], the root, is never looked up).
+  std::vector<std::string> keys(names.size() + 1, drive.root);
+  for (size_t i = 0; i < names.size(); ++i) keys[i + 1] = keys[i] + '\\' + names[i];
+  size_t walk_from = 0;
+  size_t known_limit = names.empty() ? 0 : names.size() - 1;  // the last name is looked up
+  for (size_t count = known_limit; count > 0; --count) {
+    auto& folders = known_folders();
+    auto it = folders.find(keys[count]);
+    if (it == folders.end()) continue;
+    struct stat st;
+    if (::lstat(it->second.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        st.st_dev == it->second.device && st.st_ino == it->second.inode) {
+      dir = it->second.host;
+      out.st = st;
+      walk_from = count;
+      break;
+    }
+    folders.erase(it);
+  }
+  // A remembered folder that passed its check lies inside the drive's folder, which
+  // therefore exists.
+  if (walk_from == 0) {
+    out.exists = ::stat(dir.c_str(), &out.st) == 0 && S_ISDIR(out.st.st_mode);
+    if (!out.exists) return ERROR_NOT_READY;
+  }
+  bool exact = true;  // every name so far found as spelt, and no link on the way
+
+  for (size_t i = walk_from; i < names.size(); ++i) {
     bool last = i + 1 == names.size();
     out.parent_host = dir;
     if (last && last_is_pattern) {
@@ -190,18 +240,21 @@ APIRET resolve(const char* path, Resolved& out, bool last_is_pattern) {
       out.exists = false;
       break;
     }
+    if (found != names[i]) exact = false;
     names[i] = found;
     std::string host = dir + "/" + found;
     // An exact match comes with its status; a spelling found by reading the folder does not.
     if (entry == FoundEntry::name_only && ::lstat(host.c_str(), &lst) != 0)
       return from_errno(errno);
     if (S_ISLNK(lst.st_mode)) {
+      exact = false;
       char real[PATH_MAX];
       if (!::realpath(host.c_str(), real) || !inside(drive.root, real)) return ERROR_ACCESS_DENIED;
       host = real;
       if (::stat(host.c_str(), &lst) != 0) return ERROR_ACCESS_DENIED;
     }
     if (!last && !S_ISDIR(lst.st_mode)) return ERROR_PATH_NOT_FOUND;
+    if (exact && S_ISDIR(lst.st_mode)) remember_folder(keys[i + 1], host, lst);
     out.host = host;
     out.st = lst;
     out.exists = true;
