@@ -162,6 +162,26 @@ TEST_P(Sandbox, WritesOnlyInsideTheDrives) {
 INSTANTIATE_TEST_SUITE_P(Names, Sandbox, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A folder the installer has already looked at, swapped for a link to the outside before
+// the files are written: the link is noticed, nothing lands outside.
+TEST_F(DriveSandbox, FolderSwappedForALinkAfterItWasSeen) {
+  fs::create_directories(drive_c() / "APP" / "SUB");
+  FILESTATUS3 info;
+  ASSERT_EQ(DosQueryPathInfo("C:\\APP\\SUB", FIL_STANDARD, &info, sizeof info), NO_ERROR);
+  DosQueryPathInfo("C:\\APP\\SUB\\X.TXT", FIL_STANDARD, &info, sizeof info);
+  fs::remove(drive_c() / "APP" / "SUB");
+  fs::create_directory_symlink(outside() / "folder", drive_c() / "APP" / "SUB");
+  before_ = outside_state();
+  open_installer({{"page1.cmd", "say 'x'"}}, {{"SUB\\X.TXT", "evil"}});
+  ASSERT_EQ(DosSetCurrentDir("C:\\APP"), NO_ERROR);
+  register_destination_handler();
+  locate_package(1);
+  reset_engine();
+  extract_package(nullptr);
+  EXPECT_EQ(messages_.texts(), std::vector<std::string>{"Error while creating directory \"SUB\"."});
+  EXPECT_EQ(install_state, 2);
+}
+
 // The files the installer itself keeps on the boot drive, planted as links to the user's
 // file outside: the log is not opened (the run cannot start), the removal reads nothing and
 // CONFIG.SYS is neither read nor written through the link.
