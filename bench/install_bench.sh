@@ -216,7 +216,8 @@ if [[ ${PMSFX_BENCH_CALLGRIND:-0} == 1 ]]; then
     echo "ours_instructions $ours_ir"
     echo "gzip_instructions $gzip_ir"
     echo "# ours by function (self), the first 12:"
-    callgrind_annotate "$work/cg.ours" | awk '/file:function/ { on = 1; next } on && NF { print "#   " $0 }' | head -12
+    callgrind_annotate "$work/cg.ours" |
+      awk '/file:function/ { on = 1; next } on && /^ *[0-9][0-9,]* \(/ { print "#   " $0 }' | head -12
   } >"$out"
   awk -v w="decode instructions (callgrind)" -v o="$ours_ir" -v q="$gzip_ir" 'BEGIN {
     printf "%-38s ours %10.1f M      %-14s %10.1f M      ratio %.2fx\n", w, o / 1e6, "gzip -d", q / 1e6, (o > 0 ? q / o : 0) }'
