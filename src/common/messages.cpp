@@ -82,7 +82,10 @@ int error_box(const char* format, ...) {
 
 void fatal_exit(int code) {
   std::fflush(nullptr);
-  std::exit(code);
+  // At once, as the system ends a process: threads still at work (a text viewer that is
+  // just starting, a run thread in its last message) stop where they are instead of meeting
+  // the program's state torn down by static destructors under them.
+  std::_Exit(code);
 }
 
 }  // namespace pmsfx

@@ -37,7 +37,9 @@ int info_box(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // already is) and shows an error box; returns the box's result.
 int error_box(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Ends the process with code after flushing the C streams. The one way fatal errors leave.
+// Ends the process with code after flushing the C streams, without running static
+// destructors or atexit handlers (other threads may still be running). The one way the
+// installer leaves, fatal errors included.
 [[noreturn]] void fatal_exit(int code);
 
 }  // namespace pmsfx

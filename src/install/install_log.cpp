@@ -1,7 +1,6 @@
 #include "install/install_log.h"
 
 #include <cstdarg>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/cp/cp.h"
@@ -12,10 +11,6 @@ InstallLog install_log;
 
 bool install_log_open(const char* path) {
   install_log_close();
-  // The stream lives until the program ends, which may be an exit from any page; closing it
-  // then hands back the drive's stream record as well as flushing the text.
-  static const bool closed_at_exit = std::atexit(install_log_close) == 0;
-  (void)closed_at_exit;
   install_log.stream = cp_fopen(path, "ab");
   return install_log.stream != nullptr;
 }

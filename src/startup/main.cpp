@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/messages.h"
 #include "platform/cp/cp.h"
 #include "startup/host_options.h"
 #include "startup/host_setup.h"
@@ -23,5 +24,6 @@ int main(int argc, char** argv) {
     return pmsfx::kUsageExitCode;
   }
   if (pmsfx::host_options.list_objects) return pmsfx::list_objects(stdout);
-  return pmsfx::installer_main(argc > 0 ? argv[0] : nullptr);
+  // The end of the message loop ends the process like every other way out of the installer.
+  pmsfx::fatal_exit(pmsfx::installer_main(argc > 0 ? argv[0] : nullptr));
 }

@@ -68,9 +68,11 @@ TEST(FreshInstall, TheUnattendedResponseFileInstallsEverything) {
   EXPECT_EQ(box.read("C:\\CONFIG.NST"), kConfigSys);
   EXPECT_EQ(box.sample_objects(), expected_objects("C:\\APPS\\SAMPLE", {1, 2, 3}));
 
-  // Pages, the licence and the viewed read-me were taken out of the payload into TEMP and
-  // deleted again.
-  EXPECT_TRUE(fs::is_empty(box.host("C:\\TEMP")));
+  // Pages and the licence were taken out of the payload into TEMP and deleted again. (The
+  // viewer's copy of README.TXT may still be there: Finish can end the program while the
+  // viewer is still loading it.)
+  for (const auto& e : fs::directory_iterator(box.host("C:\\TEMP")))
+    EXPECT_EQ(e.path().filename(), "README.TXT") << "left in TEMP: " << e.path();
 }
 
 TEST(FreshInstall, NoToBothEndQuestionsLeavesDesktopAndConfigSysAlone) {
