@@ -19,7 +19,7 @@ for bench in "$dir"/bin/*_bench "$root/bench/install_bench.sh"; do
   if [[ $bench == *.sh ]]; then
     "$bench" "$dir" | tee -a "$log" || status=1
   else
-    "$bench" | tee -a "$log" || status=1
+    "$bench" --benchmark_color=false | tee -a "$log" || status=1
   fi
 done
 echo "== figures (ratio above 1: ours is faster, or for sizes: the share of the peer's size)"
