@@ -75,9 +75,10 @@ class ResponsePlayerTest : public ::testing::Test {
     bk_window_show(frame_);
   }
 
-  // Plays the script against the page until its close step ends the loop.
+  // Plays the script against the page until its close step ends the loop, or, with
+  // end_after, until the player is through and no message box is left open.
   void play(const std::string& script, std::chrono::milliseconds timeout = 20s,
-            bool headless = true) {
+            bool headless = true, bool end_after = false) {
     ParseResult parsed = parse_response(script);
     ASSERT_TRUE(parsed.ok) << parsed.error;
     PlayerSettings settings;
@@ -86,8 +87,24 @@ class ResponsePlayerTest : public ::testing::Test {
     settings.headless = headless;
     settings.fail = [this](const std::string& message) { failed(message); };
     start_player(std::move(parsed.steps), std::move(settings));
+    std::thread ender;
+    if (end_after)
+      ender = std::thread([this] {
+        wait_done();
+        for (int i = 0; i < 6000; ++i) {
+          agent::wait_all_idle();  // a question the last step led to is up by then
+          {
+            std::lock_guard lock(m_);
+            if (boxes_to_close_ == 0 && !agent::open_message_box()) break;
+          }
+          std::this_thread::sleep_for(5ms);
+        }
+        WinPostQueueMsg(hmq_, WM_QUIT, MPVOID, MPVOID);
+      });
     bk_main_loop(hab_, &hook);
-    wait_done();
+    // After a close step the player may still be waiting for a program that has left its
+    // loop to settle; nothing here depends on it then.
+    if (ender.joinable()) ender.join();
   }
 
   static void wait_done() {
@@ -260,30 +277,39 @@ TEST_F(ResponsePlayerTest, WaitRunWaitsForTheRunToEnd) {
   EXPECT_EQ(results_, std::vector<int>{3});
 }
 
-TEST_F(ResponsePlayerTest, QuestionsWithoutAFittingAnswerEndTheRunNamingTheLine) {
+// No close step in these: closing the page under a question left open would end the
+// question's dialog loop. A run would have ended at the failure; here the box is closed.
+TEST_F(ResponsePlayerTest, AnAnswerThatIsNotAButtonOfTheBoxEndsTheRun) {
   quit_on_failure_ = false;
   play(
       "answer \"Really*\" all\n"
-      "press 204\n"
-      "press 205\n"
-      "close\n");
+      "press 204\n",
+      20s, true, true);
   std::vector<std::string> messages = failures();
-  ASSERT_EQ(messages.size(), 2u);
+  ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].rfind("pmsfx-stub: response file steps.txt, line 2 (press 204): the "
                               "answer all for \"Really*\" is not a button of the message box "
                               "\"Really?\"\nOn screen:\n",
                               0),
             0u)
       << messages[0];
-  EXPECT_EQ(messages[1].rfind("pmsfx-stub: response file steps.txt, line 3 (press 205): no "
+  EXPECT_EQ(results_, std::vector<int>{MBID_NO});
+}
+
+TEST_F(ResponsePlayerTest, AQuestionWithoutAnAnswerEndsTheRunNamingTheLine) {
+  quit_on_failure_ = false;
+  play("answer \"Replace*\" yes\npress 205\n", 20s, true, true);
+  std::vector<std::string> messages = failures();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("pmsfx-stub: response file steps.txt, line 2 (press 205): no "
                               "answer for the question \"Unknown question?\"\n",
                               0),
             0u)
-      << messages[1];
+      << messages[0];
   // What was on screen: the page and the box.
-  EXPECT_NE(messages[1].find("\"Player page\""), std::string::npos);
-  EXPECT_NE(messages[1].find("\"Unknown question?\""), std::string::npos);
-  EXPECT_EQ(results_, (std::vector<int>{MBID_NO, MBID_NO}));
+  EXPECT_NE(messages[0].find("\"Player page\""), std::string::npos);
+  EXPECT_NE(messages[0].find("\"Unknown question?\""), std::string::npos);
+  EXPECT_EQ(results_, std::vector<int>{MBID_NO});
 }
 
 TEST_F(ResponsePlayerTest, AStepWhoseWindowNeverComesEndsTheRun) {
@@ -324,7 +350,7 @@ TEST_F(ResponsePlayerTest, DisabledControlsCannotBeUsed) {
 TEST_F(ResponsePlayerTest, AfterTheFileQuestionsAreLeftToAPersonOnlyOnADisplay) {
   quit_on_failure_ = false;
   for (bool headless : {true, false}) {
-    play("press 101\nclose\n", 20s, headless);
+    play("press 101\n", 20s, headless, true);
     std::thread person;
     if (!headless) person = std::thread([] { EXPECT_TRUE(agent::answer_message_box(MBID_YES)); });
     ULONG answer = WinMessageBox(HWND_DESKTOP, frame_, "Go on?", "Question", 0, MB_YESNO);

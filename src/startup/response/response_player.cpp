@@ -410,6 +410,8 @@ void play(Player& player, std::size_t first) {
         break;
     }
   }
+  // What the last step led to still belongs to it.
+  agent::wait_all_idle(player.settings.step_timeout);
   std::lock_guard lock(player.m);
   player.current = nullptr;
   player.done = true;
