@@ -68,12 +68,11 @@ PMSFX_BK_HANDLER(bk_listbox_new) {
 }
 
 // Controls made from a text and an id.
-#define PMSFX_BK_TEXT_CONTROL(name)                                                    \
-  PMSFX_BK_HANDLER(name) {                                                             \
-    if (argc < 2) return kIncorrectCall;                                               \
-    set_result_window(result,                                                          \
-                      pmsfx::name(script_text(argv[0]).c_str(), arg_unsigned(argv[1]))); \
-    return 0;                                                                          \
+#define PMSFX_BK_TEXT_CONTROL(name)                                                              \
+  PMSFX_BK_HANDLER(name) {                                                                       \
+    if (argc < 2) return kIncorrectCall;                                                         \
+    set_result_window(result, pmsfx::name(script_text(argv[0]).c_str(), arg_unsigned(argv[1]))); \
+    return 0;                                                                                    \
   }
 
 PMSFX_BK_TEXT_CONTROL(bk_text_new)

@@ -7,14 +7,14 @@
 namespace pmsfx::script {
 
 // Packing: box, item, width, height, hsize, vsize, pad.
-#define PMSFX_BK_PACK(name)                                                                \
-  PMSFX_BK_HANDLER(name) {                                                                 \
-    if (argc < 7) return kIncorrectCall;                                                   \
-    pmsfx::name(arg_window(argv[0]), arg_window(argv[1]), arg_signed(argv[2]),             \
-                arg_signed(argv[3]), arg_signed(argv[4]), arg_signed(argv[5]),             \
-                arg_signed(argv[6]));                                                      \
-    set_result_empty(result);                                                              \
-    return 0;                                                                              \
+#define PMSFX_BK_PACK(name)                                                    \
+  PMSFX_BK_HANDLER(name) {                                                     \
+    if (argc < 7) return kIncorrectCall;                                       \
+    pmsfx::name(arg_window(argv[0]), arg_window(argv[1]), arg_signed(argv[2]), \
+                arg_signed(argv[3]), arg_signed(argv[4]), arg_signed(argv[5]), \
+                arg_signed(argv[6]));                                          \
+    set_result_empty(result);                                                  \
+    return 0;                                                                  \
   }
 
 PMSFX_BK_PACK(bk_box_pack_start)
@@ -23,11 +23,11 @@ PMSFX_BK_PACK(bk_box_pack_end)
 #undef PMSFX_BK_PACK
 
 // Operations on one window that report the platform's success flag ("%d").
-#define PMSFX_BK_WINDOW_FLAG(name)                                  \
-  PMSFX_BK_HANDLER(name) {                                          \
-    if (argc < 1) return kIncorrectCall;                            \
-    set_result_flag(result, pmsfx::name(arg_window(argv[0])));      \
-    return 0;                                                       \
+#define PMSFX_BK_WINDOW_FLAG(name)                             \
+  PMSFX_BK_HANDLER(name) {                                     \
+    if (argc < 1) return kIncorrectCall;                       \
+    set_result_flag(result, pmsfx::name(arg_window(argv[0]))); \
+    return 0;                                                  \
   }
 
 PMSFX_BK_WINDOW_FLAG(bk_window_hide)
@@ -37,12 +37,12 @@ PMSFX_BK_WINDOW_FLAG(bk_window_destroy)
 #undef PMSFX_BK_WINDOW_FLAG
 
 // Operations on one window whose result the script does not get.
-#define PMSFX_BK_WINDOW_ACTION(name)               \
-  PMSFX_BK_HANDLER(name) {                         \
-    if (argc < 1) return kIncorrectCall;           \
-    pmsfx::name(arg_window(argv[0]));              \
-    set_result_empty(result);                      \
-    return 0;                                      \
+#define PMSFX_BK_WINDOW_ACTION(name)     \
+  PMSFX_BK_HANDLER(name) {               \
+    if (argc < 1) return kIncorrectCall; \
+    pmsfx::name(arg_window(argv[0]));    \
+    set_result_empty(result);            \
+    return 0;                            \
   }
 
 PMSFX_BK_WINDOW_ACTION(bk_window_enable)
@@ -65,12 +65,12 @@ PMSFX_BK_HANDLER(bk_window_set_color) {
 }
 
 // Window, two numbers.
-#define PMSFX_BK_WINDOW_PAIR(name, convert)                                                   \
-  PMSFX_BK_HANDLER(name) {                                                                    \
-    if (argc < 3) return kIncorrectCall;                                                      \
-    pmsfx::name(arg_window(argv[0]), convert(argv[1]), convert(argv[2]));                     \
-    set_result_empty(result);                                                                 \
-    return 0;                                                                                 \
+#define PMSFX_BK_WINDOW_PAIR(name, convert)                               \
+  PMSFX_BK_HANDLER(name) {                                                \
+    if (argc < 3) return kIncorrectCall;                                  \
+    pmsfx::name(arg_window(argv[0]), convert(argv[1]), convert(argv[2])); \
+    set_result_empty(result);                                             \
+    return 0;                                                             \
   }
 
 PMSFX_BK_WINDOW_PAIR(bk_window_set_pos, arg_signed)

@@ -71,7 +71,8 @@ int installer_main(const char* start_path) {
   if (host_options.display == DisplayMode::x11) {
     std::string reason;
     if (!pm_display_open_x11(reason)) {
-      std::fprintf(stderr, "pmsfx-stub: %s (--display headless runs without one)\n", reason.c_str());
+      std::fprintf(stderr, "pmsfx-stub: %s (--display headless runs without one)\n",
+                   reason.c_str());
       return kUsageExitCode;
     }
   }

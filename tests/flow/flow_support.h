@@ -83,8 +83,7 @@ inline bool build(const fs::path& dir, const Product& product, fs::path& install
   std::string toml = "[product]\nname = " + toml_text(product.name) +
                      "\nversion = " + toml_text(product.version) +
                      "\ntitle = " + toml_text(product.title) +
-                     "\ndefault_path = " + toml_text(product.default_path) +
-                     "\npages = 'pages'\n";
+                     "\ndefault_path = " + toml_text(product.default_path) + "\npages = 'pages'\n";
   if (!product.package_files.empty()) {
     for (const auto& [name, text] : product.package_files) write_file(dir / "files" / name, text);
     toml += "\n[[package]]\nname = 'Program'\nsource = 'files'\n";
@@ -138,7 +137,9 @@ inline std::string page(const std::string& title, const std::map<int, std::strin
                         const std::string& extra = "") {
   std::string text =
       "parse arg previous\r\n"
-      "frame = bk_window_new(HWND_DESKTOP, '" + title + "', BK_FCF_TITLEBAR + BK_FCF_SYSMENU)\r\n"
+      "frame = bk_window_new(HWND_DESKTOP, '" +
+      title +
+      "', BK_FCF_TITLEBAR + BK_FCF_SYSMENU)\r\n"
       "row = bk_box_new(BOXHORZ, 2)\r\n"
       "call bk_box_pack_start frame, row, 0, 0, 1, 1, 0\r\n";
   for (const auto& [id, label] : buttons)

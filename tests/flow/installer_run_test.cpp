@@ -47,21 +47,20 @@ Product three_pages() {
                                     "call inst_setbutton 102, 'exit'\r\n"
                                     "call inst_setwindow frame\r\n"
                                     "say 'page1' previous\r\n");
-  product.pages["page2.cmd"] =
-      page("Options", {{201, "~Next >"}},
-           "entry = bk_entryfield_new('C:\\APPS\\FLOW', 21)\r\n"
-           "check = bk_checkbox_new('Objects', 22)\r\n"
-           "call bk_box_pack_start row, entry, 120, 24, 0, 0, 2\r\n"
-           "call bk_box_pack_start row, check, 80, 24, 0, 0, 2\r\n"
-           "call bk_window_set_pos_size frame, 20, 20, 420, 120\r\n"
-           "call inst_setbutton 201, 'page3.cmd'\r\n"
-           "call inst_savevar 'check', check\r\n"
-           "call inst_savevar 'entry', entry\r\n"
-           "say 'page2' (previous > 0)\r\n");
-  product.pages["page3.cmd"] =
-      page("Finished", {{301, "~Finish"}},
-           "say 'page3' bk_checkbox_query(inst_findvar('check')) inst_querytext(inst_findvar('entry'))\r\n"
-           "call inst_setbutton 301, 'Exit'\r\n");
+  product.pages["page2.cmd"] = page("Options", {{201, "~Next >"}},
+                                    "entry = bk_entryfield_new('C:\\APPS\\FLOW', 21)\r\n"
+                                    "check = bk_checkbox_new('Objects', 22)\r\n"
+                                    "call bk_box_pack_start row, entry, 120, 24, 0, 0, 2\r\n"
+                                    "call bk_box_pack_start row, check, 80, 24, 0, 0, 2\r\n"
+                                    "call bk_window_set_pos_size frame, 20, 20, 420, 120\r\n"
+                                    "call inst_setbutton 201, 'page3.cmd'\r\n"
+                                    "call inst_savevar 'check', check\r\n"
+                                    "call inst_savevar 'entry', entry\r\n"
+                                    "say 'page2' (previous > 0)\r\n");
+  product.pages["page3.cmd"] = page("Finished", {{301, "~Finish"}},
+                                    "say 'page3' bk_checkbox_query(inst_findvar('check')) "
+                                    "inst_querytext(inst_findvar('entry'))\r\n"
+                                    "call inst_setbutton 301, 'Exit'\r\n");
   return product;
 }
 
@@ -148,9 +147,8 @@ TEST_F(InstallerRunTest, AnInstallerThatCannotReadItselfEndsWithCodeOne) {
   fs::permissions(setup_, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
   fs::permissions(dir_ / "c", fs::perms::all);
   if (std::system("setpriv --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
-  Outcome outcome =
-      run(dir_.path(), "setpriv --reuid=65534 --regid=65534 --clear-groups ./setup",
-          "--drives C=c --display headless");
+  Outcome outcome = run(dir_.path(), "setpriv --reuid=65534 --regid=65534 --clear-groups ./setup",
+                        "--drives C=c --display headless");
   if (outcome.err.find("setpriv") != std::string::npos) GTEST_SKIP() << outcome.err;
   EXPECT_EQ(outcome.code, 1);
   EXPECT_EQ(outcome.err, "Could not open SFX archive for reading!\n");
@@ -200,7 +198,8 @@ Product installing() {
   Product product;
   product.package_files["README.TXT"] = "Read me.\r\n";
   product.more_toml =
-      "\n[[folder]]\npackage = 1\ntitle = 'Flow'\nlocation = '<WP_DESKTOP>'\nid = '<FLOW_FOLDER>'\n";
+      "\n[[folder]]\npackage = 1\ntitle = 'Flow'\nlocation = '<WP_DESKTOP>'\nid = "
+      "'<FLOW_FOLDER>'\n";
   product.pages["page1.cmd"] = page("Installing", {{258, "Exit Installation"}},
                                     "call inst_setwindow frame\r\n"
                                     "call inst_packages\r\n"

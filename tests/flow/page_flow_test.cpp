@@ -112,8 +112,7 @@ TEST_F(PageFlowTest, AButtonLeadsToTheNextPageWhoseFileIsGoneAfterwards) {
                                     "call inst_setwindow frame\r\n"
                                     "call flow_record 'page1', previous\r\n");
   product.pages["page2.cmd"] =
-      page("Page two", {{201, "Done"}},
-           "call flow_record 'page2', previous\r\n");
+      page("Page two", {{201, "Done"}}, "call flow_record 'page2', previous\r\n");
   install(product);
   // An older copy in the temporary directory goes with the page change.
   write_file(temp_folder / "page2.cmd", "stale copy\r\n");
@@ -190,11 +189,12 @@ TEST_F(PageFlowTest, AMissingPageRunsThePreludeAloneAndLeavesNoButtons) {
 
 TEST_F(PageFlowTest, AScriptErrorLeavesTheWindowsAndButtonsMadeBeforeIt) {
   Product product;
-  product.pages["page1.cmd"] = page("Before the error", {{101, "Next"}},
-                                    "call inst_setbutton 101, 'a.cmd'\r\n"
-                                    "box = bk_box_new(1)\r\n"  // one argument short: error 40
-                                    "call bk_window_show bk_window_new(HWND_DESKTOP, 'After', 3)\r\n"
-                                    "call inst_setbutton 102, 'b.cmd'\r\n");
+  product.pages["page1.cmd"] =
+      page("Before the error", {{101, "Next"}},
+           "call inst_setbutton 101, 'a.cmd'\r\n"
+           "box = bk_box_new(1)\r\n"  // one argument short: error 40
+           "call bk_window_show bk_window_new(HWND_DESKTOP, 'After', 3)\r\n"
+           "call inst_setbutton 102, 'b.cmd'\r\n");
   product.pages["a.cmd"] = page("Page A", {}, "call flow_record 'a'\r\n");
   install(product);
   run([&] {
@@ -220,8 +220,8 @@ TEST_F(PageFlowTest, HeaderFieldsWithQuotesArriveWhole) {
            "call inst_setwindow frame\r\n");
   install(product);
   run([&] { close(wait_frame("Page one")); });
-  EXPECT_EQ(recorded(),
-            std::vector<std::string>{"The \"Best\" Installer|" + product.name + "|\"\"|C:\\APPS\\FLOW"});
+  EXPECT_EQ(recorded(), std::vector<std::string>{"The \"Best\" Installer|" + product.name +
+                                                 "|\"\"|C:\\APPS\\FLOW"});
 }
 
 }  // namespace

@@ -154,7 +154,8 @@ class ResponsePlayerTest : public ::testing::Test {
     USHORT id = SHORT1FROMMP(mp1);
     commands_.push_back(id);
     auto ask = [&](const char* text, ULONG style) {
-      results_.push_back(static_cast<int>(WinMessageBox(HWND_DESKTOP, frame_, text, "Question", 0, style)));
+      results_.push_back(
+          static_cast<int>(WinMessageBox(HWND_DESKTOP, frame_, text, "Question", 0, style)));
     };
     switch (id) {
       case 201:

@@ -75,24 +75,24 @@ class BkFunctions : public ::testing::Test {
 // Each function with one argument fewer than it needs answers an incorrect call.
 TEST_F(BkFunctions, TooFewArgumentsAreAnIncorrectCall) {
   const std::vector<std::pair<const char*, int>> minimum = {
-      {"bk_box_pack_start", 7},  {"bk_box_pack_end", 7},
-      {"bk_box_new", 2},         {"bk_groupbox_new", 3},
-      {"bk_window_hide", 1},     {"bk_window_show", 1},
-      {"bk_window_destroy", 1},  {"bk_window_set_font", 2},
-      {"bk_window_set_color", 3}, {"bk_window_new", 3},
-      {"bk_bitmap_new", 1},      {"bk_container_new", 1},
-      {"bk_text_new", 2},        {"bk_mle_new", 1},
-      {"bk_entryfield_new", 2},  {"bk_entryfield_password_new", 2},
-      {"bk_combobox_new", 2},    {"bk_button_new", 2},
-      {"bk_spinbutton_new", 2},  {"bk_slider_new", 1},
-      {"bk_checkbox_new", 2},    {"bk_radiobutton_new", 2},
-      {"bk_listbox_new", 1},     {"bk_window_set_pos", 3},
-      {"bk_window_set_usize", 3}, {"bk_window_set_pos_size", 5},
-      {"bk_window_set_style", 3}, {"bk_window_set_icon", 2},
+      {"bk_box_pack_start", 7},    {"bk_box_pack_end", 7},
+      {"bk_box_new", 2},           {"bk_groupbox_new", 3},
+      {"bk_window_hide", 1},       {"bk_window_show", 1},
+      {"bk_window_destroy", 1},    {"bk_window_set_font", 2},
+      {"bk_window_set_color", 3},  {"bk_window_new", 3},
+      {"bk_bitmap_new", 1},        {"bk_container_new", 1},
+      {"bk_text_new", 2},          {"bk_mle_new", 1},
+      {"bk_entryfield_new", 2},    {"bk_entryfield_password_new", 2},
+      {"bk_combobox_new", 2},      {"bk_button_new", 2},
+      {"bk_spinbutton_new", 2},    {"bk_slider_new", 1},
+      {"bk_checkbox_new", 2},      {"bk_radiobutton_new", 2},
+      {"bk_listbox_new", 1},       {"bk_window_set_pos", 3},
+      {"bk_window_set_usize", 3},  {"bk_window_set_pos_size", 5},
+      {"bk_window_set_style", 3},  {"bk_window_set_icon", 2},
       {"bk_window_set_bitmap", 2}, {"bk_window_set_text", 2},
-      {"bk_window_enable", 1},   {"bk_window_disable", 1},
-      {"bk_checkbox_query", 1},  {"bk_checkbox_set", 2},
-      {"bk_bitmapfile_new", 1},  {"bk_bitmapfile_set_bitmap", 2},
+      {"bk_window_enable", 1},     {"bk_window_disable", 1},
+      {"bk_checkbox_query", 1},    {"bk_checkbox_set", 2},
+      {"bk_bitmapfile_new", 1},    {"bk_bitmapfile_set_bitmap", 2},
   };
   ASSERT_EQ(minimum.size() + 2, 38u);  // and the two screen functions, which take any count
   for (const auto& [name, count] : minimum) {
@@ -126,8 +126,8 @@ TEST_F(BkFunctions, TheScreenSizeTakesAnyNumberOfArguments) {
 // addresses the same window; a text without digits addresses window 0.
 TEST_F(BkFunctions, HandlesConvertBackWhateverTheirDecoration) {
   std::string button = handle(call("bk_button_new", {"Start", "7"}));
-  const std::vector<std::string> forms = {button,        "  " + button,  "\t" + button,
-                                          "+" + button,  " \t+" + button, button + " rest",
+  const std::vector<std::string> forms = {button,       "  " + button,   "\t" + button,
+                                          "+" + button, " \t+" + button, button + " rest",
                                           button + ".0"};
   for (std::size_t i = 0; i < forms.size(); ++i) {
     std::string text = "text " + std::to_string(i);

@@ -50,7 +50,8 @@ void fail(Player& player, const std::string& cause) {
   {
     std::lock_guard lock(player.m);
     if (player.current)
-      where = ", line " + std::to_string(player.current->line) + " (" + player.current->source + ")";
+      where =
+          ", line " + std::to_string(player.current->line) + " (" + player.current->source + ")";
     else if (player.done || player.steps.empty())
       where = ", after the last step";
     else  // the program's start, before the first step was reached
@@ -116,8 +117,7 @@ std::optional<ULONG> answer_message_box(Player& player, const agent::MessageBoxI
   }
   // Notices need no answer.
   if (box.buttons.size() == 1 && box.buttons[0] == MBID_OK) return ULONG{MBID_OK};
-  if (unanswered_ends_run(player))
-    fail(player, "no answer for the question \"" + box.text + "\"");
+  if (unanswered_ends_run(player)) fail(player, "no answer for the question \"" + box.text + "\"");
   return std::nullopt;
 }
 
@@ -144,7 +144,8 @@ std::optional<USHORT> answer_dialog(Player& player, HWND dialog, USHORT dialog_i
                      std::string(text) + "\" (yes, no, all or cancel)");
     return std::nullopt;
   }
-  if (unanswered_ends_run(player)) fail(player, "no answer for the question \"" + std::string(text) + "\"");
+  if (unanswered_ends_run(player))
+    fail(player, "no answer for the question \"" + std::string(text) + "\"");
   return std::nullopt;
 }
 
@@ -295,8 +296,9 @@ void do_select(Player& player, const Step& step) {
   std::string item = step.by_text ? "\"" + step.text + "\"" : std::to_string(step.index);
   if (list->class_name == WC_CONTAINER) {
     PRECORDCORE record = find_record(list->hwnd, step);
-    if (!record) return fail(player, "the container with id " + std::to_string(step.id) +
-                                         " has no record " + item);
+    if (!record)
+      return fail(player,
+                  "the container with id " + std::to_string(step.id) + " has no record " + item);
     // A double click: the record is selected and entered.
     if (!agent::enter_record(list->hwnd, record)) fail(player, refusal(*list, what));
     return;
@@ -330,7 +332,8 @@ void do_close(Player& player) {
            WinQueryWindow(info.hwnd, QW_PARENT) == HWND_DESKTOP;
   });
   if (!frame) return missing(player, "top-level window");
-  if (!agent::close_window(frame->hwnd)) fail(player, refusal(*frame, "the window \"" + frame->text + "\""));
+  if (!agent::close_window(frame->hwnd))
+    fail(player, refusal(*frame, "the window \"" + frame->text + "\""));
 }
 
 void do_wait_run(Player& player) {

@@ -27,12 +27,12 @@ enum class AnswerKind { yes, no, all, cancel, ok };
 
 struct Step {
   StepKind kind = StepKind::press;
-  int line = 0;            // 1-based line of the file
-  std::string source;      // the line as written, without its comment and outer blanks
-  bool by_text = false;    // press/select: the control or item is named by text
-  std::uint16_t id = 0;    // control id (press by id, type, select, check, uncheck)
-  std::string text;        // press/select text, type text, answer pattern
-  int index = 0;           // select by index
+  int line = 0;          // 1-based line of the file
+  std::string source;    // the line as written, without its comment and outer blanks
+  bool by_text = false;  // press/select: the control or item is named by text
+  std::uint16_t id = 0;  // control id (press by id, type, select, check, uncheck)
+  std::string text;      // press/select text, type text, answer pattern
+  int index = 0;         // select by index
   AnswerKind answer = AnswerKind::ok;
 };
 
