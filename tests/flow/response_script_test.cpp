@@ -136,6 +136,34 @@ TEST(ResponseScript, ControlCharactersAndNulBytesAreJustCharacters) {
   EXPECT_EQ(first.steps[0].text, std::string("a\0b", 3));
 }
 
+// Lines made of the characters the grammar cares about, in every mix: each gives a step or
+// an error with a line number, and a step's texts come from inside its quotes.
+TEST(ResponseScript, AnyMixOfWordsQuotesAndCommentsGivesAStepOrAnError) {
+  std::string alphabet = "press type select answer wait run close 12 \"\"# \t\r-+*?\xff";
+  alphabet += '\0';
+  std::uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    int length = static_cast<int>(next() % 60);
+    for (int i = 0; i < length; ++i) text += alphabet[next() % alphabet.size()];
+    if (next() % 4 == 0) text += "\n" + text;
+    ParseResult parsed = parse_response(text);
+    if (parsed.ok) {
+      for (const Step& step : parsed.steps) {
+        EXPECT_GE(step.line, 1);
+        EXPECT_LE(step.text.size(), text.size());
+      }
+    } else {
+      EXPECT_GE(parsed.error_line, 1) << text;
+      EXPECT_FALSE(parsed.error.empty()) << text;
+    }
+  }
+}
+
 TEST(GlobMatch, StarsAndQuestionMarks) {
   const std::tuple<const char*, const char*, bool> cases[] = {
       {"", "", true},
