@@ -7,22 +7,7 @@
 #include "platform/pm/pm.h"
 
 // ---------------------------------------------------------------------------------------
-// Window class names, as WinQueryClassName reports them.
-#ifndef WC_FRAME
-#define WC_FRAME "#1"
-#endif
-#define WC_COMBOBOX "#2"
-#define WC_BUTTON "#3"
-#define WC_MENU "#4"
-#define WC_STATIC "#5"
-#define WC_ENTRYFIELD "#6"
-#define WC_LISTBOX "#7"
-#define WC_SCROLLBAR "#8"
-#define WC_TITLEBAR "#9"
-#define WC_MLE "#10"
-#define WC_SPINBUTTON "#32"
-#define WC_CONTAINER "#37"
-#define WC_SLIDER "#38"
+// Window class names (WC_BUTTON, WC_ENTRYFIELD, ...) are declared in pm.h.
 
 // Sources of WM_COMMAND (low 16 bits of the second parameter).
 #ifndef CMDSRC_PUSHBUTTON
