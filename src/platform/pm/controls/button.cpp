@@ -247,8 +247,7 @@ MRESULT EXPENTRY button_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return mr_bool(true);
     }
     case WM_SETFOCUS:
-      state->focus = SHORT1FROMMP(mp2) != 0;
-      invalidate(hwnd);
+      note_focus(hwnd, mp2, state->focus);
       break;
     case WM_QUERYDLGCODE:
       return dialog_code(hwnd);
@@ -256,8 +255,7 @@ MRESULT EXPENTRY button_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       paint_button(hwnd, *state);
       return 0;
     default:
-      note_look_change(hwnd, msg, mp1, mp2);
-      break;
+      return control_default(hwnd, msg, mp1, mp2);
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

@@ -182,8 +182,7 @@ MRESULT EXPENTRY combobox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       paint_combobox(hwnd);
       return 0;
     default:
-      note_look_change(hwnd, msg, mp1, mp2);
-      break;
+      return control_default(hwnd, msg, mp1, mp2);
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

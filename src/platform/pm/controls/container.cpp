@@ -675,13 +675,11 @@ MRESULT EXPENTRY container_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       paint_container(hwnd, *state);
       return 0;
     case WM_SETFOCUS:
-      state->focus = SHORT1FROMMP(mp2) != 0;
-      invalidate(hwnd);
-      pm_notify_owner(hwnd, state->focus ? CN_SETFOCUS : CN_KILLFOCUS, MPFROMHWND(hwnd));
+      pm_notify_owner(hwnd, note_focus(hwnd, mp2, state->focus) ? CN_SETFOCUS : CN_KILLFOCUS,
+                      MPFROMHWND(hwnd));
       break;
     default:
-      note_look_change(hwnd, msg, mp1, mp2);
-      break;
+      return control_default(hwnd, msg, mp1, mp2);
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

@@ -54,4 +54,33 @@ bool note_look_change(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM) {
   }
 }
 
+MRESULT control_default(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  note_look_change(hwnd, msg, mp1, mp2);
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+bool note_focus(HWND hwnd, MPARAM mp2, bool& focus) {
+  focus = SHORT1FROMMP(mp2) != 0;
+  invalidate(hwnd);
+  return focus;
+}
+
+std::optional<LONG> scroll_request(MPARAM mp2, LONG top, LONG page) {
+  switch (SHORT2FROMMP(mp2)) {
+    case SB_LINEUP:
+      return top - 1;
+    case SB_LINEDOWN:
+      return top + 1;
+    case SB_PAGEUP:
+      return top - page;
+    case SB_PAGEDOWN:
+      return top + page;
+    case SB_SLIDERPOSITION:
+    case SB_SLIDERTRACK:
+      return short1(mp2);
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace pmsfx::controls

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -65,6 +66,18 @@ int line_height(HWND hwnd);
 // changes. Returns true when `msg` was one of these (the caller then also passes it to
 // WinDefWindowProc).
 bool note_look_change(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// The end of a control's procedure for the messages it leaves alone: note_look_change, then
+// the default window procedure.
+MRESULT control_default(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// WM_SETFOCUS for a control that draws its focus: takes the flag from the second parameter
+// and redraws. Returns the new flag, for the control's set-focus or kill-focus notice.
+bool note_focus(HWND hwnd, MPARAM mp2, bool& focus);
+
+// The first line (or item) a WM_VSCROLL command asks for, given the current one and a
+// page's worth; nothing for commands that do not scroll.
+std::optional<LONG> scroll_request(MPARAM mp2, LONG top, LONG page);
 
 // Fixed geometry of the controls' parts (pixels), shared with the paint routines.
 inline constexpr int kScrollBarWidth = 14;    // vertical scroll bars of lists and MLEs

@@ -250,9 +250,7 @@ MRESULT EXPENTRY entryfield_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return mr_bool(true);
     }
     case WM_SETFOCUS: {
-      state->focus = SHORT1FROMMP(mp2) != 0;
-      invalidate(hwnd);
-      notify(hwnd, state->focus ? EN_SETFOCUS : EN_KILLFOCUS);
+      notify(hwnd, note_focus(hwnd, mp2, state->focus) ? EN_SETFOCUS : EN_KILLFOCUS);
       break;
     }
     case WM_QUERYDLGCODE:
@@ -261,8 +259,7 @@ MRESULT EXPENTRY entryfield_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       paint_entryfield(hwnd, *state);
       return 0;
     default:
-      note_look_change(hwnd, msg, mp1, mp2);
-      break;
+      return control_default(hwnd, msg, mp1, mp2);
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

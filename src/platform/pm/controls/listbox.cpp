@@ -316,43 +316,21 @@ MRESULT EXPENTRY listbox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       break;
     }
     case WM_SETFOCUS:
-      state->focus = SHORT1FROMMP(mp2) != 0;
-      invalidate(hwnd);
-      notify(hwnd, state->focus ? LN_SETFOCUS : LN_KILLFOCUS);
+      notify(hwnd, note_focus(hwnd, mp2, state->focus) ? LN_SETFOCUS : LN_KILLFOCUS);
       break;
     case WM_SIZE:
       scroll_to(hwnd, *state, state->top);
       break;
     case WM_VSCROLL: {
       LONG page = std::max<LONG>(1, listbox_visible_items(hwnd, *state) - 1);
-      switch (SHORT2FROMMP(mp2)) {
-        case SB_LINEUP:
-          scroll_to(hwnd, *state, state->top - 1);
-          break;
-        case SB_LINEDOWN:
-          scroll_to(hwnd, *state, state->top + 1);
-          break;
-        case SB_PAGEUP:
-          scroll_to(hwnd, *state, state->top - page);
-          break;
-        case SB_PAGEDOWN:
-          scroll_to(hwnd, *state, state->top + page);
-          break;
-        case SB_SLIDERTRACK:
-        case SB_SLIDERPOSITION:
-          scroll_to(hwnd, *state, short1(mp2));
-          break;
-        default:
-          break;
-      }
+      if (auto top = scroll_request(mp2, state->top, page)) scroll_to(hwnd, *state, *top);
       return 0;
     }
     case WM_PAINT:
       paint_listbox(hwnd, *state);
       return 0;
     default:
-      note_look_change(hwnd, msg, mp1, mp2);
-      break;
+      return control_default(hwnd, msg, mp1, mp2);
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

@@ -486,26 +486,7 @@ MRESULT EXPENTRY mle_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_VSCROLL: {
       LONG page = std::max<LONG>(1, visible_lines(hwnd) - 1);
-      switch (SHORT2FROMMP(mp2)) {
-        case SB_LINEUP:
-          scroll_to(hwnd, *state, state->top_line - 1);
-          break;
-        case SB_LINEDOWN:
-          scroll_to(hwnd, *state, state->top_line + 1);
-          break;
-        case SB_PAGEUP:
-          scroll_to(hwnd, *state, state->top_line - page);
-          break;
-        case SB_PAGEDOWN:
-          scroll_to(hwnd, *state, state->top_line + page);
-          break;
-        case SB_SLIDERPOSITION:
-        case SB_SLIDERTRACK:
-          scroll_to(hwnd, *state, short1(mp2));
-          break;
-        default:
-          break;
-      }
+      if (auto top = scroll_request(mp2, state->top_line, page)) scroll_to(hwnd, *state, *top);
       return 0;
     }
     case WM_SIZE:
@@ -513,9 +494,7 @@ MRESULT EXPENTRY mle_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       invalidate(hwnd);
       break;
     case WM_SETFOCUS:
-      state->focus = SHORT1FROMMP(mp2) != 0;
-      invalidate(hwnd);
-      notify(hwnd, state->focus ? MLN_SETFOCUS : MLN_KILLFOCUS);
+      notify(hwnd, note_focus(hwnd, mp2, state->focus) ? MLN_SETFOCUS : MLN_KILLFOCUS);
       break;
     case WM_QUERYDLGCODE:
       return MRFROMLONG(DLGC_MLE);
@@ -523,8 +502,7 @@ MRESULT EXPENTRY mle_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       paint_mle(hwnd, *state);
       return 0;
     default:
-      note_look_change(hwnd, msg, mp1, mp2);
-      break;
+      return control_default(hwnd, msg, mp1, mp2);
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

@@ -175,15 +175,13 @@ MRESULT EXPENTRY slider_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       invalidate(hwnd);
       break;
     case WM_SETFOCUS:
-      state->focus = SHORT1FROMMP(mp2) != 0;
-      invalidate(hwnd);
+      note_focus(hwnd, mp2, state->focus);
       break;
     case WM_PAINT:
       paint_slider(hwnd, *state);
       return 0;
     default:
-      note_look_change(hwnd, msg, mp1, mp2);
-      break;
+      return control_default(hwnd, msg, mp1, mp2);
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

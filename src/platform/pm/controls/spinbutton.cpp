@@ -171,9 +171,7 @@ MRESULT EXPENTRY spinbutton_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       break;
     }
     case WM_SETFOCUS:
-      state->focus = SHORT1FROMMP(mp2) != 0;
-      invalidate(hwnd);
-      notify(hwnd, state->focus ? SPBN_SETFOCUS : SPBN_KILLFOCUS);
+      notify(hwnd, note_focus(hwnd, mp2, state->focus) ? SPBN_SETFOCUS : SPBN_KILLFOCUS);
       break;
     case WM_QUERYDLGCODE:
       return MRFROMLONG(DLGC_ENTRYFIELD);
@@ -181,8 +179,7 @@ MRESULT EXPENTRY spinbutton_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       paint_spinbutton(hwnd, *state);
       return 0;
     default:
-      note_look_change(hwnd, msg, mp1, mp2);
-      break;
+      return control_default(hwnd, msg, mp1, mp2);
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

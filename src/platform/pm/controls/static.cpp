@@ -108,8 +108,7 @@ MRESULT EXPENTRY static_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       paint_static(hwnd, *state);
       return 0;
     default:
-      note_look_change(hwnd, msg, mp1, mp2);
-      break;
+      return control_default(hwnd, msg, mp1, mp2);
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
