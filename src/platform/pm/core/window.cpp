@@ -182,31 +182,32 @@ HWND pm_window_owner(HWND hwnd) {
   return w ? w->owner : 0;
 }
 
+namespace {
+
+// The owner a control reports to, and the control's id. False when the control is gone or
+// its owner is none, the desktop or the object window: then nobody hears from it.
+bool reporting_owner(HWND control, HWND& owner, USHORT& id) {
+  std::lock_guard lock(g().m);
+  Window* w = find_locked(control);
+  if (!w) return false;
+  owner = w->owner;
+  id = w->id;
+  return owner && owner != HWND_DESKTOP && owner != HWND_OBJECT;
+}
+
+}  // namespace
+
 MRESULT pm_notify_owner(HWND control, USHORT code, MPARAM mp2) {
   HWND owner = 0;
   USHORT id = 0;
-  {
-    std::lock_guard lock(g().m);
-    Window* w = find_locked(control);
-    if (!w) return nullptr;
-    owner = w->owner;
-    id = w->id;
-  }
-  if (!owner || owner == HWND_DESKTOP || owner == HWND_OBJECT) return nullptr;
+  if (!reporting_owner(control, owner, id)) return nullptr;
   return WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(id, code), mp2);
 }
 
 BOOL pm_post_command(HWND control, USHORT source, BOOL pointer) {
   HWND owner = 0;
   USHORT id = 0;
-  {
-    std::lock_guard lock(g().m);
-    Window* w = find_locked(control);
-    if (!w) return FALSE;
-    owner = w->owner;
-    id = w->id;
-  }
-  if (!owner || owner == HWND_DESKTOP || owner == HWND_OBJECT) return FALSE;
+  if (!reporting_owner(control, owner, id)) return FALSE;
   return WinPostMsg(owner, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(source, pointer ? 1 : 0));
 }
 
