@@ -367,6 +367,18 @@ LONG APIENTRY WinQueryClassName(HWND hwnd, LONG cchMax, PCH pch) {
 // ---------------------------------------------------------------------------------------------
 // Window words and style.
 
+namespace {
+
+// Whether byte offset `index` names one of `count` 4-byte window words (or pointers); sets
+// PMERR_PARAMETER_OUT_OF_RANGE when it does not.
+bool whole_slot_locked(LONG index, std::size_t count) {
+  if (index >= 0 && index % 4 == 0 && static_cast<std::size_t>(index / 4) < count) return true;
+  set_error_locked(PMERR_PARAMETER_OUT_OF_RANGE);
+  return false;
+}
+
+}  // namespace
+
 ULONG APIENTRY WinQueryWindowULong(HWND hwnd, LONG index) {
   std::lock_guard lock(g().m);
   Window* w = find_locked(hwnd);
@@ -384,10 +396,7 @@ ULONG APIENTRY WinQueryWindowULong(HWND hwnd, LONG index) {
     default:
       break;
   }
-  if (index < 0 || index % 4 != 0 || static_cast<std::size_t>(index / 4) >= w->words.size()) {
-    set_error_locked(PMERR_PARAMETER_OUT_OF_RANGE);
-    return 0;
-  }
+  if (!whole_slot_locked(index, w->words.size())) return 0;
   return w->words[index / 4];
 }
 
@@ -443,10 +452,7 @@ BOOL APIENTRY WinSetWindowBits(HWND hwnd, LONG index, ULONG flData, ULONG flMask
     w->id = static_cast<USHORT>((w->id & ~flMask) | (flData & flMask));
     return TRUE;
   }
-  if (index < 0 || index % 4 != 0 || static_cast<std::size_t>(index / 4) >= w->words.size()) {
-    set_error_locked(PMERR_PARAMETER_OUT_OF_RANGE);
-    return FALSE;
-  }
+  if (!whole_slot_locked(index, w->words.size())) return FALSE;
   ULONG& word = w->words[index / 4];
   word = ((word & ~flMask) | (flData & flMask)) & 0xFFFFFFFFUL;
   w->ptrs[index / 4] = reinterpret_cast<void*>(static_cast<std::uintptr_t>(word));
@@ -461,10 +467,7 @@ PVOID APIENTRY WinQueryWindowPtr(HWND hwnd, LONG index) {
     return nullptr;
   }
   if (index == QWP_PFNWP) return reinterpret_cast<PVOID>(w->proc);
-  if (index < 0 || index % 4 != 0 || static_cast<std::size_t>(index / 4) >= w->ptrs.size()) {
-    set_error_locked(PMERR_PARAMETER_OUT_OF_RANGE);
-    return nullptr;
-  }
+  if (!whole_slot_locked(index, w->ptrs.size())) return nullptr;
   return w->ptrs[index / 4];
 }
 
@@ -480,10 +483,7 @@ BOOL APIENTRY WinSetWindowPtr(HWND hwnd, LONG index, PVOID p) {
     w->proc = reinterpret_cast<PFNWP>(p);
     return TRUE;
   }
-  if (index < 0 || index % 4 != 0 || static_cast<std::size_t>(index / 4) >= w->ptrs.size()) {
-    set_error_locked(PMERR_PARAMETER_OUT_OF_RANGE);
-    return FALSE;
-  }
+  if (!whole_slot_locked(index, w->ptrs.size())) return FALSE;
   w->ptrs[index / 4] = p;
   w->words[index / 4] = static_cast<ULONG>(reinterpret_cast<std::uintptr_t>(p) & 0xFFFFFFFFu);
   return TRUE;
