@@ -21,19 +21,10 @@
 // Basic types (the same definitions and guards as rexxsaa.h; the common ones are shared with
 // platform/cp/cp.h).
 
+#include "platform/os2_bool.h"
 #include "platform/os2_types.h"
 
-#ifndef PMSFX_BOOL_TYPEDEFED
-typedef ULONG BOOL;
-#define PMSFX_BOOL_TYPEDEFED
-#endif
 typedef BOOL* PBOOL;
-#ifndef TRUE
-#define TRUE 1
-#endif
-#ifndef FALSE
-#define FALSE 0
-#endif
 #ifndef EXPENTRY
 #define EXPENTRY
 #endif

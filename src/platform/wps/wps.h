@@ -21,17 +21,7 @@
 #include <vector>
 
 #include "platform/cp/cp.h"
-
-#ifndef PMSFX_BOOL_TYPEDEFED
-typedef ULONG BOOL;
-#define PMSFX_BOOL_TYPEDEFED
-#endif
-#ifndef TRUE
-#define TRUE 1
-#endif
-#ifndef FALSE
-#define FALSE 0
-#endif
+#include "platform/os2_bool.h"
 
 typedef std::uint32_t HOBJECT;  // 0 is no object
 
