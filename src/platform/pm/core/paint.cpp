@@ -119,11 +119,8 @@ BOOL APIENTRY WinUpdateWindow(HWND hwnd) {
 
 HPS APIENTRY WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint) {
   std::lock_guard lock(g().m);
-  Window* w = find_locked(hwnd);
-  if (!w) {
-    set_error_locked(PMERR_INVALID_HWND);
-    return 0;
-  }
+  Window* w = find_or_fail_locked(hwnd);
+  if (!w) return 0;
   if (prclPaint) *prclPaint = w->invalid ? w->invalid_rect : RECTL{0, 0, w->cx, w->cy};
   w->invalid = false;
   w->paint_pending = false;

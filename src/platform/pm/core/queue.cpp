@@ -186,11 +186,8 @@ ERRORID APIENTRY WinGetLastError(HAB) {
 MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   ThreadRec* me = self();
   std::unique_lock lock(g().m);
-  Window* w = find_locked(hwnd);
-  if (!w) {
-    set_error_locked(PMERR_INVALID_HWND);
-    return nullptr;
-  }
+  Window* w = find_or_fail_locked(hwnd);
+  if (!w) return nullptr;
   if (!w->thread) return nullptr;  // desktop, object window, or a window whose thread ended
   if (w->thread == me) {
     PFNWP proc = w->proc;
@@ -215,11 +212,8 @@ BOOL APIENTRY WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (hwnd == 0) {
     target = me;
   } else {
-    Window* w = find_locked(hwnd);
-    if (!w) {
-      set_error_locked(PMERR_INVALID_HWND);
-      return FALSE;
-    }
+    Window* w = find_or_fail_locked(hwnd);
+    if (!w) return FALSE;
     target = w->thread;
   }
   if (!target || !target->hmq) {

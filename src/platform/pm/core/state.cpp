@@ -72,6 +72,12 @@ Window* find_locked(HWND hwnd) {
   return it == g().windows.end() ? nullptr : it->second.get();
 }
 
+Window* find_or_fail_locked(HWND hwnd) {
+  Window* w = find_locked(hwnd);
+  if (!w) set_error_locked(PMERR_INVALID_HWND);
+  return w;
+}
+
 ThreadRec* thread_of_hmq_locked(HMQ hmq) {
   if (!hmq) return nullptr;
   for (auto& [tid, t] : g().threads)

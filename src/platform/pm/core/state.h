@@ -139,6 +139,8 @@ ThreadRec* self();
 
 // Look-ups under the mutex.
 Window* find_locked(HWND hwnd);
+// The same, but a handle naming no window sets PMERR_INVALID_HWND for the caller.
+Window* find_or_fail_locked(HWND hwnd);
 ThreadRec* thread_of_hmq_locked(HMQ hmq);
 ThreadRec* thread_of_hab_locked(HAB hab);
 bool visible_locked(const Window* w);  // itself and every ancestor up to the desktop

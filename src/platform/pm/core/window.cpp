@@ -381,11 +381,8 @@ bool whole_slot_locked(LONG index, std::size_t count) {
 
 ULONG APIENTRY WinQueryWindowULong(HWND hwnd, LONG index) {
   std::lock_guard lock(g().m);
-  Window* w = find_locked(hwnd);
-  if (!w) {
-    set_error_locked(PMERR_INVALID_HWND);
-    return 0;
-  }
+  Window* w = find_or_fail_locked(hwnd);
+  if (!w) return 0;
   switch (index) {
     case QWL_STYLE:
       return w->style;
@@ -415,11 +412,8 @@ USHORT APIENTRY WinQueryWindowUShort(HWND hwnd, LONG index) {
 
 BOOL APIENTRY WinSetWindowUShort(HWND hwnd, LONG index, USHORT us) {
   std::lock_guard lock(g().m);
-  Window* w = find_locked(hwnd);
-  if (!w) {
-    set_error_locked(PMERR_INVALID_HWND);
-    return FALSE;
-  }
+  Window* w = find_or_fail_locked(hwnd);
+  if (!w) return FALSE;
   if (index == QWS_ID) {
     w->id = us;
     return TRUE;
@@ -461,11 +455,8 @@ BOOL APIENTRY WinSetWindowBits(HWND hwnd, LONG index, ULONG flData, ULONG flMask
 
 PVOID APIENTRY WinQueryWindowPtr(HWND hwnd, LONG index) {
   std::lock_guard lock(g().m);
-  Window* w = find_locked(hwnd);
-  if (!w) {
-    set_error_locked(PMERR_INVALID_HWND);
-    return nullptr;
-  }
+  Window* w = find_or_fail_locked(hwnd);
+  if (!w) return nullptr;
   if (index == QWP_PFNWP) return reinterpret_cast<PVOID>(w->proc);
   if (!whole_slot_locked(index, w->ptrs.size())) return nullptr;
   return w->ptrs[index / 4];
@@ -494,11 +485,8 @@ BOOL APIENTRY WinSetWindowPtr(HWND hwnd, LONG index, PVOID p) {
 
 HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id) {
   std::lock_guard lock(g().m);
-  Window* p = find_locked(hwndParent);
-  if (!p) {
-    set_error_locked(PMERR_INVALID_HWND);
-    return 0;
-  }
+  Window* p = find_or_fail_locked(hwndParent);
+  if (!p) return 0;
   for (HWND c : p->children) {
     Window* w = find_locked(c);
     if (w && !w->destroying && w->id == static_cast<USHORT>(id)) return c;
@@ -508,11 +496,8 @@ HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id) {
 
 HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd) {
   std::lock_guard lock(g().m);
-  Window* w = find_locked(hwnd);
-  if (!w) {
-    set_error_locked(PMERR_INVALID_HWND);
-    return 0;
-  }
+  Window* w = find_or_fail_locked(hwnd);
+  if (!w) return 0;
   auto sibling = [&](int step) -> HWND {
     Window* p = find_locked(w->parent);
     if (!p) return 0;
@@ -591,11 +576,8 @@ BOOL APIENTRY WinIsChild(HWND hwnd, HWND hwndParent) {
 
 HENUM APIENTRY WinBeginEnumWindows(HWND hwnd) {
   std::lock_guard lock(g().m);
-  Window* w = find_locked(hwnd);
-  if (!w) {
-    set_error_locked(PMERR_INVALID_HWND);
-    return 0;
-  }
+  Window* w = find_or_fail_locked(hwnd);
+  if (!w) return 0;
   HENUM h = g().next_enum++;
   g().enums[h] = w->children;
   return h;
@@ -722,11 +704,8 @@ constexpr int kMaxInheritDepth = 64;
 ULONG APIENTRY WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG pulId, ULONG cbBuf,
                                  PVOID pbBuf, ULONG fs) {
   std::lock_guard lock(g().m);
-  Window* w = find_locked(hwnd);
-  if (!w) {
-    set_error_locked(PMERR_INVALID_HWND);
-    return 0;
-  }
+  Window* w = find_or_fail_locked(hwnd);
+  if (!w) return 0;
   int depth = 0;
   for (Window* cur = w; cur && depth < kMaxInheritDepth;
        cur = find_locked(inherits_from(cur)), ++depth) {
