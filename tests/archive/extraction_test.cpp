@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "../install/install_test_support.h"
-#include "../install/recording_sink.h"
 #include "ace_test_util.h"
 #include "archive/ace_encoder.h"
 #include "common/install_state.h"
@@ -19,6 +18,7 @@
 #include "install/run_state.h"
 #include "install/temp_directory.h"
 #include "startup/payload/payload_writer.h"
+#include "support/recording_sink.h"
 
 namespace pmsfx::test {
 namespace {
@@ -87,7 +87,7 @@ class Extraction : public InstallSandbox {
     for (std::size_t i = 1; i < archives.size(); ++i)
       header.package_names.push_back("Package " + std::to_string(i));
     // Program bytes in front, as in a real installer.
-    write_host_file(root_ / "setup.exe", std::string(5000, 'M') + payload_bytes(header, packages));
+    write_file(root_ / "setup.exe", std::string(5000, 'M') + payload_bytes(header, packages));
     ASSERT_TRUE(open_payload_file((root_ / "setup.exe").c_str()));
   }
 
@@ -110,8 +110,8 @@ TEST_F(Extraction, ReplacesUserdirAndKeepsOtherNamesRelative) {
   make_payload({encode({{"page1.cmd", "say hi"}}),
                 encode({{"USERDIR\\bin\\app.exe", "MZ program"}, {"doc\\readme", "text"}})});
   extract(1);
-  EXPECT_EQ(read_host_file(drive_c() / "APPS" / "SAMPLE" / "bin" / "app.exe"), "MZ program");
-  EXPECT_EQ(read_host_file(drive_c() / "APP" / "doc" / "readme"), "text");
+  EXPECT_EQ(read_file(drive_c() / "APPS" / "SAMPLE" / "bin" / "app.exe"), "MZ program");
+  EXPECT_EQ(read_file(drive_c() / "APP" / "doc" / "readme"), "text");
   EXPECT_EQ(payload_file.files_done, 2);
   EXPECT_EQ(ExtractionStatus, 0);
   EXPECT_TRUE(messages_.texts().empty());
@@ -190,7 +190,7 @@ TEST_F(Extraction, EveryFileEntrySendsOneProgressMessageToTheInstallWindow) {
 
   EXPECT_EQ(progress_messages, 8);
   EXPECT_EQ(payload_file.files_done, 8);
-  EXPECT_EQ(read_host_file(drive_c() / "APP" / "A" / "B" / "2"), "two");
+  EXPECT_EQ(read_file(drive_c() / "APP" / "A" / "B" / "2"), "two");
   install_window = 0;
   WinDestroyWindow(window);
   WinDestroyMsgQueue(hmq);
@@ -224,7 +224,7 @@ TEST_F(Extraction, CrcErrorKeepsTheFileAndStopsEveryLaterEntryOfTheRun) {
   extract(1);
   extract(2);
   EXPECT_EQ(messages_.texts(), std::vector<std::string>{"CRC error reading archive!"});
-  EXPECT_EQ(read_host_file(drive_c() / "APP" / "second.txt"), "damaged");
+  EXPECT_EQ(read_file(drive_c() / "APP" / "second.txt"), "damaged");
   EXPECT_TRUE(exists_on_c("APP/first.txt"));
   EXPECT_FALSE(exists_on_c("APP/third.txt"));
   EXPECT_FALSE(exists_on_c("APP/other.txt"));
@@ -261,11 +261,11 @@ TEST_F(Extraction, ToMemoryAppendsTheFileToTheText) {
 TEST_F(Extraction, ToTempReplacesAnOlderCopyWithoutAskingOrLogging) {
   payload_header.ask_overwrite = "yes";  // a question would be asked if the filter did not set All
   make_payload({encode({{"page1.cmd", "1"}, {"page2.cmd", "new page"}}, false)});
-  write_host_file(drive_c() / "TEMP" / "page2.cmd", "old page");
+  write_file(drive_c() / "TEMP" / "page2.cmd", "old page");
   open_log();
   extract_to_temp("page2.cmd");
   install_log_close();
-  EXPECT_EQ(read_host_file(drive_c() / "TEMP" / "page2.cmd"), "new page");
+  EXPECT_EQ(read_file(drive_c() / "TEMP" / "page2.cmd"), "new page");
   EXPECT_EQ(log_bytes().find("<FileInst>"), std::string::npos) << log_bytes();
   EXPECT_TRUE(messages_.texts().empty());
   EXPECT_EQ(single_file, 0);
@@ -425,7 +425,7 @@ TEST_F(Extraction, WriteErrorInterruptAndCancelStopTheLoop) {
   const std::string archive = three(stored_entry("b.txt", std::string(5000, 'b')));
   for (const HandlerCase& c : cases) {
     std::filesystem::remove_all(drive_c() / "APP");
-    write_host_file(drive_c() / "APP" / "b.txt", "old");
+    write_file(drive_c() / "APP" / "b.txt", "old");
     install_state = 1;
     writes = 0;
     RecordingSink messages;
@@ -447,11 +447,10 @@ TEST_F(Extraction, WriteErrorInterruptAndCancelStopTheLoop) {
       if (std::filesystem::exists(drive_c() / "APP" / name)) left.push_back(name);
     EXPECT_EQ(left, c.files) << c.what;
     if (std::string(c.what) != "interrupt") {
-      EXPECT_EQ(read_host_file(drive_c() / "APP" / "b.txt"), "old");
+      EXPECT_EQ(read_file(drive_c() / "APP" / "b.txt"), "old");
     }
   }
 }
-
 
 // A file larger than the driver's write buffer: every byte arrives, in a few large writes
 // instead of one per decoded block; a short write in the middle of it is still the
@@ -497,8 +496,8 @@ TEST_F(Extraction, LargeFilesAreWrittenInFewCheckedWrites) {
       EXPECT_TRUE(messages.texts().empty());
       EXPECT_EQ(total, big.size() + 5);
       EXPECT_LT(write_sizes.size(), big.size() / 2048 / 4);  // far fewer than one per block
-      EXPECT_EQ(read_host_file(drive_c() / "APP" / "big.bin"), big);
-      EXPECT_EQ(read_host_file(drive_c() / "APP" / "after.txt"), "after");
+      EXPECT_EQ(read_file(drive_c() / "APP" / "big.bin"), big);
+      EXPECT_EQ(read_file(drive_c() / "APP" / "after.txt"), "after");
     } else {
       EXPECT_EQ(ExtractionStatus, kStatusWriteError);
       EXPECT_EQ(messages.texts(), std::vector<std::string>{"\nWrite error\n"});

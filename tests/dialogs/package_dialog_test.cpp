@@ -83,7 +83,7 @@ TEST_F(PackageDialog, TemplateHasTheControlsInTheirOrder) {
 }
 
 TEST_F(PackageDialog, TheSecondItemAloneSelectsPackageTwo) {
-  BoxRecorder boxes;
+  RecordingSink boxes;
   const auto items = choose([](HWND dialog, HWND list) {
     EXPECT_TRUE(agent::select_list_item(list, 1));
     press(dialog, kPackageOkId);
@@ -113,7 +113,7 @@ TEST_F(PackageDialog, SelectAllAndDeselectAll) {
     SCOPED_TRACE(c.name);
     for (int& s : package_selected) s = 0;
     any_package_selected = 0;
-    BoxRecorder boxes;
+    RecordingSink boxes;
     choose([&](HWND dialog, HWND) {
       for (USHORT id : c.buttons) press(dialog, id);
     });
@@ -123,7 +123,7 @@ TEST_F(PackageDialog, SelectAllAndDeselectAll) {
 }
 
 TEST_F(PackageDialog, CancelAfterAChoiceKeepsIt) {
-  BoxRecorder boxes;
+  RecordingSink boxes;
   choose([](HWND dialog, HWND list) {
     agent::select_list_item(list, 0);
     agent::select_list_item(list, 2);
@@ -138,7 +138,7 @@ TEST_F(PackageDialog, CancelAfterAChoiceKeepsIt) {
 }
 
 TEST_F(PackageDialog, SystemMenuCloseKeepsTheHighlightedItems) {
-  BoxRecorder boxes;
+  RecordingSink boxes;
   choose([](HWND dialog, HWND list) {
     agent::select_list_item(list, 2);
     EXPECT_TRUE(agent::close_window(dialog));
@@ -151,7 +151,7 @@ TEST_F(PackageDialog, OneInstallablePackageShowsNothing) {
   close_payload_file();
   header_.package_names = {"Support", "Alpha"};
   write_payload({{}, {{"A", "a"}}});
-  BoxRecorder boxes;
+  RecordingSink boxes;
   choose_packages();  // no dialog: returns at once
   EXPECT_EQ(selected(), std::vector<int>{1});
   EXPECT_TRUE(boxes.texts().empty());

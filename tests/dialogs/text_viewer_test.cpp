@@ -88,7 +88,7 @@ std::string without_cr(std::string s) {
 TEST_F(TextViewer, ShowsTheFileAndDeletesItsTemporaryCopy) {
   const std::string text = file_of(2048);
   write_payload({{{"licence.txt", text}}});
-  BoxRecorder boxes;
+  RecordingSink boxes;
   ASSERT_TRUE(start_viewer("licence.txt"));
   Looked looked;
   std::thread user(

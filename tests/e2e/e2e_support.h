@@ -21,33 +21,21 @@
 #include <string>
 #include <vector>
 
+#include "support/host_files.h"
+#include "support/run_command.h"
+
 namespace pmsfx::e2e {
 
 namespace fs = std::filesystem;
+using test::binary_dir;
+using test::quote;
+using test::read_file;
+using test::run_command;
+using test::RunResult;
+using test::source_dir;
+using test::write_file;
 
-inline fs::path binary_dir() {
-  const char* b = std::getenv("PMSFX_BINARY_DIR");
-  return b ? fs::path(b) : fs::current_path();
-}
-inline fs::path source_dir() {
-  const char* s = std::getenv("PMSFX_SOURCE_DIR");
-  return s ? fs::path(s) : fs::current_path();
-}
 inline fs::path sample_dir() { return source_dir() / "examples" / "sample"; }
-
-inline std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-inline void write_file(const fs::path& p, const std::string& bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
-inline std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 inline std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -62,26 +50,6 @@ inline std::vector<std::string> split_lines(const std::string& text) {
     start = end + 2;
   }
   return lines;
-}
-
-struct RunResult {
-  int code = -1;  // exit code; -1 when killed (a hang past the time limit)
-  std::string out, err;
-};
-
-// Runs a shell command line with stdout and stderr captured, killed after `seconds`.
-inline RunResult run_command(const std::string& command, const fs::path& scratch,
-                             int seconds = 90) {
-  const fs::path out = scratch / ".stdout", err = scratch / ".stderr";
-  std::string cmd = "timeout -s KILL " + std::to_string(seconds) + " " + command + " >" +
-                    quote(out.string()) + " 2>" + quote(err.string()) + " </dev/null";
-  int status = std::system(cmd.c_str());
-  RunResult r;
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  if (r.code == 137) r.code = -1;
-  r.out = read_file(out);
-  r.err = read_file(err);
-  return r;
 }
 
 // The CONFIG.SYS every sandbox starts with.
@@ -244,7 +212,7 @@ class Sandbox {
                       " --boot-drive C --display headless --response " +
                       quote((root_ / "unattended.rsp").string());
     for (const std::string& e : extra) cmd += " " + quote(e);
-    return run_command(cmd, root_);
+    return run_command(cmd, root_, 90);
   }
 
   // The desktop objects the drives hold, made by the sample (ids <SAMPLE_...>), as

@@ -248,7 +248,7 @@ TEST_P(ConfigSysEdit, ChangesFileBackupAndLog) {
   std::replace(after.begin(), after.end(), std::string(kLibpath), libpath_after);
   before.insert(before.end(), c.extra_before.begin(), c.extra_before.end());
   after.insert(after.end(), c.extra_after.begin(), c.extra_after.end());
-  write_host_file(drive_c() / "CONFIG.SYS", crlf(before));
+  write_file(drive_c() / "CONFIG.SYS", crlf(before));
   payload_header.config_line_list = c.line_list;
   payload_header.config_set_list = c.set_list;
   payload_header.config_path_list = c.path_list;
@@ -258,8 +258,8 @@ TEST_P(ConfigSysEdit, ChangesFileBackupAndLog) {
   apply_config_changes();
 
   install_log_close();
-  EXPECT_EQ(read_host_file(drive_c() / "CONFIG.SYS"), crlf(after));
-  EXPECT_EQ(read_host_file(drive_c() / "CONFIG.NST"), crlf(before));
+  EXPECT_EQ(read_file(drive_c() / "CONFIG.SYS"), crlf(after));
+  EXPECT_EQ(read_file(drive_c() / "CONFIG.NST"), crlf(before));
   EXPECT_EQ(log_bytes(), c.log);
   EXPECT_FALSE(std::filesystem::exists(drive_c() / "PMSFXCFG.TMP"));
 }
@@ -274,17 +274,17 @@ class ConfigSys : public InstallSandbox {
 };
 
 TEST_F(ConfigSys, SecondListAdditionLeavesLineUnchanged) {
-  write_host_file(config(), crlf(kWarpConfig));
+  write_file(config(), crlf(kWarpConfig));
   payload_header.config_path_list = "1,LIBPATH,%INSTALLPATH%";
   package_selected[1] = 1;
   apply_config_changes();
-  std::string once = read_host_file(config());
+  std::string once = read_file(config());
   open_log();
   apply_config_changes();
   install_log_close();
-  EXPECT_EQ(read_host_file(config()), once);
+  EXPECT_EQ(read_file(config()), once);
   EXPECT_NE(once.find(std::string(kLibpath) + ";C:\\APP;\r\n"), std::string::npos);
-  EXPECT_EQ(read_host_file(backup()), once);
+  EXPECT_EQ(read_file(backup()), once);
   EXPECT_EQ(log_bytes(), "");
 }
 
@@ -300,16 +300,16 @@ TEST_F(ConfigSys, LineEndsBecomeCrLf) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    write_host_file(config(), c.bytes);
+    write_file(config(), c.bytes);
     std::filesystem::remove(backup());
     apply_config_changes();  // no records: the file is only rewritten
-    EXPECT_EQ(read_host_file(config()), "BUFFERS=90\r\nREM last line\r\n");
-    EXPECT_EQ(read_host_file(backup()), c.bytes);
+    EXPECT_EQ(read_file(config()), "BUFFERS=90\r\nREM last line\r\n");
+    EXPECT_EQ(read_file(backup()), c.bytes);
   }
 }
 
 TEST_F(ConfigSys, BackupKeepsOldDates) {
-  write_host_file(config(), "A=1\r\n");
+  write_file(config(), "A=1\r\n");
   FILESTATUS3 info;
   ASSERT_EQ(DosQueryPathInfo(config_sys_path, FIL_STANDARD, &info, sizeof info), NO_ERROR);
   info.fdateLastWrite = FDATE{21, 6, 21};  // 21 June 2001
@@ -325,9 +325,9 @@ TEST_F(ConfigSys, BackupKeepsOldDates) {
 }
 
 TEST_F(ConfigSys, EmptyLinesAreKept) {
-  write_host_file(config(), "A=1\r\n\r\n\nB=2\r\n");
+  write_file(config(), "A=1\r\n\r\n\nB=2\r\n");
   apply_config_changes();
-  EXPECT_EQ(read_host_file(config()), "A=1\r\n\r\n\r\nB=2\r\n");
+  EXPECT_EQ(read_file(config()), "A=1\r\n\r\n\r\nB=2\r\n");
 }
 
 TEST_F(ConfigSys, MissingFileChangesNothing) {
@@ -342,7 +342,7 @@ TEST_F(ConfigSys, MissingFileChangesNothing) {
 }
 
 TEST_F(ConfigSys, ReadRemembersPathOrNothing) {
-  write_host_file(config(), "A=1\r\n");
+  write_file(config(), "A=1\r\n");
   EXPECT_EQ(read_text_file("c:\\config.sys"), 0);
   EXPECT_EQ(config_buffer.path, "c:\\config.sys");
   EXPECT_EQ(config_buffer.lines, std::vector<std::string>{"A=1"});
@@ -352,17 +352,17 @@ TEST_F(ConfigSys, ReadRemembersPathOrNothing) {
 }
 
 TEST_F(ConfigSys, WithoutBackupPathOldFileIsDropped) {
-  write_host_file(config(), "A=1\n");
+  write_file(config(), "A=1\n");
   ASSERT_EQ(read_text_file(config_sys_path), 0);
   add_line("B=2");
   EXPECT_EQ(write_text_file(config_sys_path, nullptr), 0);
-  EXPECT_EQ(read_host_file(config()), "A=1\r\nB=2\r\n");
+  EXPECT_EQ(read_file(config()), "A=1\r\nB=2\r\n");
   EXPECT_FALSE(std::filesystem::exists(backup()));
 }
 
 TEST_F(ConfigSys, ReadOnlyOldBackupIsKeptAndFileStillRewritten) {
-  write_host_file(config(), "A=1\n");
-  write_host_file(backup(), "OLD BACKUP\r\n");
+  write_file(config(), "A=1\n");
+  write_file(backup(), "OLD BACKUP\r\n");
   FILESTATUS3 info;
   ASSERT_EQ(DosQueryPathInfo(config_backup_path, FIL_STANDARD, &info, sizeof info), NO_ERROR);
   info.attrFile |= FILE_READONLY;
@@ -370,8 +370,8 @@ TEST_F(ConfigSys, ReadOnlyOldBackupIsKeptAndFileStillRewritten) {
   ASSERT_EQ(read_text_file(config_sys_path), 0);
   add_line("B=2");
   EXPECT_EQ(write_text_file(config_sys_path, config_backup_path), 0);
-  EXPECT_EQ(read_host_file(config()), "A=1\r\nB=2\r\n");
-  EXPECT_EQ(read_host_file(backup()), "OLD BACKUP\r\n");
+  EXPECT_EQ(read_file(config()), "A=1\r\nB=2\r\n");
+  EXPECT_EQ(read_file(backup()), "OLD BACKUP\r\n");
 }
 
 // Every way the new file can fail to be written leaves CONFIG.SYS and CONFIG.NST as they
@@ -395,8 +395,8 @@ TEST_F(ConfigSys, FailedRewriteLosesNothing) {
   const std::string original = crlf(kWarpConfig);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    write_host_file(config(), original);
-    write_host_file(backup(), "OLD BACKUP\r\n");
+    write_file(config(), original);
+    write_file(backup(), "OLD BACKUP\r\n");
     std::filesystem::remove_all(drive_c() / "PMSFXCFG.TMP");
     std::filesystem::remove_all(drive_c() / "PMSFXCFG.BAK");
     if (!c.failing_op) {
@@ -411,8 +411,8 @@ TEST_F(ConfigSys, FailedRewriteLosesNothing) {
     set_variable("APPDIR", "C:\\APP", 1);
     EXPECT_EQ(write_text_file(config_sys_path, config_backup_path), 1);
     cp_set_fault_hook(nullptr);
-    EXPECT_EQ(read_host_file(config()), original);
-    EXPECT_EQ(read_host_file(backup()), "OLD BACKUP\r\n");
+    EXPECT_EQ(read_file(config()), original);
+    EXPECT_EQ(read_file(backup()), "OLD BACKUP\r\n");
     EXPECT_FALSE(std::filesystem::is_regular_file(drive_c() / "PMSFXCFG.TMP"));
     EXPECT_FALSE(std::filesystem::is_regular_file(drive_c() / "PMSFXCFG.BAK"));
   }
@@ -420,7 +420,7 @@ TEST_F(ConfigSys, FailedRewriteLosesNothing) {
 
 TEST_F(ConfigSys, FailedRewriteThroughApplyKeepsFile) {
   const std::string original = crlf(kWarpConfig);
-  write_host_file(config(), original);
+  write_file(config(), original);
   payload_header.config_line_list = "1,DEVICE=C:\\APP\\X.SYS";
   package_selected[1] = 1;
   cp_set_fault_hook([](HostOp op, const std::string& host_path) {
@@ -428,7 +428,7 @@ TEST_F(ConfigSys, FailedRewriteThroughApplyKeepsFile) {
   });
   apply_config_changes();
   cp_set_fault_hook(nullptr);
-  EXPECT_EQ(read_host_file(config()), original);
+  EXPECT_EQ(read_file(config()), original);
   EXPECT_FALSE(std::filesystem::exists(backup()));
 }
 

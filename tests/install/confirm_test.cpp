@@ -11,7 +11,7 @@
 #include "platform/pm/agent/agent.h"
 #include "platform/pm/dialogs/resources.h"
 #include "platform/pm/pm.h"
-#include "recording_sink.h"
+#include "support/recording_sink.h"
 
 namespace pmsfx::test {
 namespace {
@@ -176,9 +176,8 @@ TEST_F(Confirm, EscapeAndCloseDoNotDismiss) {
 
 // open_destination's use of the question for existing files.
 TEST_F(Confirm, ExistingFilesAcrossPackages) {
-  for (const char* name : {"A.TXT", "B.TXT", "C.TXT"})
-    write_host_file(drive_c() / "APP" / name, "old");
-  write_host_file(drive_d() / "HOME" / "X.TXT", "old");
+  for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) write_file(drive_c() / "APP" / name, "old");
+  write_file(drive_d() / "HOME" / "X.TXT", "old");
   open_log();
   auto write_entry = [](const char* name) {
     int handle = open_destination(name, 0);
@@ -211,10 +210,10 @@ TEST_F(Confirm, ExistingFilesAcrossPackages) {
   EXPECT_EQ(questions, (std::vector<std::string>{"Overwrite file \"C:\\APP\\A.TXT\"?",
                                                  "Overwrite file \"C:\\APP\\B.TXT\"?",
                                                  "Overwrite file \"D:\\HOME\\X.TXT\"?"}));
-  EXPECT_EQ(read_host_file(drive_c() / "APP" / "A.TXT"), "old");
-  EXPECT_EQ(read_host_file(drive_c() / "APP" / "B.TXT"), "new");
-  EXPECT_EQ(read_host_file(drive_c() / "APP" / "C.TXT"), "new");
-  EXPECT_EQ(read_host_file(drive_d() / "HOME" / "X.TXT"), "old");
+  EXPECT_EQ(read_file(drive_c() / "APP" / "A.TXT"), "old");
+  EXPECT_EQ(read_file(drive_c() / "APP" / "B.TXT"), "new");
+  EXPECT_EQ(read_file(drive_c() / "APP" / "C.TXT"), "new");
+  EXPECT_EQ(read_file(drive_d() / "HOME" / "X.TXT"), "old");
   EXPECT_EQ(ExtractionStatus, 255);
   EXPECT_EQ(install_state, 2);
   EXPECT_EQ(abort_reason, 2);

@@ -38,8 +38,8 @@ class DesktopObjects : public InstallSandbox {
  protected:
   void SetUp() override {
     InstallSandbox::SetUp();
-    write_host_file(drive_c() / "APP" / "README.TXT", "read me");
-    write_host_file(drive_c() / "APP" / "LICENSE.TXT", "license");
+    write_file(drive_c() / "APP" / "README.TXT", "read me");
+    write_file(drive_c() / "APP" / "LICENSE.TXT", "license");
     package_selected[1] = 1;
   }
 

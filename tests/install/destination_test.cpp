@@ -5,7 +5,7 @@
 #include "archive/extraction_state.h"
 #include "common/install_state.h"
 #include "install_test_support.h"
-#include "recording_sink.h"
+#include "support/recording_sink.h"
 
 namespace pmsfx::test {
 namespace {
@@ -73,7 +73,7 @@ TEST_P(JoiningRule, LogsAbsolutePaths) {
   EXPECT_GE(extract(c.entry, "data"), 0);
   install_log_close();
   EXPECT_EQ(log_bytes(), c.log);
-  EXPECT_EQ(read_host_file(root_ / c.host_file), "data");
+  EXPECT_EQ(read_file(root_ / c.host_file), "data");
   EXPECT_TRUE(messages_.texts().empty());
 }
 
@@ -118,7 +118,7 @@ TEST_F(Destination, ExistingParentsAreNotLogged) {
 
 TEST_F(Destination, DirectoryEntries) {
   std::filesystem::create_directories(drive_c() / "APP" / "OLD");
-  write_host_file(drive_c() / "APP" / "TAKEN", "file");
+  write_file(drive_c() / "APP" / "TAKEN", "file");
   enter("C:\\APP");
   open_log();
   EXPECT_LT(open_destination("NEW", FILE_DIRECTORY), 0);
@@ -137,7 +137,7 @@ TEST_F(Destination, DirectoryEntries) {
 TEST_F(Destination, WithoutLogNothingIsLogged) {
   enter("C:\\APP");
   EXPECT_GE(extract("A\\B.TXT", "b"), 0);
-  EXPECT_EQ(read_host_file(drive_c() / "APP" / "A" / "B.TXT"), "b");
+  EXPECT_EQ(read_file(drive_c() / "APP" / "A" / "B.TXT"), "b");
   EXPECT_FALSE(std::filesystem::exists(log_file()));
 }
 
@@ -155,10 +155,10 @@ TEST_F(Destination, NoQuestionWhenAskOverwriteIsNo) {
   for (const char* setting : {"no", "NO", "No"}) {
     SCOPED_TRACE(setting);
     payload_header.ask_overwrite = setting;
-    write_host_file(drive_c() / "APP" / "X.TXT", "old contents");
+    write_file(drive_c() / "APP" / "X.TXT", "old contents");
     enter("C:\\APP");
     EXPECT_GE(extract("X.TXT", "new"), 0);
-    EXPECT_EQ(read_host_file(drive_c() / "APP" / "X.TXT"), "new");
+    EXPECT_EQ(read_file(drive_c() / "APP" / "X.TXT"), "new");
     EXPECT_EQ(overwrite_all, 1);  // answered All
     overwrite_all = 0;
   }
@@ -168,17 +168,17 @@ TEST_F(Destination, NoQuestionWhenAskOverwriteIsNo) {
 TEST_F(Destination, OverwriteAllReplacesWithoutQuestion) {
   payload_header.ask_overwrite = "(null)";  // would ask, but All was answered before
   overwrite_all = 1;
-  write_host_file(drive_c() / "APP" / "X.TXT", "old");
+  write_file(drive_c() / "APP" / "X.TXT", "old");
   enter("C:\\APP");
   open_log();
   EXPECT_GE(extract("X.TXT", "new"), 0);
   install_log_close();
-  EXPECT_EQ(read_host_file(drive_c() / "APP" / "X.TXT"), "new");
+  EXPECT_EQ(read_file(drive_c() / "APP" / "X.TXT"), "new");
   EXPECT_EQ(log_bytes(), "<FileInst>,C:\\APP\\X.TXT\r\n");
 }
 
 TEST_F(Destination, ReadOnlyFileCannotBeReplaced) {
-  write_host_file(drive_c() / "APP" / "RO.TXT", "keep");
+  write_file(drive_c() / "APP" / "RO.TXT", "keep");
   enter("C:\\APP");
   FILESTATUS3 info;
   ASSERT_EQ(DosQueryPathInfo("RO.TXT", FIL_STANDARD, &info, sizeof info), NO_ERROR);
@@ -187,7 +187,7 @@ TEST_F(Destination, ReadOnlyFileCannotBeReplaced) {
   open_log();
   EXPECT_LT(open_destination("RO.TXT", 0), 0);
   install_log_close();
-  EXPECT_EQ(read_host_file(drive_c() / "APP" / "RO.TXT"), "keep");
+  EXPECT_EQ(read_file(drive_c() / "APP" / "RO.TXT"), "keep");
   EXPECT_EQ(
       messages_.texts(),
       std::vector<std::string>{"Could not delete file or directory: \"RO.TXT\" Access denied."});
@@ -195,7 +195,7 @@ TEST_F(Destination, ReadOnlyFileCannotBeReplaced) {
 }
 
 TEST_F(Destination, ParentThatCannotBeCreated) {
-  write_host_file(drive_c() / "APP" / "SUB1", "a file where a directory is needed");
+  write_file(drive_c() / "APP" / "SUB1", "a file where a directory is needed");
   enter("C:\\APP");
   open_log();
   EXPECT_LT(open_destination("SUB1\\SUB2\\SUB3\\F.TXT", 0), 0);
@@ -228,8 +228,8 @@ TEST_F(Destination, FileThatCannotBeOpened) {
 TEST_F(Destination, RemovePath) {
   std::filesystem::create_directories(drive_c() / "APP" / "EMPTY");
   std::filesystem::create_directories(drive_c() / "APP" / "FULL");
-  write_host_file(drive_c() / "APP" / "FULL" / "F", "f");
-  write_host_file(drive_c() / "APP" / "FILE", "f");
+  write_file(drive_c() / "APP" / "FULL" / "F", "f");
+  write_file(drive_c() / "APP" / "FILE", "f");
   enter("C:\\APP");
   EXPECT_EQ(remove_path("FILE"), 0);
   EXPECT_EQ(remove_path("EMPTY"), 0);

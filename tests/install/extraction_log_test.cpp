@@ -8,7 +8,7 @@
 #include "common/install_state.h"
 #include "install/destination.h"
 #include "install_test_support.h"
-#include "recording_sink.h"
+#include "support/recording_sink.h"
 
 namespace pmsfx::test {
 namespace {
@@ -82,9 +82,9 @@ TEST_F(ExtractionLog, PackageThenRemoval) {
   extract(archive);
   EXPECT_EQ(ExtractionStatus, 0);
   EXPECT_TRUE(messages_.texts().empty());
-  EXPECT_EQ(read_host_file(drive_c() / "APP" / "DOC" / "README.TXT"), "read me");
-  EXPECT_EQ(read_host_file(drive_c() / "APP" / "BIN" / "A.EXE"), "program");
-  EXPECT_EQ(read_host_file(drive_d() / "HOME" / "CFG" / "U.INI"), "[user]");
+  EXPECT_EQ(read_file(drive_c() / "APP" / "DOC" / "README.TXT"), "read me");
+  EXPECT_EQ(read_file(drive_c() / "APP" / "BIN" / "A.EXE"), "program");
+  EXPECT_EQ(read_file(drive_d() / "HOME" / "CFG" / "U.INI"), "[user]");
   const std::string section =
       "[Sample]\r\n<Version>,1.0\r\n<Start>\r\n"
       "<NewDir>,C:\\APP\\DOC\r\n"

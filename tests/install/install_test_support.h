@@ -17,19 +17,9 @@
 #include "platform/cp/cp.h"
 #include "startup/payload/payload_reader.h"
 #include "startup/payload/variables.h"
+#include "support/host_files.h"
 
 namespace pmsfx::test {
-
-inline std::string read_host_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void write_host_file(const std::filesystem::path& path, const std::string& bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 // Lines joined with CR LF, each ended by it.
 inline std::string crlf(const std::vector<std::string>& lines) {
@@ -79,7 +69,7 @@ class InstallSandbox : public ::testing::Test {
 
   void open_log() { ASSERT_TRUE(install_log_open(install_log_path)); }
   // Everything written to the install log so far.
-  std::string log_bytes() const { return read_host_file(log_file()); }
+  std::string log_bytes() const { return read_file(log_file()); }
 
   std::filesystem::path root_;
 };

@@ -43,7 +43,7 @@ class LogRemoval : public InstallSandbox {
 
   // Creates each of the files C:\APP\<name>.
   void make_files(std::initializer_list<const char*> names) {
-    for (const char* name : names) write_host_file(drive_c() / "APP" / name, name);
+    for (const char* name : names) write_file(drive_c() / "APP" / name, name);
   }
   bool exists(const char* name) const { return std::filesystem::exists(drive_c() / "APP" / name); }
 
@@ -53,7 +53,7 @@ class LogRemoval : public InstallSandbox {
 };
 
 TEST_F(LogRemoval, StreamWritesExactLinesAndAppends) {
-  write_host_file(log_file(), "[Older]\r\n<Version>,0.9\r\n<Start>\r\n");
+  write_file(log_file(), "[Older]\r\n<Version>,0.9\r\n<Start>\r\n");
   open_log();
   write_log_head("Sample", "1.0");
   install_log_printf("<NewDir>,%s\r\n", "C:\\APP");
@@ -171,7 +171,7 @@ TEST_P(Removal, DeletesFilesOfMatchingSection) {
   const RemovalCase& c = GetParam();
   make_files({"A", "B"});
   std::filesystem::create_directories(drive_c() / "APP" / "SUB");
-  write_host_file(log_file(), c.log);
+  write_file(log_file(), c.log);
   remove_installed_files(install_log_path, c.app_name, c.app_version);
   for (const char* name : c.removed) EXPECT_FALSE(exists(name)) << name;
   for (const char* name : c.kept) EXPECT_TRUE(exists(name)) << name;
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Removal, ::testing::ValuesIn(kRemovalCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LogRemoval, MissingFilesStillCountAsAttempts) {
-  write_host_file(
+  write_file(
       log_file(),
       "[Sample]\r\n<Version>,1.0\r\n<FileInst>,C:\\APP\\GONE\r\n<FileInst>,D:\\NOT\\THERE\r\n");
   remove_installed_files(install_log_path, "Sample", "1.0");
@@ -194,8 +194,8 @@ TEST_F(LogRemoval, MissingFilesStillCountAsAttempts) {
 }
 
 TEST_F(LogRemoval, PathWithCommaAfterFirstComma) {
-  write_host_file(drive_c() / "APP" / "A,B.TXT", "x");
-  write_host_file(log_file(), "[Sample]\r\n<Version>,1.0\r\n<FileInst>,C:\\APP\\A,B.TXT\r\n");
+  write_file(drive_c() / "APP" / "A,B.TXT", "x");
+  write_file(log_file(), "[Sample]\r\n<Version>,1.0\r\n<FileInst>,C:\\APP\\A,B.TXT\r\n");
   remove_installed_files(install_log_path, "Sample", "1.0");
   EXPECT_FALSE(std::filesystem::exists(drive_c() / "APP" / "A,B.TXT"));
 }
@@ -209,8 +209,7 @@ TEST_F(LogRemoval, NoLogNoRemoval) {
 
 TEST_F(LogRemoval, AbortedRunWritesClosesAndRemoves) {
   make_files({"OLD"});
-  write_host_file(log_file(),
-                  "[Sample]\r\n<Version>,1.0\r\n<Start>\r\n<FileInst>,C:\\APP\\OLD\r\n");
+  write_file(log_file(), "[Sample]\r\n<Version>,1.0\r\n<Start>\r\n<FileInst>,C:\\APP\\OLD\r\n");
   open_log();
   write_log_head("Sample", "1.0");
   make_files({"NEW1", "NEW2"});

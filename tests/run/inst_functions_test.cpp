@@ -135,7 +135,7 @@ TEST_F(ScriptFunctions, QuerycheckAnswersForCheckBoxesAndNonWindows) {
 }
 
 TEST_F(ScriptFunctions, MesgShowsTheTextAsItStands) {
-  BoxRecorder boxes;
+  RecordingSink boxes;
   EXPECT_EQ(call(script::inst_mesg, {"100% done %s %n"}).result, "");
   EXPECT_EQ(boxes.texts(), std::vector<std::string>{"100% done %s %n"});
 }
@@ -145,10 +145,10 @@ TEST_F(ScriptFunctions, GrabfileAndMleviewTakeFilesOutOfPackageZero) {
   for (int i = 0; i < 120; ++i) text += "Line " + std::to_string(i) + " of the licence text.\r\n";
   ASSERT_GT(text.size(), 2 * kImportChunk);
   write_payload({{{"readme.txt", text}, {"logo.bmp", "BM picture"}}, {}});
-  BoxRecorder boxes;
+  RecordingSink boxes;
 
   EXPECT_EQ(call(script::inst_grabfile, {"logo.bmp"}).result, "");
-  EXPECT_EQ(read_host(drive_c() / "TEMP" / "logo.bmp"), "BM picture");
+  EXPECT_EQ(read_file(drive_c() / "TEMP" / "logo.bmp"), "BM picture");
 
   HWND mle = WinCreateWindow(HWND_DESKTOP, WC_MLE, "", MLS_READONLY, 0, 0, 300, 200, NULLHANDLE,
                              HWND_TOP, 5, nullptr, nullptr);
@@ -172,7 +172,7 @@ TEST_F(ScriptFunctions, GrabfileAndMleviewTakeFilesOutOfPackageZero) {
 TEST_F(ScriptFunctions, PackagesWithOneInstallablePackageAskNothing) {
   header_.package_names = {"Support", "Alpha"};
   write_payload({{}, {{"A.TXT", "a"}}});
-  BoxRecorder boxes;
+  RecordingSink boxes;
   EXPECT_EQ(call(script::inst_packages, {}).result, "");
   EXPECT_EQ(package_selected[1], 1);
   EXPECT_TRUE(boxes.texts().empty());

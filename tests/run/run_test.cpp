@@ -133,10 +133,10 @@ class Run : public InstallerTest {
   // Runs to the program's end (exit code 1 after a failure); the exit code turns into 3 when
   // the last box was not last_box or the removal question was not the one question asked.
   void run_checking_at_exit(const char* last_box) {
-    static BoxRecorder* boxes = nullptr;
+    static RecordingSink* boxes = nullptr;
     static QuestionAnswers* answers = nullptr;
     static std::string expected;
-    boxes = new BoxRecorder;
+    boxes = new RecordingSink;
     answers = new QuestionAnswers;
     expected = last_box;
     std::atexit([] {
@@ -158,7 +158,7 @@ class Run : public InstallerTest {
 TEST_F(Run, NoPackageSelectedStillCompletesWithQuestionsAndNextPage) {
   header_.folder_list = "1,Sample,,<WP_DESKTOP>,<SAMPLE_FOLDER>,";
   write_product();
-  BoxRecorder boxes;
+  RecordingSink boxes;
   QuestionAnswers answers;
   run();
   EXPECT_EQ(boxes.texts(), std::vector<std::string>{"No packages selected for installation!"});
@@ -175,16 +175,16 @@ TEST_F(Run, NoPackageSelectedStillCompletesWithQuestionsAndNextPage) {
 TEST_F(Run, SelectedPackagesAreNumberedAmongTheSelectedOnes) {
   write_product();
   package_selected[1] = package_selected[3] = 1;
-  BoxRecorder boxes;
+  RecordingSink boxes;
   QuestionAnswers answers;
   run();
   EXPECT_EQ(seen_.status_texts,
             (std::vector<std::string>{
                 "Copying Files for Alpha 1/2, Press \"Exit Installation\" to Abort.",
                 "Copying Files for Gamma 2/2, Press \"Exit Installation\" to Abort."}));
-  EXPECT_EQ(read_host(installed("A1.TXT")), "alpha one");
-  EXPECT_EQ(read_host(installed("SUB/A2.TXT")), "alpha two");
-  EXPECT_EQ(read_host(installed("G2.TXT")), "gamma two");
+  EXPECT_EQ(read_file(installed("A1.TXT")), "alpha one");
+  EXPECT_EQ(read_file(installed("SUB/A2.TXT")), "alpha two");
+  EXPECT_EQ(read_file(installed("G2.TXT")), "gamma two");
   EXPECT_FALSE(fs::exists(installed("B1.TXT")));
   EXPECT_TRUE(boxes.texts().empty());
   EXPECT_TRUE(answers.asked().empty());  // no header lists: nothing to ask
@@ -217,7 +217,7 @@ TEST_F(Run, DirectoryChainLogsOnlyNewDirectoriesOutermostFirst) {
     install_log_close();
     seen_.ended = false;
     set_path(install_path, "d:\\apps\\sample");
-    BoxRecorder boxes;
+    RecordingSink boxes;
     QuestionAnswers answers;
     run();
     EXPECT_STREQ(install_path, "D:\\apps\\sample");
@@ -229,7 +229,7 @@ TEST_F(Run, DirectoryChainLogsOnlyNewDirectoriesOutermostFirst) {
     ASSERT_EQ(log.substr(0, head.size()), head);
     EXPECT_EQ(log.substr(head.size(), c.log_tail.size()), c.log_tail);
     EXPECT_EQ(log.find("<NewDir>", head.size() + c.log_tail.size()), std::string::npos);
-    EXPECT_EQ(read_host(drive_d() / "apps" / "sample" / "B2.TXT"), "beta two");
+    EXPECT_EQ(read_file(drive_d() / "apps" / "sample" / "B2.TXT"), "beta two");
   }
 }
 
@@ -303,7 +303,7 @@ TEST_F(Run, EndOfRunQuestionsFollowTheHeaderSwitches) {
     fs::remove(drive_c() / "OS2" / "INSTALL" / "DODODI.LOG");
     install_log_close();
     seen_.ended = false;
-    BoxRecorder boxes;
+    RecordingSink boxes;
     QuestionAnswers answers({{desktop_q, c.answer}, {config_q, c.answer}});
     run();
     EXPECT_EQ(answers.asked(), c.asked);
@@ -320,18 +320,18 @@ TEST_F(Run, ZeroFileCountPutsTheArmAtMinusOne) {
   header_.package_names = {"Support", "Alpha"};
   write_payload({{}, {{"A1.TXT", "one"}, {"A2.TXT", "two"}, {"A3.TXT", "three"}}}, {{1, 0}});
   package_selected[1] = 1;
-  BoxRecorder boxes;
+  RecordingSink boxes;
   QuestionAnswers answers;
   run();
   EXPECT_EQ(seen_.arm_positions, (std::vector<LONG>{-1, -1, -1}));
-  EXPECT_EQ(read_host(installed("A3.TXT")), "three");
+  EXPECT_EQ(read_file(installed("A3.TXT")), "three");
 }
 
 // A run whose second package is damaged, so its first file fails its CRC.
 class FailedRun : public Run {
  protected:
   void run_answering(ULONG removal) {
-    BoxRecorder boxes;
+    RecordingSink boxes;
     QuestionAnswers answers(
         {{"Do you wish to delete the files that were already copied?", removal}});
     run();
@@ -350,7 +350,7 @@ TEST_F(FailedRun, AnsweredNoKeepsTheFilesAndEndsWithOne) {
   write_damaged_product();
   share_root();
   EXPECT_EXIT(run_answering(MBID_NO), ::testing::ExitedWithCode(1), "");
-  EXPECT_EQ(read_host(installed("A1.TXT")), "alpha one");
+  EXPECT_EQ(read_file(installed("A1.TXT")), "alpha one");
   const std::string log = log_bytes();
   EXPECT_NE(log.find("<FileInst>"), std::string::npos) << log;
   EXPECT_EQ(log.find("<Removed>"), std::string::npos) << log;
@@ -396,7 +396,7 @@ TEST_F(Run, ExitButtonDuringTheRunCancelsItWithoutAPartialFile) {
   });
   EXPECT_EXIT(run_checking_at_exit("User aborted installation!"), ::testing::ExitedWithCode(1), "");
   cp_set_fault_hook(nullptr);
-  EXPECT_EQ(read_host(installed("A1.TXT")), "alpha one");
+  EXPECT_EQ(read_file(installed("A1.TXT")), "alpha one");
   EXPECT_FALSE(fs::exists(installed("BIG.DAT")));
   EXPECT_FALSE(fs::exists(installed("Z.TXT")));
 }
@@ -421,13 +421,13 @@ TEST_F(Run, AnExtractionOnTheMainThreadWaitsForTheRunAndKeepsServingIt) {
     }
     return 0;
   });
-  BoxRecorder boxes;
+  RecordingSink boxes;
   QuestionAnswers answers;
   run();
   cp_set_fault_hook(nullptr);
   EXPECT_TRUE(grab_done);
   EXPECT_EQ(seen_.arm_positions.size(), 20u);
-  EXPECT_EQ(read_host(installed("F19.TXT")), std::string(3000, 'f'));
+  EXPECT_EQ(read_file(installed("F19.TXT")), std::string(3000, 'f'));
   EXPECT_EQ(install_state, 3);
   EXPECT_TRUE(next_page_ran());
 }
@@ -435,7 +435,7 @@ TEST_F(Run, AnExtractionOnTheMainThreadWaitsForTheRunAndKeepsServingIt) {
 TEST_F(Run, PageButtonsDoNotChangePagesDuringARun) {
   write_product();
   package_selected[1] = 1;
-  BoxRecorder boxes;
+  RecordingSink boxes;
   QuestionAnswers answers;
   {
     // Holding the engine keeps the run at its start, in progress.

@@ -1,6 +1,6 @@
 // Installers for the run, script function and dialog tests: emulated drives C: (boot) and D:,
-// a payload written with the payload writer and the ACE encoder opened as payload_file, the
-// test thread acting as the main thread, and a recorder for message boxes.
+// a payload written with the payload writer and the ACE encoder opened as payload_file, and
+// the test thread acting as the main thread.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,6 +29,8 @@
 #include "startup/payload/payload_reader.h"
 #include "startup/payload/payload_writer.h"
 #include "startup/payload/variables.h"
+#include "support/host_files.h"
+#include "support/recording_sink.h"
 
 namespace pmsfx::test {
 
@@ -60,31 +62,6 @@ inline std::string encode_archive(const std::vector<Entry>& entries) {
   EXPECT_TRUE(encoder.finish()) << encoder.error();
   return bytes;
 }
-
-inline std::string read_host(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Every message box text of info_box / error_box, answered with OK.
-class BoxRecorder : public MessageSink {
- public:
-  BoxRecorder() { set_message_sink(this); }
-  ~BoxRecorder() override { set_message_sink(nullptr); }
-  int show(const char*, const std::string& text, std::uint32_t) override {
-    std::lock_guard lock(mutex_);
-    texts_.push_back(text);
-    return MBID_OK;
-  }
-  std::vector<std::string> texts() const {
-    std::lock_guard lock(mutex_);
-    return texts_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> texts_;
-};
 
 // The yes/no questions (PM message boxes) answered by text, No when not listed.
 class QuestionAnswers {
@@ -213,7 +190,7 @@ class InstallerTest : public ::testing::Test {
 
   fs::path drive_c() const { return root_ / "c"; }
   fs::path drive_d() const { return root_ / "d"; }
-  std::string log_bytes() const { return read_host(drive_c() / "OS2" / "INSTALL" / "DODODI.LOG"); }
+  std::string log_bytes() const { return read_file(drive_c() / "OS2" / "INSTALL" / "DODODI.LOG"); }
 
   // Handles messages on this (the main) thread until done() holds.
   template <class Done>

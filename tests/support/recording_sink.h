@@ -1,6 +1,8 @@
-// Collects the texts of the installer's message boxes instead of showing them.
+// Collects the texts of the installer's message boxes (info_box, error_box) instead of
+// showing them, each answered with OK.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
