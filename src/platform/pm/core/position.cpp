@@ -174,11 +174,8 @@ BOOL APIENTRY WinEnableWindow(HWND hwnd, BOOL fEnable) {
   bool changed = false;
   {
     std::lock_guard lock(g().m);
-    Window* w = find_locked(hwnd);
-    if (!w || !w->thread) {
-      set_error_locked(PMERR_INVALID_HWND);
-      return FALSE;
-    }
+    Window* w = find_live_or_fail_locked(hwnd);
+    if (!w) return FALSE;
     bool was = !(w->style & WS_DISABLED);
     if (fEnable)
       w->style &= ~WS_DISABLED;

@@ -78,6 +78,13 @@ Window* find_or_fail_locked(HWND hwnd) {
   return w;
 }
 
+Window* find_live_or_fail_locked(HWND hwnd) {
+  Window* w = find_locked(hwnd);
+  if (w && w->thread) return w;
+  set_error_locked(PMERR_INVALID_HWND);
+  return nullptr;
+}
+
 ThreadRec* thread_of_hmq_locked(HMQ hmq) {
   if (!hmq) return nullptr;
   for (auto& [tid, t] : g().threads)

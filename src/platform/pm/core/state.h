@@ -141,6 +141,9 @@ ThreadRec* self();
 Window* find_locked(HWND hwnd);
 // The same, but a handle naming no window sets PMERR_INVALID_HWND for the caller.
 Window* find_or_fail_locked(HWND hwnd);
+// A window of a running thread (not the desktop, the object window or a window whose thread
+// ended); otherwise nullptr, with PMERR_INVALID_HWND set.
+Window* find_live_or_fail_locked(HWND hwnd);
 ThreadRec* thread_of_hmq_locked(HMQ hmq);
 ThreadRec* thread_of_hab_locked(HAB hab);
 bool visible_locked(const Window* w);  // itself and every ancestor up to the desktop

@@ -316,11 +316,8 @@ BOOL APIENTRY WinDestroyWindow(HWND hwnd) {
   ThreadRec* me = self();
   {
     std::lock_guard lock(g().m);
-    Window* w = find_locked(hwnd);
-    if (!w || !w->thread) {
-      set_error_locked(PMERR_INVALID_HWND);
-      return FALSE;
-    }
+    Window* w = find_live_or_fail_locked(hwnd);
+    if (!w) return FALSE;
     if (w->thread != me) {
       set_error_locked(PMERR_WRONG_THREAD);
       return FALSE;
@@ -431,11 +428,8 @@ BOOL APIENTRY WinSetWindowUShort(HWND hwnd, LONG index, USHORT us) {
 
 BOOL APIENTRY WinSetWindowBits(HWND hwnd, LONG index, ULONG flData, ULONG flMask) {
   std::lock_guard lock(g().m);
-  Window* w = find_locked(hwnd);
-  if (!w || !w->thread) {
-    set_error_locked(PMERR_INVALID_HWND);
-    return FALSE;
-  }
+  Window* w = find_live_or_fail_locked(hwnd);
+  if (!w) return FALSE;
   if (index == QWL_STYLE) {
     w->style = (w->style & ~flMask) | (flData & flMask);
     w->style &= 0xFFFFFFFFUL;
@@ -464,11 +458,8 @@ PVOID APIENTRY WinQueryWindowPtr(HWND hwnd, LONG index) {
 
 BOOL APIENTRY WinSetWindowPtr(HWND hwnd, LONG index, PVOID p) {
   std::lock_guard lock(g().m);
-  Window* w = find_locked(hwnd);
-  if (!w || !w->thread) {
-    set_error_locked(PMERR_INVALID_HWND);
-    return FALSE;
-  }
+  Window* w = find_live_or_fail_locked(hwnd);
+  if (!w) return FALSE;
   if (index == QWP_PFNWP) {
     if (!p) return FALSE;
     w->proc = reinterpret_cast<PFNWP>(p);
@@ -612,11 +603,8 @@ BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText) {
   std::string text = pszText ? pszText : "";
   {
     std::lock_guard lock(g().m);
-    Window* w = find_locked(hwnd);
-    if (!w || !w->thread) {
-      set_error_locked(PMERR_INVALID_HWND);
-      return FALSE;
-    }
+    Window* w = find_live_or_fail_locked(hwnd);
+    if (!w) return FALSE;
     w->text = text;
     invalidate_locked(w, false);
   }
