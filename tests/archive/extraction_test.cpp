@@ -18,6 +18,7 @@
 #include "install/run_state.h"
 #include "install/temp_directory.h"
 #include "startup/payload/payload_writer.h"
+#include "support/ace_archive.h"
 #include "support/recording_sink.h"
 
 namespace pmsfx::test {
@@ -27,33 +28,10 @@ namespace {
 constexpr std::uint32_t kStamp =
     (41u << 25) | (6u << 21) | (21u << 16) | (12u << 11) | (34u << 5) | 28u;
 
-struct Entry {
-  std::string name;
-  std::string data;
-  bool directory = false;
-};
-
-std::string encode(const std::vector<Entry>& entries, bool solid = true) {
-  std::string bytes;
+std::string encode(const std::vector<ArchiveEntry>& entries, bool solid = true) {
   EncoderOptions options;
   options.solid = solid;
-  AceEncoder encoder(
-      [&bytes](const std::uint8_t* data, std::size_t n) {
-        bytes.append(reinterpret_cast<const char*>(data), n);
-        return true;
-      },
-      options);
-  for (const Entry& e : entries) {
-    EntryMeta meta{e.name, kStamp, e.directory ? FILE_DIRECTORY : 0x20u};
-    if (e.directory)
-      EXPECT_TRUE(encoder.add_directory(meta)) << encoder.error();
-    else
-      EXPECT_TRUE(encoder.add_buffer(
-          meta, std::span(reinterpret_cast<const std::uint8_t*>(e.data.data()), e.data.size())))
-          << encoder.error();
-  }
-  EXPECT_TRUE(encoder.finish()) << encoder.error();
-  return bytes;
+  return ace_archive(entries, kStamp, options);
 }
 
 class Extraction : public InstallSandbox {

@@ -8,41 +8,14 @@
 #include "common/install_state.h"
 #include "install/destination.h"
 #include "install_test_support.h"
+#include "support/ace_archive.h"
 #include "support/recording_sink.h"
 
 namespace pmsfx::test {
 namespace {
 
-struct Entry {
-  const char* name;
-  const char* data;  // null for a directory
-};
-
-std::string make_archive(const std::vector<Entry>& entries) {
-  std::string bytes;
-  AceEncoder encoder(
-      [&bytes](const std::uint8_t* data, std::size_t n) {
-        bytes.append(reinterpret_cast<const char*>(data), n);
-        return true;
-      },
-      EncoderOptions{});
-  for (const Entry& e : entries) {
-    EntryMeta meta;
-    meta.name = e.name;
-    meta.dos_time = (41u << 25) | (6u << 21) | (21u << 16) | (12u << 11);  // 21 June 2021, 12:00
-    if (!e.data) {
-      meta.attributes = FILE_DIRECTORY;
-      EXPECT_TRUE(encoder.add_directory(meta)) << encoder.error();
-    } else {
-      std::string_view text(e.data);
-      EXPECT_TRUE(encoder.add_buffer(
-          meta, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))
-          << encoder.error();
-    }
-  }
-  EXPECT_TRUE(encoder.finish()) << encoder.error();
-  return bytes;
-}
+// 21 June 2021, 12:00.
+constexpr std::uint32_t kNoon = (41u << 25) | (6u << 21) | (21u << 16) | (12u << 11);
 
 class ExtractionLog : public InstallSandbox {
  protected:
@@ -73,10 +46,11 @@ class ExtractionLog : public InstallSandbox {
 };
 
 TEST_F(ExtractionLog, PackageThenRemoval) {
-  std::string archive = make_archive({{"DOC", nullptr},
-                                      {"DOC\\README.TXT", "read me"},
-                                      {"BIN\\A.EXE", "program"},
-                                      {"USERDIR\\CFG\\U.INI", "[user]"}});
+  std::string archive = ace_archive({{"DOC", "", true},
+                                     {"DOC\\README.TXT", "read me"},
+                                     {"BIN\\A.EXE", "program"},
+                                     {"USERDIR\\CFG\\U.INI", "[user]"}},
+                                    kNoon, {}, 0);
   open_log();
   write_log_head("Sample", "1.0");
   extract(archive);

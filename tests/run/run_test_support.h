@@ -29,6 +29,7 @@
 #include "startup/payload/payload_reader.h"
 #include "startup/payload/payload_writer.h"
 #include "startup/payload/variables.h"
+#include "support/ace_archive.h"
 #include "support/host_files.h"
 #include "support/recording_sink.h"
 
@@ -36,31 +37,10 @@ namespace pmsfx::test {
 
 namespace fs = std::filesystem;
 
-struct Entry {
-  std::string name;
-  std::string data;
-  bool directory = false;
-};
+using Entry = ArchiveEntry;
 
 inline std::string encode_archive(const std::vector<Entry>& entries) {
-  std::string bytes;
-  AceEncoder encoder(
-      [&bytes](const std::uint8_t* data, std::size_t n) {
-        bytes.append(reinterpret_cast<const char*>(data), n);
-        return true;
-      },
-      EncoderOptions{});
-  for (const Entry& e : entries) {
-    EntryMeta meta{e.name, 0x52D56000u, e.directory ? FILE_DIRECTORY : 0x20u};
-    if (e.directory)
-      EXPECT_TRUE(encoder.add_directory(meta)) << encoder.error();
-    else
-      EXPECT_TRUE(encoder.add_buffer(
-          meta, std::span(reinterpret_cast<const std::uint8_t*>(e.data.data()), e.data.size())))
-          << encoder.error();
-  }
-  EXPECT_TRUE(encoder.finish()) << encoder.error();
-  return bytes;
+  return ace_archive(entries, 0x52D56000u);
 }
 
 // The yes/no questions (PM message boxes) answered by text, No when not listed.

@@ -18,6 +18,7 @@
 #include "script/script_host.h"
 #include "startup/payload/payload_reader.h"
 #include "startup/payload/payload_writer.h"
+#include "support/ace_archive.h"
 
 namespace pmsfx {
 namespace {
@@ -161,23 +162,12 @@ TEST_F(RunPageTest, ExitInAnyCaseEndsTheProgramWith0) {
 // The page as an installer carries it: a file in the archive of package 0.
 TEST_F(RunPageTest, WithoutAFakeThePageComesFromPackageZero) {
   set_page_loader(nullptr);
-  std::string archive;
-  EncoderOptions options;
-  options.solid = false;
-  AceEncoder encoder(
-      [&](const std::uint8_t* data, std::size_t n) {
-        archive.append(reinterpret_cast<const char*>(data), n);
-        return true;
-      },
-      options);
   std::string page =
       "parse arg w\r\ncall test_record 'from package 0', w, INSTALLER_APPLICATION\r\n";
   std::string other = "call test_record 'wrong page'\r\n";
-  ASSERT_TRUE(encoder.add_buffer(
-      {"other.cmd"}, {reinterpret_cast<const std::uint8_t*>(other.data()), other.size()}));
-  ASSERT_TRUE(encoder.add_buffer(
-      {"PAGE1.CMD"}, {reinterpret_cast<const std::uint8_t*>(page.data()), page.size()}));
-  ASSERT_TRUE(encoder.finish()) << encoder.error();
+  const std::string archive =
+      test::ace_archive({{"other.cmd", other}, {"PAGE1.CMD", page}}, 0, test::not_solid(), 0);
+  ASSERT_FALSE(HasFailure());
   PayloadHeader header = payload_header;
   header.package_count = 1;
   header.package_names = {"Support"};

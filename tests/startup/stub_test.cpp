@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "../payload/payload_test_util.h"
@@ -13,6 +12,8 @@
 #include "platform/cp/cp.h"
 #include "platform/wps/wps.h"
 #include "startup/payload/payload_writer.h"
+#include "support/ace_archive.h"
+#include "support/host_files.h"
 
 namespace pmsfx {
 namespace {
@@ -44,15 +45,9 @@ class StubTest : public ::testing::Test {
     int status = std::system(command.c_str());
     Outcome outcome;
     outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = slurp(work_ / "out.txt");
-    outcome.err = slurp(work_ / "err.txt");
+    outcome.out = test::read_file(work_ / "out.txt");
+    outcome.err = test::read_file(work_ / "err.txt");
     return outcome;
-  }
-  static std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
   }
   // A copy of the stub with a payload behind it.
   fs::path make_installer() {
@@ -64,25 +59,11 @@ class StubTest : public ::testing::Test {
     header.package_count = 1;
     header.package_names = {"Support"};
     // A first page with a window, which the response file in the work folder closes.
-    std::string archive;
-    EncoderOptions options;
-    options.solid = false;
-    AceEncoder encoder(
-        [&](const std::uint8_t* data, std::size_t n) {
-          archive.append(reinterpret_cast<const char*>(data), n);
-          return true;
-        },
-        options);
-    std::string page =
+    const std::string page =
         "frame = bk_window_new(HWND_DESKTOP, 'Start', BK_FCF_TITLEBAR + BK_FCF_SYSMENU)\r\n"
         "call bk_window_show frame\r\n";
-    EntryMeta meta;
-    meta.name = "page1.cmd";
-    EXPECT_TRUE(encoder.add_buffer(
-        meta, {reinterpret_cast<const std::uint8_t*>(page.data()), page.size()}));
-    EXPECT_TRUE(encoder.finish());
-    std::ofstream(setup, std::ios::binary | std::ios::app)
-        << payload_bytes(header, {{1, archive}});
+    const std::string archive = test::ace_archive({{"page1.cmd", page}}, 0, test::not_solid(), 0);
+    std::ofstream(setup, std::ios::binary | std::ios::app) << payload_bytes(header, {{1, archive}});
     std::ofstream(work_ / "close.txt") << "close\n";
     std::ofstream(work_ / "c" / "close.txt") << "close\n";
     fs::permissions(setup, fs::perms::owner_all);
@@ -109,7 +90,7 @@ TEST_F(StubTest, AMissingDriveFolderIsABadOption) {
 
 // Otherwise the search would find the program's own copy before the payload's.
 TEST_F(StubTest, TheProgramImageHoldsNeitherMarkerInPlainForm) {
-  std::string image = slurp(stub_);
+  std::string image = test::read_file(stub_);
   ASSERT_GT(image.size(), 0u);
   EXPECT_EQ(image.find(decode_marker_string(kHeaderMarkerEncoded)), std::string::npos);
   EXPECT_EQ(image.find(decode_marker_string(kSectionMarkerEncoded)), std::string::npos);
