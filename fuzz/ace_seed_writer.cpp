@@ -7,32 +7,17 @@
 
 #include "ace_test_util.h"
 #include "archive/ace_encoder.h"
+#include "seed_archive.h"
 
 namespace {
 
 using namespace pmsfx;
 
-std::string encode(bool solid, bool stored,
-                   const std::vector<std::pair<std::string, std::string>>& files) {
-  std::string out;
+std::string encode(bool solid, bool stored, const fuzz_seeds::Files& files) {
   EncoderOptions options;
   options.solid = solid;
   options.store_only = stored;
-  options.dictionary_bits = 10;
-  AceEncoder encoder(
-      [&](const std::uint8_t* data, std::size_t n) {
-        out.append(reinterpret_cast<const char*>(data), n);
-        return true;
-      },
-      options);
-  for (auto& [name, bytes] : files) {
-    EntryMeta meta;
-    meta.name = name;
-    meta.attributes = 0x20;
-    encoder.add_buffer(meta, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
-  }
-  encoder.finish();
-  return out;
+  return fuzz_seeds::seed_archive(files, options);
 }
 
 }  // namespace

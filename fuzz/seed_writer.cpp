@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "archive/ace_encoder.h"
+#include "seed_archive.h"
 #include "startup/payload/payload_writer.h"
 
 namespace {
@@ -14,25 +14,7 @@ namespace {
 using namespace pmsfx;
 using Seeds = std::vector<std::pair<std::string, std::string>>;
 
-std::string archive(const std::vector<std::pair<std::string, std::string>>& files) {
-  std::string out;
-  EncoderOptions options;
-  options.dictionary_bits = 10;
-  AceEncoder encoder(
-      [&](const std::uint8_t* data, std::size_t n) {
-        out.append(reinterpret_cast<const char*>(data), n);
-        return true;
-      },
-      options);
-  for (auto& [name, bytes] : files) {
-    EntryMeta meta;
-    meta.name = name;
-    meta.attributes = 0x20;
-    encoder.add_buffer(meta, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
-  }
-  encoder.finish();
-  return out;
-}
+std::string archive(const fuzz_seeds::Files& files) { return fuzz_seeds::seed_archive(files); }
 
 PayloadHeader sample_header(int packages) {
   PayloadHeader h;

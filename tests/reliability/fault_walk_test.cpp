@@ -64,8 +64,8 @@ class FaultWalk : public ::testing::TestWithParam<const char*> {
                       " -q -o " + quote((work_ / "setup").string()) + " --stub " +
                       quote((binary_dir() / "bin" / "pmsfx-stub").string()) + " 2>" +
                       quote((work_ / "build.err").string());
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << read_host_file(work_ / "build.err");
-    write_host_file(work_ / "unattended.rsp", kResponse);
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << read_file(work_ / "build.err");
+    write_file(work_ / "unattended.rsp", kResponse);
     // The sample's files by their installed OS/2 names (USERDIR goes to the destination).
     fs::path files = source_dir() / "examples" / "sample" / "files";
     for (auto& e : fs::recursive_directory_iterator(files)) {
@@ -75,12 +75,12 @@ class FaultWalk : public ::testing::TestWithParam<const char*> {
       if (strncasecmp(rel.c_str(), "USERDIR/", 8) == 0) rel = rel.substr(8);
       for (char& c : rel)
         if (c == '/') c = '\\';
-      expected_[upper("C:\\APPS\\SAMPLE\\" + rel)] = read_host_file(e.path());
+      expected_[upper("C:\\APPS\\SAMPLE\\" + rel)] = read_file(e.path());
     }
     // A clean run gives the CONFIG.SYS a completed installation leaves.
     RunOutcome clean = run_installer("");
     ASSERT_EQ(clean.code, 0) << clean.err;
-    installed_config_ = read_host_file(drive() / "CONFIG.SYS");
+    installed_config_ = read_file(drive() / "CONFIG.SYS");
     ASSERT_NE(installed_config_, kConfigSys);
   }
   static void TearDownTestSuite() {
@@ -122,8 +122,8 @@ class FaultWalk : public ::testing::TestWithParam<const char*> {
     fs::create_directories(drive() / "OS2" / "INSTALL");
     fs::create_directories(drive() / "TEMP");
     fs::create_directories(work_ / "D");
-    write_host_file(drive() / "CONFIG.SYS", kConfigSys);
-    write_host_file(drive() / "APPS" / "SAMPLE" / "NOTES.USR", kUserFile);
+    write_file(drive() / "CONFIG.SYS", kConfigSys);
+    write_file(drive() / "APPS" / "SAMPLE" / "NOTES.USR", kUserFile);
     std::string cmd =
         "cd " + quote(work_.string()) +
         " && env -u DISPLAY -u TEMP TMP='C:\\TEMP' PMSFX_RESPONSE_TIMEOUT=1 PMSFX_FAULT=" +
@@ -134,7 +134,7 @@ class FaultWalk : public ::testing::TestWithParam<const char*> {
     RunOutcome r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (r.code == 137) r.code = -1;  // still running when its time was up
-    r.err = read_host_file(work_ / "run.err");
+    r.err = read_file(work_ / "run.err");
     r.fired = r.err.find("pmsfx: injected fault: ") != std::string::npos;
     return r;
   }
@@ -170,7 +170,7 @@ class FaultWalk : public ::testing::TestWithParam<const char*> {
     for (const auto& [name, bytes] : expected_) {
       fs::path p = host(name);
       if (fs::exists(p)) {
-        EXPECT_EQ(read_host_file(p), bytes) << name << " is cut short";
+        EXPECT_EQ(read_file(p), bytes) << name << " is cut short";
       }
     }
     std::vector<std::string> logged = logged_files();
@@ -179,7 +179,7 @@ class FaultWalk : public ::testing::TestWithParam<const char*> {
       ASSERT_NE(it, expected_.end()) << "the log names " << name;
       fs::path p = host(name);
       if (fs::exists(p)) {
-        EXPECT_EQ(read_host_file(p), it->second) << name;
+        EXPECT_EQ(read_file(p), it->second) << name;
       }
       // After a failed run the removal has deleted what the log names (unless a deletion
       // was the fault).
@@ -198,11 +198,11 @@ class FaultWalk : public ::testing::TestWithParam<const char*> {
         }
       }
     }
-    EXPECT_EQ(read_host_file(host("C:\\APPS\\SAMPLE\\NOTES.USR")), kUserFile);
-    std::string config = read_host_file(drive() / "CONFIG.SYS");
+    EXPECT_EQ(read_file(host("C:\\APPS\\SAMPLE\\NOTES.USR")), kUserFile);
+    std::string config = read_file(drive() / "CONFIG.SYS");
     EXPECT_TRUE(config == kConfigSys || config == installed_config_) << "CONFIG.SYS:\n" << config;
     if (fs::exists(drive() / "CONFIG.NST")) {
-      EXPECT_EQ(read_host_file(drive() / "CONFIG.NST"), kConfigSys);
+      EXPECT_EQ(read_file(drive() / "CONFIG.NST"), kConfigSys);
     }
   }
 
@@ -247,12 +247,12 @@ TEST_F(FaultWalk, KilledAtAnyPoint) {
     std::set<std::string> named;
     for (const std::string& name : logged_files()) named.insert(upper(name));
     for (const auto& [name, bytes] : expected_) {
-      if (fs::exists(host(name)) && read_host_file(host(name)) == bytes) {
+      if (fs::exists(host(name)) && read_file(host(name)) == bytes) {
         EXPECT_TRUE(named.count(name)) << name << " is complete but not in the log";
       }
     }
-    EXPECT_EQ(read_host_file(host("C:\\APPS\\SAMPLE\\NOTES.USR")), kUserFile);
-    std::string config = read_host_file(drive() / "CONFIG.SYS");
+    EXPECT_EQ(read_file(host("C:\\APPS\\SAMPLE\\NOTES.USR")), kUserFile);
+    std::string config = read_file(drive() / "CONFIG.SYS");
     EXPECT_TRUE(config == kConfigSys || config == installed_config_) << "CONFIG.SYS:\n" << config;
     if (HasFailure()) break;
   }
@@ -279,8 +279,8 @@ TEST_F(FaultWalk, InterruptedWhileWritingFiles) {
     EXPECT_NE(r.err.find("Error unpacking files, Installer may be corrupt!", at),
               std::string::npos);
     for (const auto& [name, bytes] : expected_) EXPECT_FALSE(fs::exists(host(name))) << name;
-    EXPECT_EQ(read_host_file(host("C:\\APPS\\SAMPLE\\NOTES.USR")), kUserFile);
-    EXPECT_EQ(read_host_file(drive() / "CONFIG.SYS"), kConfigSys);
+    EXPECT_EQ(read_file(host("C:\\APPS\\SAMPLE\\NOTES.USR")), kUserFile);
+    EXPECT_EQ(read_file(drive() / "CONFIG.SYS"), kConfigSys);
     if (HasFailure()) break;
   }
   std::printf("SIGINT: %d points walked\n", points);

@@ -50,8 +50,8 @@ class Limits : public DriveSandbox {
  protected:
   void SetUp() override {
     DriveSandbox::SetUp();
-    write_host_file(product_dir() / "pages" / "page1.cmd", "return 0\r\n");
-    write_host_file(stub(), "program image without a payload\n");
+    write_file(product_dir() / "pages" / "page1.cmd", "return 0\r\n");
+    write_file(stub(), "program image without a payload\n");
   }
 
   fs::path product_dir() const { return program() / "product"; }
@@ -60,7 +60,7 @@ class Limits : public DriveSandbox {
 
   // Builds the installer from the description; the builder's reason when it refuses.
   bool build(const std::string& description, std::string& error) {
-    write_host_file(product_dir() / "product.toml", description);
+    write_file(product_dir() / "product.toml", description);
     build::BuildSettings settings;
     settings.product = product_dir() / "product.toml";
     settings.output = installer();
@@ -109,9 +109,9 @@ TEST_F(Limits, ManySmallFiles) {  // 100,000 with PMSFX_HEAVY_TESTS=1
   install();
   EXPECT_EQ(payload_file.files_done, kFolders * (kPerFolder + 1));
   EXPECT_EQ(logged_files().size(), static_cast<std::size_t>(kFolders * kPerFolder));
-  EXPECT_EQ(read_host_file(drive_c() / "APP" / "D0" / "F0.TXT"), "0:0");
-  EXPECT_EQ(read_host_file(drive_c() / "APP" / "D199" / "F99.TXT"), "199:99");
-  EXPECT_EQ(read_host_file(drive_c() / "APP" / "D121" / "F57.TXT"), "121:57");
+  EXPECT_EQ(read_file(drive_c() / "APP" / "D0" / "F0.TXT"), "0:0");
+  EXPECT_EQ(read_file(drive_c() / "APP" / "D199" / "F99.TXT"), "199:99");
+  EXPECT_EQ(read_file(drive_c() / "APP" / "D121" / "F57.TXT"), "121:57");
 }
 
 TEST_F(Limits, ThreeGibFile) {
@@ -158,11 +158,11 @@ const Refusal kRefusals[] = {
      [](const fs::path& p) { make_sparse_file(p / "p1" / "HUGE.DAT", 4ull << 30); },
      kProductHead + package_records(1), "HUGE.DAT: larger than 4 GiB - 1"},
     {"name_of_260_characters",
-     [](const fs::path& p) { write_host_file(p / "p1" / "D" / std::string(251, 'n'), "x"); },
+     [](const fs::path& p) { write_file(p / "p1" / "D" / std::string(251, 'n'), "x"); },
      kProductHead + package_records(1), "makes a path of 260"},
     {"21_packages",
      [](const fs::path& p) {
-       for (int i = 1; i <= 20; ++i) write_host_file(p / ("p" + std::to_string(i)) / "A.TXT", "a");
+       for (int i = 1; i <= 20; ++i) write_file(p / ("p" + std::to_string(i)) / "A.TXT", "a");
      },
      kProductHead + package_records(20), "21 packages"},
 };
@@ -182,27 +182,27 @@ INSTANTIATE_TEST_SUITE_P(Format, LimitRefusals, ::testing::ValuesIn(kRefusals),
 TEST_F(Limits, NameOf259Characters) {
   // C:\APP\D\nnn...: 6 + 1 + 2 + 250 = 259 characters.
   std::string name(250, 'n');
-  write_host_file(product_dir() / "p1" / "D" / name, "longest");
+  write_file(product_dir() / "p1" / "D" / name, "longest");
   std::string error;
   ASSERT_TRUE(build(kProductHead + package_records(1), error)) << error;
   install();
   std::string path = "C:\\APP\\D\\" + name;
   ASSERT_EQ(path.size(), 259u);
   EXPECT_EQ(logged_files(), std::vector<std::string>{path});
-  EXPECT_EQ(read_host_file(drive_c() / "APP" / "D" / name), "longest");
+  EXPECT_EQ(read_file(drive_c() / "APP" / "D" / name), "longest");
 }
 
 TEST_F(Limits, TwentyPackages) {
   for (int i = 1; i <= 19; ++i)
-    write_host_file(product_dir() / ("p" + std::to_string(i)) / ("F" + std::to_string(i) + ".TXT"),
-                    "package " + std::to_string(i));
+    write_file(product_dir() / ("p" + std::to_string(i)) / ("F" + std::to_string(i) + ".TXT"),
+               "package " + std::to_string(i));
   std::string error;
   ASSERT_TRUE(build(kProductHead + package_records(19), error)) << error;
   install();
   EXPECT_EQ(payload_header.package_count, 20);
   EXPECT_EQ(logged_files().size(), 19u);
   for (int i = 1; i <= 19; ++i)
-    EXPECT_EQ(read_host_file(drive_c() / "APP" / ("F" + std::to_string(i) + ".TXT")),
+    EXPECT_EQ(read_file(drive_c() / "APP" / ("F" + std::to_string(i) + ".TXT")),
               "package " + std::to_string(i));
 }
 

@@ -25,21 +25,13 @@
 #include "startup/payload/payload_reader.h"
 #include "startup/payload/payload_writer.h"
 #include "startup/payload/variables.h"
+#include "support/ace_archive.h"
+#include "support/host_files.h"
+#include "support/recording_sink.h"
 
 namespace pmsfx::test {
 
 namespace fs = std::filesystem;
-
-inline std::string read_host_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void write_host_file(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 // Every entry below folder (symbolic links not followed) with its kind and content: what
 // a test compares before and after to prove nothing changed there.
@@ -62,60 +54,17 @@ inline std::map<std::string, std::string> snapshot(const fs::path& folder,
     else if (it->is_directory())
       entries[key] = "dir";
     else
-      entries[key] = "file:" + read_host_file(path);
+      entries[key] = "file:" + read_file(path);
   }
   return entries;
 }
 
-class RecordingSink : public MessageSink {
- public:
-  int show(const char*, const std::string& text, std::uint32_t) override {
-    std::lock_guard lock(mutex_);
-    texts_.push_back(text);
-    return 1;  // MBID_OK
-  }
-  std::vector<std::string> texts() const {
-    std::lock_guard lock(mutex_);
-    return texts_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> texts_;
-};
-
-struct ArchiveEntry {
-  std::string name;
-  std::string data;
-  bool directory = false;
-};
-
+// Package archives as the tests' installers carry them.
 inline std::string make_archive(const std::vector<ArchiveEntry>& entries) {
-  std::string bytes;
   EncoderOptions options;
   options.dictionary_bits = 16;
-  AceEncoder encoder(
-      [&bytes](const std::uint8_t* data, std::size_t n) {
-        bytes.append(reinterpret_cast<const char*>(data), n);
-        return true;
-      },
-      options);
-  for (const ArchiveEntry& e : entries) {
-    EntryMeta meta;
-    meta.name = e.name;
-    meta.dos_time = (41u << 25) | (6u << 21) | (21u << 16) | (12u << 11);
-    if (e.directory) {
-      meta.attributes = FILE_DIRECTORY;
-      EXPECT_TRUE(encoder.add_directory(meta)) << encoder.error();
-    } else {
-      meta.attributes = FILE_ARCHIVED;
-      EXPECT_TRUE(encoder.add_buffer(
-          meta, std::span(reinterpret_cast<const std::uint8_t*>(e.data.data()), e.data.size())))
-          << encoder.error();
-    }
-  }
-  EXPECT_TRUE(encoder.finish()) << encoder.error();
-  return bytes;
+  return ace_archive(entries, (41u << 25) | (6u << 21) | (21u << 16) | (12u << 11), options,
+                     FILE_ARCHIVED);
 }
 
 // The header of a two-package product "Sample" 1.0 (package 0 and one product package).
@@ -142,7 +91,7 @@ class DriveSandbox : public ::testing::Test {
     fs::create_directories(drive_c() / "OS2" / "INSTALL");
     fs::create_directories(drive_c() / "APP");
     fs::create_directories(drive_d());
-    write_host_file(outside() / "secret.txt", "the user's own file");
+    write_file(outside() / "secret.txt", "the user's own file");
     fs::create_directories(outside() / "folder");
     cp_reset();
     std::string error;
@@ -199,15 +148,14 @@ class DriveSandbox : public ::testing::Test {
     std::vector<PayloadPackage> packages = {
         {static_cast<std::uint32_t>(pages.size()), page_archive},
         {static_cast<std::uint32_t>(files.size()), file_archive}};
-    write_host_file(program() / "setup",
-                    "program image\n" + payload_bytes(payload_header, packages));
+    write_file(program() / "setup", "program image\n" + payload_bytes(payload_header, packages));
     ASSERT_TRUE(open_payload_file((program() / "setup").c_str()));
   }
 
   // The <FileInst> lines of the log, in order.
   std::vector<std::string> logged_files() const {
     std::vector<std::string> files;
-    std::string log = read_host_file(log_file());
+    std::string log = read_file(log_file());
     for (std::size_t at = 0; (at = log.find("<FileInst>,", at)) != std::string::npos;) {
       std::size_t end = log.find("\r\n", at);
       files.push_back(log.substr(at + 11, end - at - 11));

@@ -156,7 +156,7 @@ TEST_P(Sandbox, WritesOnlyInsideTheDrives) {
     EXPECT_FALSE(fs::exists(up / kEscape)) << up;
     if (up == up.root_path()) break;
   }
-  EXPECT_EQ(read_host_file(outside() / "secret.txt"), "the user's own file");
+  EXPECT_EQ(read_file(outside() / "secret.txt"), "the user's own file");
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, Sandbox, ::testing::ValuesIn(kCases),
@@ -242,7 +242,7 @@ TEST_P(TempOutside, PageStaysInsideTheDrives) {
       found.push_back(fs::relative(entry.path(), drives()));
   }
   EXPECT_EQ(found, std::vector<std::string>{"c/APP/page2.cmd"});
-  EXPECT_EQ(read_host_file(drive_c() / "APP" / "page2.cmd"), "say 'page two'");
+  EXPECT_EQ(read_file(drive_c() / "APP" / "page2.cmd"), "say 'page two'");
 }
 
 INSTANTIATE_TEST_SUITE_P(Variables, TempOutside, ::testing::ValuesIn(kTempCases),
