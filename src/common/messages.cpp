@@ -1,5 +1,6 @@
 #include "common/messages.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -80,7 +81,12 @@ int error_box(const char* format, ...) {
   return show(text, kErrorBoxStyle);
 }
 
+std::atomic<FatalExitCheck> exit_check{nullptr};
+
+void set_fatal_exit_check(FatalExitCheck check) { exit_check = check; }
+
 void fatal_exit(int code) {
+  if (FatalExitCheck check = exit_check.load()) check(code);
   std::fflush(nullptr);
   // At once, as the system ends a process: threads still at work (a text viewer that is
   // just starting, a run thread in its last message) stop where they are instead of meeting

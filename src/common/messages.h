@@ -42,4 +42,9 @@ int error_box(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // installer leaves, fatal errors included.
 [[noreturn]] void fatal_exit(int code);
 
+// A check that fatal_exit runs, with the code, just before the process ends (tests use it to
+// look at the state the program ends in; it may end the process itself). Null removes it.
+using FatalExitCheck = void (*)(int code);
+void set_fatal_exit_check(FatalExitCheck check);
+
 }  // namespace pmsfx

@@ -119,6 +119,22 @@ void cancel_run() {
   ExtractionStatus = kStatusCancelled;
 }
 
+void settle_run_after_loop(HAB anchor) {
+  if (!run_in_progress()) return;
+  cancel_run();
+  // The loop has taken its WM_QUIT; the run's notifications still arrive as sends, which a
+  // peek serves. Another WM_QUIT (a second close) changes nothing here.
+  QMSG msg;
+  while (run_in_progress()) {
+    if (WinPeekMsg(anchor, &msg, NULLHANDLE, 0, 0, PM_REMOVE)) {
+      if (msg.msg != WM_QUIT) WinDispatchMsg(anchor, &msg);
+    } else {
+      DosSleep(5);
+    }
+  }
+  join_run_thread();
+}
+
 void join_run_thread() {
   TID tid;
   {

@@ -36,6 +36,13 @@ bool run_in_progress();
 // the run ends as "User aborted installation!". Nothing when no run is in progress.
 void cancel_run();
 
+// For the end of the message loop (a top-level window was closed) while a run is still in
+// progress: cancels it as the "Exit Installation" button does and keeps serving the run's
+// messages until it has ended, so no file is left half written. The end of the cancelled run
+// then asks the removal question and ends the program with exit code 1. Returns at once when
+// no run is in progress.
+void settle_run_after_loop(HAB anchor);
+
 // Waits until the run thread has ended (after its WM_USER + 1 has been handled); returns at
 // once when none was started. For the program's end and for tests.
 void join_run_thread();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "install/destination.h"
+#include "install/run.h"
 #include "platform/cp/cp.h"
 #include "script/page_buttons.h"
 #include "script/script_host.h"
@@ -19,6 +20,8 @@ int run_page_flow(HAB anchor) {
   run_page(kFirstPage);
   take_screenshots("page");
   bk_main_loop(anchor, installer_hook);
+  // A window closed while files are still being copied: the run is cancelled, not cut off.
+  settle_run_after_loop(anchor);
   deregister_script_functions();
   return 0;
 }

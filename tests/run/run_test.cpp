@@ -133,13 +133,17 @@ class Run : public InstallerTest {
   // Runs to the program's end (exit code 1 after a failure); the exit code turns into 3 when
   // the last box was not last_box or the removal question was not the one question asked.
   void run_checking_at_exit(const char* last_box) {
+    check_at_exit(last_box);
+    run();
+  }
+  void check_at_exit(const char* last_box) {
     static RecordingSink* boxes = nullptr;
     static QuestionAnswers* answers = nullptr;
     static std::string expected;
     boxes = new RecordingSink;
     answers = new QuestionAnswers;
     expected = last_box;
-    std::atexit([] {
+    set_fatal_exit_check([](int) {
       const auto texts = boxes->texts();
       const auto asked = answers->asked();
       if (texts.empty() || texts.back() != expected ||
@@ -147,7 +151,6 @@ class Run : public InstallerTest {
               std::vector<std::string>{"Do you wish to delete the files that were already copied?"})
         std::_Exit(3);
     });
-    run();
   }
 
   Seen seen_;
@@ -430,6 +433,40 @@ TEST_F(Run, AnExtractionOnTheMainThreadWaitsForTheRunAndKeepsServingIt) {
   EXPECT_EQ(read_file(installed("F19.TXT")), std::string(3000, 'f'));
   EXPECT_EQ(install_state, 3);
   EXPECT_TRUE(next_page_ran());
+}
+
+TEST_F(Run, LoopEndedDuringTheRunCancelsItWithoutAPartialFile) {
+  header_.package_names = {"Support", "Alpha"};
+  write_payload(
+      {{}, {{"A1.TXT", "alpha one"}, {"BIG.DAT", std::string(300000, 'x')}, {"Z.TXT", "last"}}});
+  package_selected[1] = 1;
+  share_root();
+  // The user closes the page while BIG.DAT is being written: the write waits until the
+  // main thread, out of its message loop, has cancelled the run.
+  auto writing = std::make_shared<std::atomic<bool>>(false);
+  cp_set_fault_hook([writing](HostOp op, const std::string& path) {
+    if (op == HostOp::write && path.find("BIG.DAT") != std::string::npos &&
+        !writing->exchange(true)) {
+      WinPostMsg(install_window, WM_NULL, nullptr, nullptr);  // wakes the loop to look
+      for (int i = 0; i < 1000 && install_state != 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 0;
+  });
+  EXPECT_EXIT(
+      {
+        check_at_exit("User aborted installation!");
+        ASSERT_TRUE(start_installation("next.cmd"));
+        // The loop serves the run (its status line) until BIG.DAT is being written, then
+        // ends as a closed window ends it.
+        pump_until([&] { return writing->load(); });
+        settle_run_after_loop(anchor_);
+      },
+      ::testing::ExitedWithCode(1), "");
+  cp_set_fault_hook(nullptr);
+  EXPECT_EQ(read_file(installed("A1.TXT")), "alpha one");
+  EXPECT_FALSE(fs::exists(installed("BIG.DAT")));
+  EXPECT_FALSE(fs::exists(installed("Z.TXT")));
 }
 
 TEST_F(Run, PageButtonsDoNotChangePagesDuringARun) {
