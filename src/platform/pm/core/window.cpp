@@ -42,6 +42,16 @@ void remove_child_locked(HWND parent, HWND child) {
   }
 }
 
+// Sets one presentation parameter of the window, replacing the value it had.
+void put_presparam_locked(Window* w, ULONG id, std::vector<BYTE> value) {
+  auto it = std::find_if(w->presparams.begin(), w->presparams.end(),
+                         [&](auto& e) { return e.first == id; });
+  if (it != w->presparams.end())
+    it->second = std::move(value);
+  else
+    w->presparams.emplace_back(id, std::move(value));
+}
+
 // Presentation parameters as WinCreateWindow receives them: a byte count, then entries of
 // id, byte count and bytes, packed without padding.
 void parse_presparams_locked(Window* w, const void* pp) {
@@ -57,13 +67,7 @@ void parse_presparams_locked(Window* w, const void* pp) {
     std::memcpy(&id, p + offsetof(PARAM, id), sizeof id);
     std::memcpy(&cb, p + offsetof(PARAM, cb), sizeof cb);
     if (cb > static_cast<ULONG>(end - p - head)) break;
-    std::vector<BYTE> value(p + head, p + head + cb);
-    auto it = std::find_if(w->presparams.begin(), w->presparams.end(),
-                           [&](auto& e) { return e.first == id; });
-    if (it != w->presparams.end())
-      it->second = std::move(value);
-    else
-      w->presparams.emplace_back(id, std::move(value));
+    put_presparam_locked(w, id, std::vector<BYTE>(p + head, p + head + cb));
     p += head + cb;
   }
 }
@@ -665,13 +669,7 @@ BOOL APIENTRY WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam)
       return FALSE;
     }
     const auto* b = static_cast<const BYTE*>(pbParam);
-    std::vector<BYTE> value(b, b + cbParam);
-    auto it = std::find_if(w->presparams.begin(), w->presparams.end(),
-                           [&](auto& e) { return e.first == id; });
-    if (it != w->presparams.end())
-      it->second = std::move(value);
-    else
-      w->presparams.emplace_back(id, std::move(value));
+    put_presparam_locked(w, id, std::vector<BYTE>(b, b + cbParam));
     invalidate_locked(w, true);
   }
   WinSendMsg(hwnd, WM_PRESPARAMCHANGED, MPFROMLONG(id), nullptr);
