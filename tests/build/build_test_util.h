@@ -2,7 +2,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -10,28 +9,11 @@
 
 #include "support/host_files.h"
 #include "support/run_command.h"
+#include "support/temp_dir.h"
 
 namespace pmsfx::test {
 
 namespace fs = std::filesystem;
-
-// A folder of its own below the system's temporary folder, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "pmsfx-build-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const std::string& s) const { return path_ / s; }
-
- private:
-  fs::path path_;
-};
 
 // Runs pmsfx-build with the arguments (each quoted for the shell).
 inline RunResult run_builder(const std::vector<std::string>& args, const fs::path& scratch) {

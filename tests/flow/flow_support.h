@@ -13,52 +13,22 @@
 #include <string>
 
 #include "installer_builder.h"
+#include "support/host_files.h"
+#include "support/temp_dir.h"
 
 namespace pmsfx::flow {
 
 namespace fs = std::filesystem;
 
-inline std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using test::binary_dir;
+using test::quote;
+using test::read_file;
+using test::write_file;
 
-inline void write_file(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string shell_quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-inline fs::path binary_dir() {
-  const char* dir = std::getenv("PMSFX_BINARY_DIR");
-  return dir ? fs::path(dir) : fs::current_path();
-}
-
-// A folder of its own (mode 0777 so that a test may run the installer as another user),
-// removed afterwards.
-class TempDir {
+// A folder of its own, open to all so that a test may run the installer as another user.
+class TempDir : public test::TempDir {
  public:
-  TempDir() {
-    // Not temp_directory_path(): TMP names the installer's temporary directory here.
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/pmsfx-flow-XXXXXX";
-    path_ = mkdtemp(pattern.data());
-    fs::permissions(path_, fs::perms::all);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const std::string& s) const { return path_ / s; }
-
- private:
-  fs::path path_;
+  TempDir() : test::TempDir("pmsfx-flow", true) {}
 };
 
 // What goes into an installer: the product section's lines and package 0's pages; more
@@ -120,7 +90,7 @@ struct Outcome {
 // Runs the installer in dir with the arguments (already quoted) and TMP=C:\TEMP.
 inline Outcome run(const fs::path& dir, const std::string& program, const std::string& args,
                    const std::string& env = "") {
-  std::string command = "cd " + shell_quote(dir.string()) +
+  std::string command = "cd " + quote(dir.string()) +
                         " && env -u PMSFX_DRIVES -u PMSFX_BOOT_DRIVE -u DISPLAY 'TMP=C:\\TEMP' " +
                         env + " " + program + " " + args + " >out.txt 2>err.txt </dev/null";
   int status = std::system(command.c_str());

@@ -17,6 +17,7 @@
 #include "platform/cp/cp.h"
 #include "startup/payload/payload_reader.h"
 #include "startup/payload/variables.h"
+#include "support/drives.h"
 #include "support/host_files.h"
 
 namespace pmsfx::test {
@@ -36,12 +37,7 @@ class InstallSandbox : public ::testing::Test {
     root_ = pattern;
     std::filesystem::create_directories(drive_c() / "OS2" / "INSTALL");
     std::filesystem::create_directories(drive_d());
-    cp_reset();
-    std::string error;
-    ASSERT_TRUE(cp_map_drive('C', drive_c().string(), error)) << error;
-    ASSERT_TRUE(cp_map_drive('D', drive_d().string(), error)) << error;
-    ASSERT_TRUE(cp_set_boot_drive('C', error)) << error;
-    ASSERT_EQ(DosSetDefaultDisk(3), NO_ERROR);
+    ASSERT_NO_FATAL_FAILURE(map_drives(drive_c(), drive_d()));
     apply_boot_drive('C');
     payload_header = PayloadHeader();
     payload_header.app_name = "Sample";

@@ -26,6 +26,7 @@
 #include "startup/payload/payload_writer.h"
 #include "startup/payload/variables.h"
 #include "support/ace_archive.h"
+#include "support/drives.h"
 #include "support/host_files.h"
 #include "support/recording_sink.h"
 
@@ -93,12 +94,7 @@ class DriveSandbox : public ::testing::Test {
     fs::create_directories(drive_d());
     write_file(outside() / "secret.txt", "the user's own file");
     fs::create_directories(outside() / "folder");
-    cp_reset();
-    std::string error;
-    ASSERT_TRUE(cp_map_drive('C', drive_c().string(), error)) << error;
-    ASSERT_TRUE(cp_map_drive('D', drive_d().string(), error)) << error;
-    ASSERT_TRUE(cp_set_boot_drive('C', error)) << error;
-    ASSERT_EQ(DosSetDefaultDisk(3), NO_ERROR);
+    ASSERT_NO_FATAL_FAILURE(map_drives(drive_c(), drive_d()));
     apply_boot_drive('C');
     payload_header = sample_header();
     set_message_title(payload_header.installer_title.c_str());

@@ -30,6 +30,7 @@
 #include "startup/payload/payload_writer.h"
 #include "startup/payload/variables.h"
 #include "support/ace_archive.h"
+#include "support/drives.h"
 #include "support/host_files.h"
 #include "support/recording_sink.h"
 
@@ -88,12 +89,7 @@ class InstallerTest : public ::testing::Test {
     fs::create_directories(drive_d());
     std::ofstream(drive_c() / "CONFIG.SYS", std::ios::binary)
         << "LIBPATH=.;C:\\OS2\\DLL\r\nSET PATH=C:\\OS2\r\n";
-    cp_reset();
-    std::string error;
-    ASSERT_TRUE(cp_map_drive('C', drive_c().string(), error)) << error;
-    ASSERT_TRUE(cp_map_drive('D', drive_d().string(), error)) << error;
-    ASSERT_TRUE(cp_set_boot_drive('C', error)) << error;
-    ASSERT_EQ(DosSetDefaultDisk(3), NO_ERROR);
+    ASSERT_NO_FATAL_FAILURE(map_drives(drive_c(), drive_d()));
     setenv("TMP", "C:\\TEMP", 1);
     apply_boot_drive('C');
 
