@@ -26,11 +26,7 @@ class Confirm : public InstallSandbox {
  protected:
   void SetUp() override {
     InstallSandbox::SetUp();
-    ExtractionStatus = 0;
-    overwrite_all = 0;
-    single_file = 0;
-    install_state = 1;
-    abort_reason = 0;
+    start_copying();
     payload_header.ask_overwrite = "(null)";
     std::filesystem::create_directories(drive_c() / "APP");
     ASSERT_EQ(DosSetCurrentDir("C:\\APP"), NO_ERROR);

@@ -14,11 +14,7 @@ class Destination : public InstallSandbox {
  protected:
   void SetUp() override {
     InstallSandbox::SetUp();
-    ExtractionStatus = 0;
-    overwrite_all = 0;
-    single_file = 0;
-    install_state = 1;
-    abort_reason = 0;
+    start_copying();
     payload_header.ask_overwrite = "no";
     std::filesystem::create_directories(drive_c() / "APP");
   }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/extraction_state.h"
+#include "common/install_state.h"
 #include "install/install_log.h"
 #include "install/selection.h"
 #include "platform/cp/cp.h"
@@ -27,6 +29,16 @@ inline std::string crlf(const std::vector<std::string>& lines) {
   std::string out;
   for (const std::string& line : lines) out += line + "\r\n";
   return out;
+}
+
+// The run's state while it copies files: running, nothing aborted or extracted yet, and no
+// overwrite answer given.
+inline void start_copying() {
+  ExtractionStatus = 0;
+  overwrite_all = 0;
+  single_file = 0;
+  install_state = 1;
+  abort_reason = 0;
 }
 
 class InstallSandbox : public ::testing::Test {
