@@ -3,4 +3,5 @@
 
 #define INCL_RXFUNC
 #define INCL_RXSHV
+#define INCL_RXSYSEXIT
 #include <rexxsaa.h>

@@ -1,5 +1,6 @@
 #include <strings.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "platform/cp/cp.h"
 #include "platform/pm/pm.h"
 #include "script/page_buttons.h"
+#include "script/page_sandbox.h"
 #include "script/script_host.h"
 
 namespace pmsfx {
@@ -35,6 +37,11 @@ int run_page(const char* name) {
     fatal_exit(0);
   }
   clear_page_buttons();
+  // A page never runs with the host in reach.
+  if (std::string cause; !confine_pages(cause)) {
+    std::fprintf(stderr, "pmsfx: page %s not run: %s\n", name, cause.c_str());
+    return 0;
+  }
 
   std::string argument_text = std::to_string(static_cast<unsigned long>(install_window.load()));
   RXSTRING argument;
@@ -52,7 +59,8 @@ int run_page(const char* name) {
   RXSTRING result;
   MAKERXSTRING(result, nullptr, 0);
   SHORT return_code = 0;
-  RexxStart(1, &argument, name, program, nullptr, RXCOMMAND, nullptr, &return_code, &result);
+  RexxStart(1, &argument, name, program, nullptr, RXCOMMAND, page_exits(), &return_code,
+            &result);
   if (program[1].strptr) RexxFreeMemory(program[1].strptr);
   if (result.strptr) RexxFreeMemory(result.strptr);
 

@@ -335,7 +335,9 @@ APIRET APIENTRY DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG param, ULONG fla
 APIRET APIENTRY DosWaitThread(PTID ptid, ULONG option);
 APIRET APIENTRY DosSleep(ULONG msec);
 
-// Reads an environment variable by name; ERROR_ENVVAR_NOT_FOUND when it is not set.
+// Reads a variable of the emulated environment (pmsfx::cp_env_get) by name, without regard to
+// case; ERROR_ENVVAR_NOT_FOUND when it is not set. The value stays valid until the variable
+// changes.
 APIRET APIENTRY DosScanEnv(PCSZ pszName, PCSZ* ppszValue);
 
 // ---------------------------------------------------------------------------------------------
@@ -377,6 +379,34 @@ bool cp_populate_boot_drive(std::string& error);
 // $PMSFX_DRIVES, the boot drive from boot_drive or $PMSFX_BOOT_DRIVE, and without any map the
 // default sandbox. Starts every mapped drive at its root with the boot drive current.
 bool cp_configure(const char* drives, const char* boot_drive, std::string& error);
+
+// The emulated OS/2 environment, the only one pages and the installer's own lookups see (the
+// host's stays invisible). It is filled on first use from the SET lines of the boot drive's
+// CONFIG.SYS, then TMP and TEMP from the installer's own options (the host variables of
+// those two names, which the user gives as OS/2 paths). Names ignore case.
+bool cp_env_get(const std::string& name, std::string& value);
+// Sets a variable; an empty value removes it, as OS/2's SET does.
+void cp_env_set(const std::string& name, const std::string& value);
+// Forgets the environment, so the next use fills it again (after the drives change).
+void cp_env_reset();
+
+// What a confined library's dynamic loading reaches instead of the host's libraries:
+// open_library maps a library name as the library asks for it ("libRexxUtil.so") to a handle
+// of the caller's (null: no such library), find_symbol a handle and an entry name to a
+// function (null: none).
+struct LibraryLoader {
+  void* (*open_library)(const char* name) = nullptr;
+  void* (*find_symbol)(void* handle, const char* name) = nullptr;
+};
+// Confines the loaded shared library whose file name contains file_part to the emulated
+// machine: its calls that take file names act on OS/2 names on the mapped drives (relative to
+// the current drive and directory; "/etc/passwd" is "\ETC\PASSWD" there), its environment is
+// the emulated one, its library loading goes to loader, and it can start no process, open no
+// socket and learn nothing of the host's users or name. The program's own calls and those of
+// other libraries are untouched. Fails, changing nothing, when the library is not loaded or
+// imports a function this confinement has not examined. Calling it again only replaces the
+// loader.
+bool cp_confine_library(const char* file_part, LibraryLoader loader, std::string& error);
 
 // Makes \DEV\DOS$ present (true) or absent (false, the default).
 void cp_enable_restart_device(bool enabled);

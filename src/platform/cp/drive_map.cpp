@@ -267,6 +267,7 @@ bool cp_configure(const char* drives, const char* boot_drive, std::string& error
   bool mapped = drives && *drives ? cp_set_drive_map(drives, error)
                                   : cp_use_sandbox(cp_default_sandbox_root(), error);
   if (!mapped) return false;
+  cp_env_reset();
   const char* fault = std::getenv("PMSFX_FAULT");
   return !fault || !*fault || cp_set_fault_setting(fault, error);
 }
@@ -277,13 +278,16 @@ void cp_enable_restart_device(bool enabled) {
 }
 
 void cp_reset() {
-  std::lock_guard lock(state_mutex());
-  cp::State& s = state();
-  for (cp::Drive& d : s.drives) d = cp::Drive{};
-  s.boot = s.current = 'C';
-  s.restart_device = false;
-  s.hard_errors = FERR_ENABLEHARDERR;
-  s.finds.clear();
+  {
+    std::lock_guard lock(state_mutex());
+    cp::State& s = state();
+    for (cp::Drive& d : s.drives) d = cp::Drive{};
+    s.boot = s.current = 'C';
+    s.restart_device = false;
+    s.hard_errors = FERR_ENABLEHARDERR;
+    s.finds.clear();
+  }
+  cp_env_reset();  // outside the state lock: filling the environment reads CONFIG.SYS
 }
 
 APIRET cp_host_path(const char* os2_path, std::string& host_path) {

@@ -1,4 +1,4 @@
-// System values, drive allocation, hard-error setting, memory blocks, environment and sleep.
+// System values, drive allocation, hard-error setting, memory blocks and sleep.
 #include <sys/statvfs.h>
 
 #include <chrono>
@@ -128,10 +128,3 @@ APIRET APIENTRY DosSleep(ULONG msec) {
   return NO_ERROR;
 }
 
-APIRET APIENTRY DosScanEnv(PCSZ pszName, PCSZ* ppszValue) {
-  if (!pszName || !ppszValue) return ERROR_INVALID_PARAMETER;
-  const char* v = std::getenv(pszName);
-  if (!v) return ERROR_ENVVAR_NOT_FOUND;
-  *ppszValue = v;
-  return NO_ERROR;
-}

@@ -1,0 +1,444 @@
+// Confining a loaded shared library to the emulated machine by rewriting its imports.
+//
+// A shared library reaches the host only through the functions it imports: every call of
+// another module goes through its global offset table, one slot per imported symbol. For the
+// confined library each slot is pointed at a function of ours, chosen by name from the tables
+// below: names become OS/2 names on the mapped drives, the environment is the emulated one,
+// processes, sockets and host libraries are refused, and the host's identity is not told.
+// Only that library's calls change; the program's own calls and those of every other library
+// (Cairo, fontconfig, the sanitizers' runtimes) keep their slots. An import that appears in
+// no table makes the confinement fail, so a new interpreter build that imports something
+// unexamined is refused instead of trusted.
+#include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
+#include <pwd.h>
+#include <grp.h>
+#include <netdb.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/cp/cp.h"
+
+namespace {
+
+pmsfx::LibraryLoader loader;
+
+int errno_of(APIRET rc) {
+  switch (rc) {
+    case NO_ERROR:
+      return 0;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      return EACCES;
+    case ERROR_INVALID_NAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    default:
+      return ENOENT;
+  }
+}
+
+// The host path of an OS/2 name, or null with errno set.
+bool host_of(const char* os2, std::string& host) {
+  if (!os2) {
+    errno = EFAULT;
+    return false;
+  }
+  APIRET rc = pmsfx::cp_host_path(os2, host);
+  if (rc != NO_ERROR) errno = errno_of(rc);
+  return rc == NO_ERROR;
+}
+
+// --- names on the drives
+
+FILE* confined_fopen(const char* name, const char* mode) { return pmsfx::cp_fopen(name, mode); }
+
+int confined_stat(const char* name, struct stat* st) {
+  std::string host;
+  return host_of(name, host) ? ::stat(host.c_str(), st) : -1;
+}
+int confined_xstat(int, const char* name, struct stat* st) { return confined_stat(name, st); }
+// Links never lead out of a drive, so the status of a name is that of what it names.
+int confined_lxstat(int, const char* name, struct stat* st) { return confined_stat(name, st); }
+
+int confined_access(const char* name, int mode) {
+  std::string host;
+  return host_of(name, host) ? ::access(host.c_str(), mode) : -1;
+}
+
+// The fully qualified OS/2 name ("C:\TEMP\X.TXT").
+char* confined_realpath(const char* name, char* resolved) {
+  std::string full;
+  if (!name) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  if (APIRET rc = pmsfx::cp_full_path(name, full)) {
+    errno = errno_of(rc);
+    return nullptr;
+  }
+  if (full.size() >= PATH_MAX) {
+    errno = ENAMETOOLONG;
+    return nullptr;
+  }
+  if (!resolved) return ::strdup(full.c_str());
+  std::memcpy(resolved, full.c_str(), full.size() + 1);
+  return resolved;
+}
+
+ssize_t confined_readlink(const char*, char*, size_t) {
+  errno = EINVAL;  // nothing on the drives is a link
+  return -1;
+}
+
+int confined_unlink(const char* name) {
+  APIRET rc = DosDelete(name);
+  errno = errno_of(rc);
+  return rc == NO_ERROR ? 0 : -1;
+}
+
+// A directory with a drive makes that drive current, as a change of directory in a program
+// on OS/2 that names a drive does.
+int confined_chdir(const char* name) {
+  if (!name) {
+    errno = EFAULT;
+    return -1;
+  }
+  std::string full;
+  if (APIRET rc = pmsfx::cp_full_path(name, full)) {
+    errno = errno_of(rc);
+    return -1;
+  }
+  FILESTATUS3 fs;
+  if (DosQueryPathInfo(full.c_str(), FIL_STANDARD, &fs, sizeof fs) != NO_ERROR ||
+      !(fs.attrFile & FILE_DIRECTORY)) {
+    errno = ENOENT;
+    return -1;
+  }
+  DosSetDefaultDisk(static_cast<ULONG>(full[0] - 'A' + 1));
+  DosSetCurrentDir(full.c_str());
+  return 0;
+}
+
+// --- the emulated environment
+
+char* confined_getenv(const char* name) {
+  PCSZ value = nullptr;
+  if (!name || DosScanEnv(name, &value) != NO_ERROR) return nullptr;
+  return const_cast<char*>(value);
+}
+
+int confined_putenv(char* assignment) {
+  const char* equals = assignment ? std::strchr(assignment, '=') : nullptr;
+  if (!equals) {
+    if (assignment) pmsfx::cp_env_set(assignment, "");
+    return 0;
+  }
+  pmsfx::cp_env_set(std::string(assignment, static_cast<size_t>(equals - assignment)), equals + 1);
+  return 0;
+}
+
+int confined_setenv(const char* name, const char* value, int overwrite) {
+  std::string old;
+  if (!name || !value) {
+    errno = EINVAL;
+    return -1;
+  }
+  if (overwrite || !pmsfx::cp_env_get(name, old)) pmsfx::cp_env_set(name, value);
+  return 0;
+}
+
+int confined_unsetenv(const char* name) {
+  if (name) pmsfx::cp_env_set(name, "");
+  return 0;
+}
+
+// --- libraries: only what the loader offers
+
+thread_local const char* library_error = nullptr;
+
+void* confined_dlopen(const char* name, int) {
+  void* handle = name && loader.open_library ? loader.open_library(name) : nullptr;
+  library_error = handle ? nullptr : "no such library on this system";
+  return handle;
+}
+
+void* confined_dlsym(void* handle, const char* name) {
+  void* symbol = handle && name && loader.find_symbol ? loader.find_symbol(handle, name) : nullptr;
+  library_error = symbol ? nullptr : "no such entry point";
+  return symbol;
+}
+
+int confined_dlclose(void*) { return 0; }
+
+char* confined_dlerror() {
+  const char* text = library_error;
+  library_error = nullptr;
+  return const_cast<char*>(text);
+}
+
+// --- processes and the network: refused
+
+pid_t confined_fork() {
+  errno = EPERM;
+  return -1;
+}
+int confined_system(const char* command) {
+  if (!command) return 0;  // "no command processor"
+  errno = EPERM;
+  return -1;
+}
+int confined_exec(const char*, char* const*) {
+  errno = EPERM;
+  return -1;
+}
+int confined_socket(int, int, int) {
+  errno = EACCES;
+  return -1;
+}
+int confined_connect(int, const void*, unsigned) {
+  errno = EACCES;
+  return -1;
+}
+int confined_gethostbyname_r(const char*, struct hostent*, char*, size_t, struct hostent** result,
+                             int* h_errnop) {
+  *result = nullptr;
+  if (h_errnop) *h_errnop = HOST_NOT_FOUND;
+  return ENOENT;
+}
+
+// --- the host's identity: not told
+
+int confined_getpwuid_r(uid_t, struct passwd*, char*, size_t, struct passwd** result) {
+  *result = nullptr;
+  return 0;
+}
+int confined_getgrgid_r(gid_t, struct group*, char*, size_t, struct group** result) {
+  *result = nullptr;
+  return 0;
+}
+int confined_uname(struct utsname* name) {
+  std::memset(name, 0, sizeof *name);
+  std::strcpy(name->sysname, "OS/2");
+  std::strcpy(name->nodename, "LOCALHOST");
+  std::strcpy(name->release, "4");
+  std::strcpy(name->version, "4.52");
+  std::strcpy(name->machine, "i386");
+  return 0;
+}
+
+struct Replacement {
+  const char* name;
+  void* function;
+};
+
+template <typename F>
+void* address_of(F* function) {
+  return reinterpret_cast<void*>(function);
+}
+
+const Replacement replacements[] = {
+    {"fopen", address_of(confined_fopen)},
+    {"fopen64", address_of(confined_fopen)},
+    {"stat", address_of(confined_stat)},
+    {"stat64", address_of(confined_stat)},
+    {"lstat", address_of(confined_stat)},
+    {"__xstat", address_of(confined_xstat)},
+    {"__xstat64", address_of(confined_xstat)},
+    {"__lxstat", address_of(confined_lxstat)},
+    {"__lxstat64", address_of(confined_lxstat)},
+    {"access", address_of(confined_access)},
+    {"realpath", address_of(confined_realpath)},
+    {"readlink", address_of(confined_readlink)},
+    {"unlink", address_of(confined_unlink)},
+    {"remove", address_of(confined_unlink)},
+    {"chdir", address_of(confined_chdir)},
+    {"getenv", address_of(confined_getenv)},
+    {"secure_getenv", address_of(confined_getenv)},
+    {"putenv", address_of(confined_putenv)},
+    {"setenv", address_of(confined_setenv)},
+    {"unsetenv", address_of(confined_unsetenv)},
+    {"dlopen", address_of(confined_dlopen)},
+    {"dlsym", address_of(confined_dlsym)},
+    {"dlclose", address_of(confined_dlclose)},
+    {"dlerror", address_of(confined_dlerror)},
+    {"fork", address_of(confined_fork)},
+    {"vfork", address_of(confined_fork)},
+    {"system", address_of(confined_system)},
+    {"execv", address_of(confined_exec)},
+    {"execvp", address_of(confined_exec)},
+    {"execve", address_of(confined_exec)},
+    {"socket", address_of(confined_socket)},
+    {"connect", address_of(confined_connect)},
+    {"gethostbyname_r", address_of(confined_gethostbyname_r)},
+    {"getpwuid_r", address_of(confined_getpwuid_r)},
+    {"getgrgid_r", address_of(confined_getgrgid_r)},
+    {"uname", address_of(confined_uname)},
+};
+
+// Imports that name nothing on the host and start nothing: memory, text, numbers, time,
+// threads, signals of the process itself, and reading or writing streams and descriptors
+// that are already open (every open goes through the replacements above).
+const char* const harmless[] = {
+    "_ITM_deregisterTMCloneTable", "_ITM_registerTMCloneTable", "__gmon_start__",
+    "__cxa_atexit", "__cxa_finalize", "__stack_chk_fail", "__errno_location",
+    "__ctype_b_loc", "__ctype_tolower_loc", "__ctype_toupper_loc",
+    "__fprintf_chk", "__printf_chk", "__sprintf_chk", "__vfprintf_chk", "__vsprintf_chk",
+    "__fread_chk", "__memcpy_chk", "__poll_chk", "__stpcpy_chk", "__strcat_chk",
+    "__strcpy_chk", "__strncpy_chk", "__isoc99_sscanf", "__longjmp_chk", "__sigsetjmp",
+    "_setjmp", "__fxstat", "__fxstat64", "fstat", "fstat64",
+    "__pthread_register_cancel", "__pthread_unregister_cancel", "__pthread_unwind_next",
+    "_exit", "exit", "raise", "sigaction", "sigemptyset",
+    "calloc", "malloc", "free", "realloc",
+    "clearerr", "fclose", "feof", "fflush", "fgetc", "fgets", "fileno", "fputc", "fread",
+    "fseek", "fseeko", "ftell", "ftello", "fwrite", "getc", "putc", "rewind", "ungetc",
+    "ftruncate", "read", "write", "lseek", "close", "fcntl", "dup2", "pipe", "waitpid",
+    "isatty", "recv", "send", "inet_addr", "inet_ntop",
+    "clock", "gettimeofday", "gmtime_r", "localtime_r", "mktime", "strftime", "time", "usleep",
+    "div", "random", "srandom", "strtod", "strtol", "strtoll",
+    "getpid", "getuid", "geteuid", "getrlimit", "sysconf", "setlocale", "strerror",
+    "memchr", "memcmp", "memcpy", "memmove", "memset", "sprintf", "stpcpy", "strcat",
+    "strchr", "strcmp", "strcpy", "strcspn", "strdup", "strlen", "strncat", "strncmp",
+    "pthread_exit", "pthread_getspecific", "pthread_key_create", "pthread_mutex_lock",
+    "pthread_mutex_unlock", "pthread_once", "pthread_self", "pthread_setspecific",
+    "stdin", "stdout", "stderr",
+};
+
+void* replacement_for(const char* name) {
+  for (const Replacement& r : replacements)
+    if (std::strcmp(r.name, name) == 0) return r.function;
+  return nullptr;
+}
+
+bool is_harmless(const char* name) {
+  for (const char* h : harmless)
+    if (std::strcmp(h, name) == 0) return true;
+  return false;
+}
+
+struct Slot {
+  const char* name;
+  void** address;
+};
+
+struct Search {
+  const char* file_part;
+  bool found = false;
+  std::vector<Slot> slots;
+};
+
+// Collects the imported symbols' slots of the first loaded object whose name contains
+// file_part: the procedure linkage relocations and the data relocations that bind a symbol
+// defined elsewhere.
+int collect_slots(dl_phdr_info* info, size_t, void* data) {
+  auto* search = static_cast<Search*>(data);
+  if (!info->dlpi_name || !std::strstr(info->dlpi_name, search->file_part)) return 0;
+  search->found = true;
+  const ElfW(Dyn)* dyn = nullptr;
+  for (int i = 0; i < info->dlpi_phnum; ++i)
+    if (info->dlpi_phdr[i].p_type == PT_DYNAMIC)
+      dyn = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+  if (!dyn) return 1;
+  const ElfW(Sym)* symbols = nullptr;
+  const char* strings = nullptr;
+  const ElfW(Rela)* tables[2] = {nullptr, nullptr};
+  size_t sizes[2] = {0, 0};
+  for (; dyn->d_tag != DT_NULL; ++dyn) {
+    switch (dyn->d_tag) {
+      case DT_SYMTAB:
+        symbols = reinterpret_cast<const ElfW(Sym)*>(dyn->d_un.d_ptr);
+        break;
+      case DT_STRTAB:
+        strings = reinterpret_cast<const char*>(dyn->d_un.d_ptr);
+        break;
+      case DT_JMPREL:
+        tables[0] = reinterpret_cast<const ElfW(Rela)*>(dyn->d_un.d_ptr);
+        break;
+      case DT_PLTRELSZ:
+        sizes[0] = dyn->d_un.d_val;
+        break;
+      case DT_RELA:
+        tables[1] = reinterpret_cast<const ElfW(Rela)*>(dyn->d_un.d_ptr);
+        break;
+      case DT_RELASZ:
+        sizes[1] = dyn->d_un.d_val;
+        break;
+    }
+  }
+  if (!symbols || !strings) return 1;
+  for (int t = 0; t < 2; ++t) {
+    for (size_t i = 0; tables[t] && i < sizes[t] / sizeof(ElfW(Rela)); ++i) {
+      const ElfW(Rela)& rel = tables[t][i];
+      unsigned type = ELF64_R_TYPE(rel.r_info);
+      unsigned index = ELF64_R_SYM(rel.r_info);
+      if (index == 0 || symbols[index].st_shndx != SHN_UNDEF) continue;
+      if (type != R_X86_64_JUMP_SLOT && type != R_X86_64_GLOB_DAT && type != R_X86_64_64) {
+        search->slots.push_back({strings + symbols[index].st_name, nullptr});  // unexamined
+        continue;
+      }
+      search->slots.push_back(
+          {strings + symbols[index].st_name, reinterpret_cast<void**>(info->dlpi_addr + rel.r_offset)});
+    }
+  }
+  return 1;
+}
+
+// Writes a slot that may lie in memory made read-only after relocation.
+bool write_slot(void** slot, void* value) {
+  long page = sysconf(_SC_PAGESIZE);
+  auto start = reinterpret_cast<uintptr_t>(slot) & ~static_cast<uintptr_t>(page - 1);
+  auto end = (reinterpret_cast<uintptr_t>(slot + 1) + page - 1) & ~static_cast<uintptr_t>(page - 1);
+  void* base = reinterpret_cast<void*>(start);
+  if (mprotect(base, end - start, PROT_READ | PROT_WRITE) != 0) return false;
+  *slot = value;
+  return mprotect(base, end - start, PROT_READ) == 0;
+}
+
+}  // namespace
+
+namespace pmsfx {
+
+bool cp_confine_library(const char* file_part, LibraryLoader library_loader, std::string& error) {
+  static std::mutex mutex;
+  std::lock_guard lock(mutex);
+  loader = library_loader;
+  Search search{file_part};
+  dl_iterate_phdr(collect_slots, &search);
+  if (!search.found) {
+    error = std::string("no loaded library ") + file_part;
+    return false;
+  }
+  std::string unknown;
+  for (const Slot& slot : search.slots) {
+    bool data = std::strcmp(slot.name, "stdin") == 0 || std::strcmp(slot.name, "stdout") == 0 ||
+                std::strcmp(slot.name, "stderr") == 0;
+    if (!slot.address || (!replacement_for(slot.name) && !is_harmless(slot.name) && !data))
+      unknown += std::string(unknown.empty() ? "" : " ") + slot.name;
+  }
+  if (!unknown.empty()) {
+    error = std::string("unexamined imports of ") + file_part + ": " + unknown;
+    return false;
+  }
+  for (const Slot& slot : search.slots) {
+    void* replacement = replacement_for(slot.name);
+    if (replacement && *slot.address != replacement && !write_slot(slot.address, replacement)) {
+      error = std::string("cannot rewrite the imports of ") + file_part;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace pmsfx
