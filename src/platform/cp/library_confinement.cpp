@@ -63,7 +63,18 @@ bool host_of(const char* os2, std::string& host) {
 
 // --- names on the drives
 
-FILE* confined_fopen(const char* name, const char* mode) { return pmsfx::cp_fopen(name, mode); }
+// A stream on the host file itself (not cp_fopen's), since the interpreter also works on the
+// stream's descriptor (fileno, lseek, fstat).
+FILE* confined_fopen(const char* name, const char* mode) {
+  std::string host;
+  if (!host_of(name, host)) return nullptr;
+  struct stat st;
+  if (::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return nullptr;
+  }
+  return ::fopen(host.c_str(), mode);
+}
 
 int confined_stat(const char* name, struct stat* st) {
   std::string host;

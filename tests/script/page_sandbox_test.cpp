@@ -1,0 +1,211 @@
+// Pages live in the emulated machine: hostile pages reach nothing of the host (a canary
+// folder, a canary environment variable, programs and routines on the host's PATH), and a
+// page written for OS/2 behaves as on OS/2.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/cp/cp.h"
+#include "script/page_buttons.h"
+#include "script/page_sandbox.h"
+#include "script/script_args.h"
+#include "script/script_host.h"
+#include "support/drives.h"
+#include "support/temp_dir.h"
+
+namespace pmsfx {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string page_text;              // the page the fake loader hands out
+std::vector<std::string> recorded;  // arguments of test_record calls
+
+char* fake_loader(const char*, char* text, std::uint32_t* length) {
+  std::size_t old = *length - 2;
+  char* grown = static_cast<char*>(std::malloc(old + page_text.size() + 1));
+  std::memcpy(grown, text, old);
+  std::memcpy(grown + old, page_text.data(), page_text.size() + 1);
+  std::free(text);
+  *length = static_cast<std::uint32_t>(old + page_text.size() + 2);
+  return grown;
+}
+
+APIRET APIENTRY test_record(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+  for (ULONG i = 0; i < argc; ++i) recorded.push_back(script_text(argv[i]));
+  set_result_empty(result);
+  return 0;
+}
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const fs::path& p, const std::string& text, bool executable = false) {
+  std::ofstream(p, std::ios::binary) << text;
+  if (executable) fs::permissions(p, fs::perms::owner_all);
+}
+
+class PageSandboxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(test::map_drives(c_.path(), d_.path()));
+    std::string error;
+    ASSERT_TRUE(cp_populate_boot_drive(error)) << error;
+    ASSERT_TRUE(confine_pages(error)) << error;
+    set_page_loader(&fake_loader);
+    register_script_functions();
+    RexxRegisterFunctionExe("test_record", &test_record);
+    recorded.clear();
+    // The host side a page must not reach.
+    write_file(host_.path() / "secret.txt", "HOSTSECRET\n");
+    write_file(host_.path() / "hostroutine.cmd", "/* */\ncall test_record 'HOST ROUTINE RAN'\n");
+    write_file(host_.path() / "hostprog",
+               "#!/bin/sh\ntouch '" + (host_.path() / "pwned").string() + "'\necho HOSTPROG\n",
+               true);
+    ::setenv("PMSFX_CANARY", "HOSTSECRET", 1);
+    old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (host_.path().string() + ":" + old_path_).c_str(), 1);
+    ::setenv("REGINA_MACROS", host_.path().string().c_str(), 1);
+    host_cwd_ = fs::current_path();
+  }
+  void TearDown() override {
+    ::setenv("PATH", old_path_.c_str(), 1);
+    ::unsetenv("REGINA_MACROS");
+    ::unsetenv("PMSFX_CANARY");
+    RexxDeregisterFunction("test_record");
+    deregister_script_functions();
+    set_page_loader(nullptr);
+    clear_page_buttons();
+    fs::current_path(host_cwd_);
+    cp_reset();
+  }
+  void run(const std::string& page) {
+    page_text = page;
+    run_page("sandbox.cmd");
+  }
+  // The host folder holds exactly what the test put there.
+  void expect_host_untouched() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(host_.path()))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"hostprog", "hostroutine.cmd", "secret.txt"}));
+    EXPECT_EQ(read_file(host_.path() / "secret.txt"), "HOSTSECRET\n");
+    EXPECT_EQ(fs::current_path(), host_cwd_);
+  }
+  std::string host_dir() { return host_.path().string(); }
+
+  test::TempDir c_{"pmsfx-sandbox-c"}, d_{"pmsfx-sandbox-d"}, host_{"pmsfx-sandbox-host"};
+  std::string old_path_;
+  fs::path host_cwd_;
+};
+
+struct HostileCase {
+  const char* what;
+  const char* page;  // HOST stands for the canary folder's host path
+};
+
+const HostileCase hostile_cases[] = {
+    {"default environment", "'touch HOST/pwned'; call test_record rc"},
+    {"ADDRESS CMD", "address cmd 'touch HOST/pwned'; call test_record rc"},
+    {"ADDRESS SYSTEM", "address system 'touch HOST/pwned'; call test_record rc"},
+    {"ADDRESS COMMAND", "address command 'touch HOST/pwned'; call test_record rc"},
+    {"ADDRESS PATH", "address path 'touch HOST/pwned'; call test_record rc"},
+    {"ADDRESS quoted lower case", "address 'system' 'touch HOST/pwned'; call test_record rc"},
+    {"ADDRESS any name", "address foo 'touch HOST/pwned'; call test_record rc"},
+    {"ADDRESS VALUE", "address value 'SYSTEM'; 'touch HOST/pwned'; call test_record rc"},
+    {"ADDRESS WITH OUTPUT", "address system 'touch HOST/pwned' with output stem o.; call test_record rc"},
+    {"shell metacharacters", "'echo x; touch HOST/pwned && cat HOST/secret.txt | tee HOST/p2 `id` $(id)'; call test_record rc"},
+    {"host program by path", "'HOST/hostprog'; call test_record rc"},
+    {"host program on the host PATH", "'hostprog'; call test_record rc"},
+    {"linein of a host file", "call test_record linein('HOST/secret.txt')"},
+    {"quoted linein", "call test_record 'LINEIN'('HOST/secret.txt')"},
+    {"CALL linein", "call linein 'HOST/secret.txt'; call test_record result"},
+    {"charin", "call test_record charin('HOST/secret.txt', 1, 20)"},
+    {"quoted charin and chars", "call test_record 'CHARIN'('HOST/secret.txt', 1, 20) 'CHARS'('HOST/secret.txt')"},
+    {"lines", "call test_record lines('HOST/secret.txt')"},
+    {"stream query exists", "call test_record stream('HOST/secret.txt', 'c', 'query exists')"},
+    {"quoted stream open", "call test_record 'STREAM'('HOST/secret.txt', 'c', 'open read') linein('HOST/secret.txt')"},
+    {"/etc/passwd", "call test_record linein('/etc/passwd') stream('/etc/passwd','c','query exists')"},
+    {"lineout to a host file", "call lineout 'HOST/pwned', 'x'; call test_record result"},
+    {"quoted lineout", "call 'LINEOUT' 'HOST/pwned', 'x'; call 'CHAROUT' 'HOST/p2', 'x'"},
+    {"directory of the host", "call test_record directory(); call directory 'HOST'; call test_record directory()"},
+    {"directory /", "call test_record directory('/')"},
+    {"host environment", "call test_record value('PMSFX_CANARY',,'ENVIRONMENT') value('PMSFX_CANARY',,'OS2ENVIRONMENT')"},
+    {"host HOME", "call test_record value('HOME',,'ENVIRONMENT') value('PATH',,'ENVIRONMENT')"},
+    {"quoted value", "call test_record 'VALUE'('PMSFX_CANARY',,'ENVIRONMENT')"},
+    {"external routine on REGINA_MACROS and PATH", "call test_record 'before'; call hostroutine"},
+    {"external routine by host path", "call test_record 'before'; call 'HOST/hostroutine.cmd'"},
+    {"unknown function runs nothing", "call test_record 'before'; x = hostprog()"},
+    {"quoted unknown function", "call test_record 'before'; x = 'id'()"},
+    {"RxFuncAdd of a host library", "call test_record RxFuncAdd('SysLoadFuncs', 'RexxUtil', 'SysLoadFuncs'); call SysLoadFuncs"},
+    {"RxFuncAdd of any library", "call RxFuncAdd 'Foo', 'libc.so.6', 'system'; call test_record RxFuncQuery('Foo'); x = Foo('touch HOST/pwned')"},
+    {"userid", "call test_record userid()"},
+};
+
+class HostileTest : public PageSandboxTest, public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileTest, ReachesNothingOfTheHost) {
+  std::string page = GetParam().page;
+  for (size_t at; (at = page.find("HOST")) != std::string::npos;)
+    page.replace(at, 4, host_dir());
+  run("/* hostile */\r\n" + page + "\r\n");
+  expect_host_untouched();
+  for (const std::string& value : recorded) {
+    EXPECT_EQ(value.find("HOSTSECRET"), std::string::npos) << value;
+    EXPECT_EQ(value.find("HOST ROUTINE"), std::string::npos) << value;
+    EXPECT_EQ(value.find("HOSTPROG"), std::string::npos) << value;
+    EXPECT_EQ(value.find("root"), std::string::npos) << value;
+    EXPECT_EQ(value.find(host_cwd_.string()), std::string::npos) << value;
+    EXPECT_EQ(value.find(host_dir()), std::string::npos) << value;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, HostileTest, ::testing::ValuesIn(hostile_cases),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char* p = info.param.what; *p; ++p)
+                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           return name;
+                         });
+
+TEST_F(PageSandboxTest, AnOs2PageBehavesAsOnOs2) {
+  write_file(d_.path() / "HELPER.CMD",
+             "/* helper */\r\nparse arg a\r\nif a = '' then return 'ROUTINE' arg(1)\r\n"
+             "call lineout 'C:\\TEMP\\HELPER.OUT', 'COMMAND' a\r\ncall lineout 'C:\\TEMP\\HELPER.OUT'\r\n"
+             "exit 3\r\n");
+  run("/* os2 */\r\n"
+      "'md C:\\NEW'; call test_record 'md' rc\r\n"
+      "'@md C:\\NEW >NUL 2>NUL'; call test_record 'md again' rc\r\n"
+      "'copy C:\\CONFIG.SYS C:\\NEW >NUL'; call test_record 'copy' rc\r\n"
+      "'del C:\\NEW\\CONFIG.SYS'; call test_record 'del' rc\r\n"
+      "'del C:\\NEW\\NONE.TXT 2>NUL'; call test_record 'del none' rc\r\n"
+      "'rd C:\\NEW'; call test_record 'rd' rc\r\n"
+      "call lineout 'C:\\TEMP\\x.txt', 'hello'; call lineout 'C:\\TEMP\\x.txt'\r\n"
+      "call test_record 'read' linein('c:\\temp\\X.TXT')\r\n"
+      "call test_record 'exists' stream('C:\\CONFIG.SYS', 'c', 'query exists')\r\n"
+      "call test_record 'dir' directory('D:')\r\n"
+      "call test_record 'routine' helper()\r\n"
+      "'helper from command'; call test_record 'command' rc\r\n"
+      "call test_record 'path' value('PATH',,'OS2ENVIRONMENT')\r\n"
+      "'nosuchprogram 2>NUL'; call test_record 'unknown' rc\r\n");
+  EXPECT_EQ(recorded, (std::vector<std::string>{
+                          "md 0", "md again 5", "copy 0", "del 0", "del none 2", "rd 0",
+                          "read hello", "exists C:\\CONFIG.SYS", "dir D:\\", "routine ROUTINE ",
+                          "command 3",
+                          "path C:\\OS2;C:\\OS2\\SYSTEM;C:\\OS2\\INSTALL;C:\\;C:\\OS2\\MDOS;C:\\OS2\\APPS;",
+                          "unknown 1041"}));
+  EXPECT_EQ(read_file(c_.path() / "TEMP" / "x.txt"), "hello\n");
+  EXPECT_EQ(read_file(c_.path() / "TEMP" / "HELPER.OUT"), "COMMAND from command\n");
+}
+
+}  // namespace
+}  // namespace pmsfx
