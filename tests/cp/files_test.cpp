@@ -180,12 +180,32 @@ TEST_F(FileTest, ModuleReleaseAndEnvironment) {
   EXPECT_EQ(DosReplaceModule("C:\\APP\\sample.dll", nullptr, nullptr), NO_ERROR);
   EXPECT_EQ(DosDelete("C:\\APP\\SAMPLE.DLL"), NO_ERROR);
   EXPECT_NE(DosReplaceModule("C:\\APP\\SAMPLE.DLL", nullptr, nullptr), NO_ERROR);
-  ::setenv("PMSFX_CP_TEST_VALUE", "C:\\TEMP", 1);
+}
+
+// The environment is the emulated machine's: CONFIG.SYS's SET lines, then the installer's TMP
+// and TEMP; other host variables stay invisible.
+TEST_F(FileTest, EnvironmentIsTheEmulatedOne) {
+  make_file('C', "CONFIG.SYS", "BUFFERS=90\r\nSET PATH=C:\\OS2;C:\\\r\nset dpath=C:\\OS2\r\nSET TMP=C:\\X\r\n");
+  ::setenv("PMSFX_CP_TEST_VALUE", "HOST", 1);
+  ::setenv("TMP", "C:\\TEMP", 1);
+  cp_env_reset();
   PCSZ value = nullptr;
-  ASSERT_EQ(DosScanEnv("PMSFX_CP_TEST_VALUE", &value), NO_ERROR);
+  ASSERT_EQ(DosScanEnv("path", &value), NO_ERROR);
+  EXPECT_STREQ(value, "C:\\OS2;C:\\");
+  ASSERT_EQ(DosScanEnv("DPATH", &value), NO_ERROR);
+  EXPECT_STREQ(value, "C:\\OS2");
+  ASSERT_EQ(DosScanEnv("TMP", &value), NO_ERROR);
   EXPECT_STREQ(value, "C:\\TEMP");
-  ::unsetenv("PMSFX_CP_TEST_VALUE");
   EXPECT_EQ(DosScanEnv("PMSFX_CP_TEST_VALUE", &value), ULONG{ERROR_ENVVAR_NOT_FOUND});
+  EXPECT_EQ(DosScanEnv("HOME", &value), ULONG{ERROR_ENVVAR_NOT_FOUND});
+  cp_env_set("Mine", "1");
+  ASSERT_EQ(DosScanEnv("MINE", &value), NO_ERROR);
+  EXPECT_STREQ(value, "1");
+  cp_env_set("MINE", "");
+  EXPECT_EQ(DosScanEnv("MINE", &value), ULONG{ERROR_ENVVAR_NOT_FOUND});
+  ::unsetenv("PMSFX_CP_TEST_VALUE");
+  ::unsetenv("TMP");
+  cp_env_reset();
 }
 
 TEST_F(FileTest, MemoryBlocksAreZeroedAndFreedOnce) {
