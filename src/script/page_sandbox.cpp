@@ -84,6 +84,7 @@ LONG command_exit(PEXIT parameters) {
   long rc = run_os2_command(text_of(p->rxcmd_command));
   std::fflush(stdout);
   set_result(p->rxcmd_retc, std::to_string(rc));
+  p->rxcmd_flags.rxfcerr = rc != 0;  // raises ERROR, as a failing command does on OS/2
   return RXEXIT_HANDLED;
 }
 
@@ -150,6 +151,14 @@ void* find_symbol(void* handle, const char* name) {
   return nullptr;
 }
 
+// A command the interpreter runs itself (its SYSTEM, COMMAND, PATH and CMD environments).
+long run_handed_over_command(const char* command) {
+  std::fflush(stdout);
+  long rc = run_os2_command(command);
+  std::fflush(stdout);
+  return rc;
+}
+
 }  // namespace
 
 bool confine_pages(std::string& error) {
@@ -157,7 +166,7 @@ bool confine_pages(std::string& error) {
   static bool confined = false;
   static std::string cause;
   std::call_once(once, [] {
-    confined = cp_confine_library("libregina", LibraryLoader{&open_library, &find_symbol}, cause);
+    confined = cp_confine_library("libregina", LibraryHooks{&open_library, &find_symbol, &run_handed_over_command}, cause);
     if (confined) RexxRegisterExitExe(kExitName, &page_exit, nullptr);
   });
   error = cause;

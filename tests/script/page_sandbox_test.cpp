@@ -120,6 +120,8 @@ const HostileCase hostile_cases[] = {
     {"ADDRESS COMMAND", "address command 'touch HOST/pwned'; call test_record rc"},
     {"ADDRESS PATH", "address path 'touch HOST/pwned'; call test_record rc"},
     {"ADDRESS quoted lower case", "address 'system' 'touch HOST/pwned'; call test_record rc"},
+    {"ADDRESS REXX", "address rexx 'HOST/hostroutine.cmd'; call test_record rc"},
+    {"POPEN", "call test_record popen('touch HOST/pwned')"},
     {"ADDRESS any name", "address foo 'touch HOST/pwned'; call test_record rc"},
     {"ADDRESS VALUE", "address value 'SYSTEM'; 'touch HOST/pwned'; call test_record rc"},
     {"ADDRESS WITH OUTPUT", "address system 'touch HOST/pwned' with output stem o.; call test_record rc"},
@@ -196,13 +198,20 @@ TEST_F(PageSandboxTest, AnOs2PageBehavesAsOnOs2) {
       "call test_record 'routine' helper()\r\n"
       "'helper from command'; call test_record 'command' rc\r\n"
       "call test_record 'path' value('PATH',,'OS2ENVIRONMENT')\r\n"
-      "'nosuchprogram 2>NUL'; call test_record 'unknown' rc\r\n");
+      "'nosuchprogram 2>NUL'; call test_record 'unknown' rc\r\n"
+      "address system 'md C:\\VIASYS'; call test_record 'system' rc\r\n"
+      "address command 'del C:\\NONE.TXT 2>NUL'; call test_record 'command env' rc\r\n"
+      "address path 'cd C:\\VIASYS'; call test_record 'path env' rc directory('C:')\r\n"
+      "address; signal on error; 'nosuchprogram 2>NUL'; call test_record 'not trapped'\r\n"
+      "error: call test_record 'trapped' rc\r\n");
   EXPECT_EQ(recorded, (std::vector<std::string>{
                           "md 0", "md again 5", "copy 0", "del 0", "del none 2", "rd 0",
                           "read hello", "exists C:\\CONFIG.SYS", "dir D:\\", "routine ROUTINE ",
                           "command 3",
                           "path C:\\OS2;C:\\OS2\\SYSTEM;C:\\OS2\\INSTALL;C:\\;C:\\OS2\\MDOS;C:\\OS2\\APPS;",
-                          "unknown 1041"}));
+                          "unknown 1041", "system 0", "command env 2",
+                          "path env 0 C:\\VIASYS", "trapped 1041"}));
+  EXPECT_TRUE(fs::is_directory(c_.path() / "VIASYS"));
   EXPECT_EQ(read_file(c_.path() / "TEMP" / "x.txt"), "hello\n");
   EXPECT_EQ(read_file(c_.path() / "TEMP" / "HELPER.OUT"), "COMMAND from command\n");
 }

@@ -4,7 +4,7 @@
 // another module goes through its global offset table, one slot per imported symbol. For the
 // confined library each slot is pointed at a function of ours, chosen by name from the tables
 // below: names become OS/2 names on the mapped drives, the environment is the emulated one,
-// processes, sockets and host libraries are refused, and the host's identity is not told.
+// commands come back to this process, sockets and host libraries are refused, and the host's identity is not told.
 // Only that library's calls change; the program's own calls and those of every other library
 // (Cairo, fontconfig, the sanitizers' runtimes) keep their slots. An import that appears in
 // no table makes the confinement fail, so a new interpreter build that imports something
@@ -15,7 +15,9 @@
 #include <pwd.h>
 #include <grp.h>
 #include <netdb.h>
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -33,7 +35,7 @@
 
 namespace {
 
-pmsfx::LibraryLoader loader;
+pmsfx::LibraryHooks hooks;
 
 int errno_of(APIRET rc) {
   switch (rc) {
@@ -181,13 +183,13 @@ int confined_unsetenv(const char* name) {
 thread_local const char* library_error = nullptr;
 
 void* confined_dlopen(const char* name, int) {
-  void* handle = name && loader.open_library ? loader.open_library(name) : nullptr;
+  void* handle = name && hooks.open_library ? hooks.open_library(name) : nullptr;
   library_error = handle ? nullptr : "no such library on this system";
   return handle;
 }
 
 void* confined_dlsym(void* handle, const char* name) {
-  void* symbol = handle && name && loader.find_symbol ? loader.find_symbol(handle, name) : nullptr;
+  void* symbol = handle && name && hooks.find_symbol ? hooks.find_symbol(handle, name) : nullptr;
   library_error = symbol ? nullptr : "no such entry point";
   return symbol;
 }
@@ -200,21 +202,113 @@ char* confined_dlerror() {
   return const_cast<char*>(text);
 }
 
-// --- processes and the network: refused
+// --- processes: the command line comes back to this process
+//
+// The interpreter starts a command by forking and, in the child, handing the command line to
+// system() or execv(). Here the child is a copy of this process that only writes that line
+// into a pipe and ends (write and _exit, which are safe after a fork); the parent's waitpid()
+// reads the line and runs it through the hook, in this process, and reports the hook's result
+// as the child's exit status (its low 8 bits, all an exit status holds). No host program is
+// ever started, and without a hook every start is refused.
+
+struct HandedOver {
+  pid_t pid;
+  int read_end;
+};
+std::mutex handed_over_mutex;
+std::vector<HandedOver> handed_over;
+int child_write_end = -1;  // set only in a forked child
 
 pid_t confined_fork() {
-  errno = EPERM;
-  return -1;
+  if (!hooks.run_command) {
+    errno = EPERM;
+    return -1;
+  }
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return -1;
+  std::lock_guard lock(handed_over_mutex);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(ends[0]);
+    child_write_end = ends[1];
+    return 0;
+  }
+  ::close(ends[1]);
+  if (pid < 0) {
+    ::close(ends[0]);
+    return -1;
+  }
+  handed_over.push_back({pid, ends[0]});
+  return pid;
 }
+
+void write_all(const char* text, size_t length) {
+  while (length > 0) {
+    ssize_t n = ::write(child_write_end, text, length);
+    if (n <= 0) return;
+    text += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
 int confined_system(const char* command) {
   if (!command) return 0;  // "no command processor"
-  errno = EPERM;
-  return -1;
+  if (child_write_end < 0) {
+    errno = EPERM;
+    return -1;
+  }
+  write_all(command, std::strlen(command));
+  ::_exit(0);
 }
-int confined_exec(const char*, char* const*) {
-  errno = EPERM;
-  return -1;
+
+// The words of the command as one line, blank-separated.
+int confined_exec(const char*, char* const* argv) {
+  if (child_write_end < 0) {
+    errno = EPERM;
+    return -1;
+  }
+  for (int i = 0; argv && argv[i]; ++i) {
+    if (i > 0) write_all(" ", 1);
+    write_all(argv[i], std::strlen(argv[i]));
+  }
+  ::_exit(0);
 }
+
+// The child closes every descriptor above 2 before it starts the command; the pipe stays.
+int confined_close(int fd) {
+  if (fd >= 0 && fd == child_write_end) return 0;
+  return ::close(fd);
+}
+
+pid_t confined_waitpid(pid_t pid, int* status, int options) {
+  int read_end = -1;
+  {
+    std::lock_guard lock(handed_over_mutex);
+    for (auto it = handed_over.begin(); it != handed_over.end(); ++it)
+      if (it->pid == pid) {
+        read_end = it->read_end;
+        handed_over.erase(it);
+        break;
+      }
+  }
+  if (read_end < 0) return ::waitpid(pid, status, options);
+  std::string command;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(read_end, buffer, sizeof buffer)) != 0;) {
+    if (n > 0) command.append(buffer, static_cast<size_t>(n));
+    else if (errno != EINTR) break;
+  }
+  ::close(read_end);
+  int child_status = 0;
+  while (::waitpid(pid, &child_status, 0) < 0 && errno == EINTR) {
+  }
+  long rc = hooks.run_command(command.c_str());
+  if (status) *status = static_cast<int>((static_cast<unsigned long>(rc) & 0xff) << 8);
+  return pid;
+}
+
+// --- the network: refused
+
 int confined_socket(int, int, int) {
   errno = EACCES;
   return -1;
@@ -287,6 +381,8 @@ const Replacement replacements[] = {
     {"dlerror", address_of(confined_dlerror)},
     {"fork", address_of(confined_fork)},
     {"vfork", address_of(confined_fork)},
+    {"close", address_of(confined_close)},
+    {"waitpid", address_of(confined_waitpid)},
     {"system", address_of(confined_system)},
     {"execv", address_of(confined_exec)},
     {"execvp", address_of(confined_exec)},
@@ -315,7 +411,7 @@ const char* const harmless[] = {
     "calloc", "malloc", "free", "realloc",
     "clearerr", "fclose", "feof", "fflush", "fgetc", "fgets", "fileno", "fputc", "fread",
     "fseek", "fseeko", "ftell", "ftello", "fwrite", "getc", "putc", "rewind", "ungetc",
-    "ftruncate", "read", "write", "lseek", "close", "fcntl", "dup2", "pipe", "waitpid",
+    "ftruncate", "read", "write", "lseek", "fcntl", "dup2", "pipe",
     "isatty", "recv", "send", "inet_addr", "inet_ntop",
     "clock", "gettimeofday", "gmtime_r", "localtime_r", "mktime", "strftime", "time", "usleep",
     "div", "random", "srandom", "strtod", "strtol", "strtoll",
@@ -421,10 +517,10 @@ bool write_slot(void** slot, void* value) {
 
 namespace pmsfx {
 
-bool cp_confine_library(const char* file_part, LibraryLoader library_loader, std::string& error) {
+bool cp_confine_library(const char* file_part, LibraryHooks library_hooks, std::string& error) {
   static std::mutex mutex;
   std::lock_guard lock(mutex);
-  loader = library_loader;
+  hooks = library_hooks;
   Search search{file_part};
   dl_iterate_phdr(collect_slots, &search);
   if (!search.found) {
