@@ -10,8 +10,11 @@
 namespace pmsfx {
 
 void enter_temp_directory() {
-  const char* value = std::getenv("TMP");
-  if (!value) value = std::getenv("TEMP");
+  // The emulated environment, the one pages see: TMP and TEMP as given to the installer,
+  // else as CONFIG.SYS or a page set them.
+  PCSZ value = nullptr;
+  if (DosScanEnv("TMP", &value) != NO_ERROR && DosScanEnv("TEMP", &value) != NO_ERROR)
+    value = nullptr;
   std::string chosen = value ? std::string(value) : expand_placeholders("%BOOTDRIVE%:\\");
 
   size_t length = chosen.size() < kPathCapacity - 1 ? chosen.size() : kPathCapacity - 1;

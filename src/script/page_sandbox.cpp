@@ -43,16 +43,18 @@ std::string current_directory() {
 
 // DIRECTORY(new): a drive alone switches to that drive's current directory; a path with a
 // drive makes that drive current too.
-void change_directory(const std::string& path) {
+bool change_directory(const std::string& path) {
   std::string full;
-  if (cp_full_path(path.c_str(), full) != NO_ERROR) return;
+  if (cp_full_path(path.c_str(), full) != NO_ERROR) return false;
   FILESTATUS3 fs;
   if (DosQueryPathInfo(full.c_str(), FIL_STANDARD, &fs, sizeof fs) != NO_ERROR ||
       !(fs.attrFile & FILE_DIRECTORY))
-    return;
+    return false;
   DosSetDefaultDisk(static_cast<ULONG>(full[0] - 'A' + 1));
-  DosSetCurrentDir(full.c_str());
+  return DosSetCurrentDir(full.c_str()) == NO_ERROR;
 }
+
+thread_local bool change_failed = false;
 
 LONG environment_exit(LONG subfunction, PEXIT parameters) {
   switch (subfunction) {
@@ -69,10 +71,15 @@ LONG environment_exit(LONG subfunction, PEXIT parameters) {
       return RXEXIT_HANDLED;
     }
     case RXCWDGET:
-      set_result(reinterpret_cast<RXCWDGET_PARM*>(parameters)->rxcwd_value, current_directory());
+      // DIRECTORY(new) asks for the directory right after changing it: after a failed change
+      // it returns the null string, as on OS/2.
+      set_result(reinterpret_cast<RXCWDGET_PARM*>(parameters)->rxcwd_value,
+                 change_failed ? std::string() : current_directory());
+      change_failed = false;
       return RXEXIT_HANDLED;
     case RXCWDSET:
-      change_directory(text_of(reinterpret_cast<RXCWDSET_PARM*>(parameters)->rxcwd_value));
+      change_failed =
+          !change_directory(text_of(reinterpret_cast<RXCWDSET_PARM*>(parameters)->rxcwd_value));
       return RXEXIT_HANDLED;
   }
   return RXEXIT_NOT_HANDLED;

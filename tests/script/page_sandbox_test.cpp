@@ -216,5 +216,27 @@ TEST_F(PageSandboxTest, AnOs2PageBehavesAsOnOs2) {
   EXPECT_EQ(read_file(c_.path() / "TEMP" / "HELPER.OUT"), "COMMAND from command\n");
 }
 
+// Every stream call takes OS/2 names on the drives; an unmapped drive is not ready, with
+// OS/2's error in the description. DIRECTORY to a missing folder gives the null string.
+TEST_F(PageSandboxTest, StreamsActOnTheDrives) {
+  run("/* streams */\r\n"
+      "f = 'C:\\TEMP\\S.TXT'; call lineout f, 'abc'; call lineout f, 'def'; call lineout f\r\n"
+      "call test_record 'size' stream('c:/temp/s.txt', 'c', 'query size')\r\n"
+      "call test_record 'open' stream(f, 'c', 'open read') 'lines' lines(f) 'chars' chars(f)\r\n"
+      "call test_record 'seek' stream(f, 'c', 'seek =5 read') linein(f)\r\n"
+      "call stream f, 'c', 'close'\r\n"
+      "call test_record 'both' 'STREAM'(f, 'c', 'open both') 'CHAROUT'(f, 'X')\r\n"
+      "call stream f, 'c', 'close'; call test_record 'first' 'LINEIN'(f)\r\n"
+      "call directory 'C:\\TEMP'; call test_record 'relative' stream('s.txt', 'c', 'query exists')\r\n"
+      "call test_record 'unmapped' stream('Q:\\X.TXT', 'c', 'open read') stream('Q:\\X.TXT', 'd')\r\n"
+      "call test_record 'missing' stream('C:\\NONE.TXT', 'd')\r\n"
+      "call test_record 'dir' directory('C:\\NOPE') directory()\r\n");
+  EXPECT_EQ(recorded, (std::vector<std::string>{
+                          "size 8", "open READY: lines 1 chars 8", "seek 5 def", "both READY: 0",
+                          "first abc", "relative C:\\TEMP\\S.TXT",
+                          "unmapped ERROR:19 SYS0015: The system cannot find the drive specified.",
+                          "missing ", "dir  C:\\TEMP"}));
+}
+
 }  // namespace
 }  // namespace pmsfx

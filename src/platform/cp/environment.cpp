@@ -1,8 +1,10 @@
 // The emulated OS/2 environment: CONFIG.SYS's SET lines, then the installer's TMP and TEMP.
+// The host's environment is read for those two names only.
 #include <cctype>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "platform/cp/cp.h"
@@ -18,6 +20,7 @@ struct Environment {
   std::mutex mutex;
   bool filled = false;
   std::map<std::string, std::string> values;  // by upper-case name
+  std::set<std::string> set_since_filled;      // names a program has set or removed
 };
 
 Environment& environment() {
@@ -60,12 +63,20 @@ std::map<std::string, std::string>& filled_values() {
   if (!env.filled) {
     env.filled = true;
     env.values.clear();
+    env.set_since_filled.clear();
     read_config_sys(env.values);
-    // The installer's own options: TMP and TEMP as the user gave them.
-    for (const char* name : {"TMP", "TEMP"})
-      if (const char* value = std::getenv(name); value && *value) env.values[name] = value;
   }
   return env.values;
+}
+
+// The value of an upper-case name, or null. TMP and TEMP as given to the installer (the host
+// variables of those names) come before CONFIG.SYS's, until a program sets them.
+const char* lookup(const std::string& name) {
+  auto& values = filled_values();
+  if ((name == "TMP" || name == "TEMP") && !environment().set_since_filled.count(name))
+    if (const char* given = std::getenv(name.c_str()); given && *given) return given;
+  auto it = values.find(name);
+  return it == values.end() ? nullptr : it->second.c_str();
 }
 
 }  // namespace
@@ -74,16 +85,15 @@ namespace pmsfx {
 
 bool cp_env_get(const std::string& name, std::string& value) {
   std::lock_guard lock(environment().mutex);
-  auto& values = filled_values();
-  auto it = values.find(upper(name));
-  if (it == values.end()) return false;
-  value = it->second;
-  return true;
+  const char* found = lookup(upper(name));
+  if (found) value = found;
+  return found != nullptr;
 }
 
 void cp_env_set(const std::string& name, const std::string& value) {
   std::lock_guard lock(environment().mutex);
   auto& values = filled_values();
+  environment().set_since_filled.insert(upper(name));
   if (value.empty())
     values.erase(upper(name));
   else
@@ -94,6 +104,7 @@ void cp_env_reset() {
   std::lock_guard lock(environment().mutex);
   environment().filled = false;
   environment().values.clear();
+  environment().set_since_filled.clear();
 }
 
 }  // namespace pmsfx
@@ -101,9 +112,8 @@ void cp_env_reset() {
 APIRET APIENTRY DosScanEnv(PCSZ pszName, PCSZ* ppszValue) {
   if (!pszName || !ppszValue) return ERROR_INVALID_PARAMETER;
   std::lock_guard lock(environment().mutex);
-  auto& values = filled_values();
-  auto it = values.find(upper(pszName));
-  if (it == values.end()) return ERROR_ENVVAR_NOT_FOUND;
-  *ppszValue = it->second.c_str();
+  const char* found = lookup(upper(pszName));
+  if (!found) return ERROR_ENVVAR_NOT_FOUND;
+  *ppszValue = found;
   return NO_ERROR;
 }

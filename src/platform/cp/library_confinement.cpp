@@ -47,9 +47,44 @@ int errno_of(APIRET rc) {
     case ERROR_INVALID_NAME:
     case ERROR_FILENAME_EXCED_RANGE:
       return ENAMETOOLONG;
+    case ERROR_INVALID_DRIVE:
+      return ENODEV;
+    case ERROR_PATH_NOT_FOUND:
+      return ENOTDIR;
     default:
       return ENOENT;
   }
+}
+
+// The interpreter's error texts (a stream's description, STREAM(name, 'D')) are OS/2's
+// messages for what the drives report.
+char* confined_strerror(int e) {
+  const char* text = nullptr;
+  switch (e) {
+    case ENOENT:
+      text = "SYS0002: The system cannot find the file specified.";
+      break;
+    case ENOTDIR:
+      text = "SYS0003: The system cannot find the path specified.";
+      break;
+    case EACCES:
+    case EPERM:
+      text = "SYS0005: Access is denied.";
+      break;
+    case ENODEV:
+      text = "SYS0015: The system cannot find the drive specified.";
+      break;
+    case EISDIR:
+      text = "SYS0005: Access is denied.";
+      break;
+    case ENAMETOOLONG:
+      text = "SYS0206: The file name or extension is too long.";
+      break;
+    case ENOSPC:
+      text = "SYS0112: There is not enough space on the disk.";
+      break;
+  }
+  return const_cast<char*>(text ? text : ::strerror(e));
 }
 
 // The host path of an OS/2 name, or null with errno set.
@@ -393,6 +428,7 @@ const Replacement replacements[] = {
     {"getpwuid_r", address_of(confined_getpwuid_r)},
     {"getgrgid_r", address_of(confined_getgrgid_r)},
     {"uname", address_of(confined_uname)},
+    {"strerror", address_of(confined_strerror)},
 };
 
 // Imports that name nothing on the host and start nothing: memory, text, numbers, time,
@@ -415,7 +451,7 @@ const char* const harmless[] = {
     "isatty", "recv", "send", "inet_addr", "inet_ntop",
     "clock", "gettimeofday", "gmtime_r", "localtime_r", "mktime", "strftime", "time", "usleep",
     "div", "random", "srandom", "strtod", "strtol", "strtoll",
-    "getpid", "getuid", "geteuid", "getrlimit", "sysconf", "setlocale", "strerror",
+    "getpid", "getuid", "geteuid", "getrlimit", "sysconf", "setlocale",
     "memchr", "memcmp", "memcpy", "memmove", "memset", "sprintf", "stpcpy", "strcat",
     "strchr", "strcmp", "strcpy", "strcspn", "strdup", "strlen", "strncat", "strncmp",
     "pthread_exit", "pthread_getspecific", "pthread_key_create", "pthread_mutex_lock",
