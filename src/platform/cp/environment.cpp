@@ -74,7 +74,7 @@ std::map<std::string, std::string>& filled_values() {
 const char* lookup(const std::string& name) {
   auto& values = filled_values();
   if ((name == "TMP" || name == "TEMP") && !environment().set_since_filled.count(name))
-    if (const char* given = std::getenv(name.c_str()); given && *given) return given;
+    if (const char* given = std::getenv(name.c_str())) return given;  // set, even empty
   auto it = values.find(name);
   return it == values.end() ? nullptr : it->second.c_str();
 }
