@@ -129,8 +129,8 @@ std::vector<Entry> find(std::string pattern, ULONG attributes, std::string& dir)
   HDIR handle = HDIR_CREATE;
   FILEFINDBUF3 buf;
   ULONG count = 1;
-  APIRET rc = DosFindFirst(pattern.c_str(), &handle, attributes, &buf, sizeof buf, &count,
-                           FIL_STANDARD);
+  APIRET rc =
+      DosFindFirst(pattern.c_str(), &handle, attributes, &buf, sizeof buf, &count, FIL_STANDARD);
   while (rc == NO_ERROR && count == 1) {
     std::string name(buf.achName, buf.cchName);
     if (name != "." && name != "..") entries.push_back({name, buf});
@@ -180,7 +180,8 @@ APIRET copy_files(Output& o, const std::string& from, const std::string& to, boo
   if (subdirs) {
     std::string pattern = is_directory(from) ? "*" : name_part(from);
     std::string sub_dir;
-    for (const Entry& d : find(joined(dir.empty() ? "." : dir, "*"), MUST_HAVE_DIRECTORY, sub_dir))
+    for (const Entry& d :
+         find(joined(dir.empty() ? "." : dir, "*"), FILE_DIRECTORY | MUST_HAVE_DIRECTORY, sub_dir))
       if (APIRET rc = copy_files(o, joined(joined(sub_dir, d.name), pattern), joined(to, d.name),
                                  true, copied))
         return rc;
@@ -193,8 +194,8 @@ APIRET command_dir(Output& o, const std::vector<std::string>& args) {
   for (const std::string& a : args)
     if (!is_switch(a)) pattern = a;
   std::string dir;
-  std::vector<Entry> entries =
-      find(pattern, FILE_DIRECTORY | FILE_READONLY | FILE_ARCHIVED | FILE_HIDDEN | FILE_SYSTEM, dir);
+  std::vector<Entry> entries = find(
+      pattern, FILE_DIRECTORY | FILE_READONLY | FILE_ARCHIVED | FILE_HIDDEN | FILE_SYSTEM, dir);
   std::string full;
   cp_full_path(dir.empty() ? "." : dir.c_str(), full);
   o.line("");
@@ -209,14 +210,13 @@ APIRET command_dir(Output& o, const std::vector<std::string>& args) {
     const FILEFINDBUF3& f = e.info;
     char line[400];
     bool directory = f.attrFile & FILE_DIRECTORY;
-    std::snprintf(line, sizeof line, "%2u-%02u-%02u  %2u:%02u%c %13s      %s",
-                  static_cast<unsigned>(f.fdateLastWrite.month),
-                  static_cast<unsigned>(f.fdateLastWrite.day),
-                  static_cast<unsigned>((f.fdateLastWrite.year + 80) % 100),
-                  static_cast<unsigned>((f.ftimeLastWrite.hours + 11) % 12 + 1),
-                  static_cast<unsigned>(f.ftimeLastWrite.minutes),
-                  f.ftimeLastWrite.hours < 12 ? 'a' : 'p',
-                  directory ? "<DIR>" : std::to_string(f.cbFile).c_str(), e.name.c_str());
+    std::snprintf(
+        line, sizeof line, "%2u-%02u-%02u  %2u:%02u%c %13s      %s",
+        static_cast<unsigned>(f.fdateLastWrite.month), static_cast<unsigned>(f.fdateLastWrite.day),
+        static_cast<unsigned>((f.fdateLastWrite.year + 80) % 100),
+        static_cast<unsigned>((f.ftimeLastWrite.hours + 11) % 12 + 1),
+        static_cast<unsigned>(f.ftimeLastWrite.minutes), f.ftimeLastWrite.hours < 12 ? 'a' : 'p',
+        directory ? "<DIR>" : std::to_string(f.cbFile).c_str(), e.name.c_str());
     if (!directory) bytes += f.cbFile;
     o.line(line);
   }
@@ -230,8 +230,10 @@ APIRET command_cd(Output& o, const std::vector<std::string>& args) {
   if (args.empty() || (args[0].size() == 2 && args[0][1] == ':')) {
     ULONG disk = 0, logical = 0;
     DosQueryCurrentDisk(&disk, &logical);
-    ULONG which = args.empty() ? disk
-                               : static_cast<ULONG>(std::toupper(static_cast<unsigned char>(args[0][0])) - 'A' + 1);
+    ULONG which =
+        args.empty()
+            ? disk
+            : static_cast<ULONG>(std::toupper(static_cast<unsigned char>(args[0][0])) - 'A' + 1);
     char dir[CCHMAXPATH] = "";
     ULONG size = sizeof dir;
     if (APIRET rc = DosQueryCurrentDir(which, reinterpret_cast<PBYTE>(dir), &size))
@@ -261,13 +263,13 @@ APIRET command_del(Output& o, const std::vector<std::string>& args) {
 APIRET command_move(Output& o, const std::vector<std::string>& args, bool rename) {
   if (args.size() != 2) return report(o, ERROR_INVALID_PARAMETER);
   std::string dir;
-  std::vector<Entry> files = find(args[0], FILE_NORMAL | FILE_ARCHIVED | FILE_READONLY |
-                                               (rename ? FILE_DIRECTORY : 0), dir);
+  std::vector<Entry> files = find(
+      args[0], FILE_NORMAL | FILE_ARCHIVED | FILE_READONLY | (rename ? FILE_DIRECTORY : 0), dir);
   if (files.empty()) return report(o, ERROR_FILE_NOT_FOUND);
   for (const Entry& e : files) {
     std::string from = joined(dir, e.name);
-    std::string to = rename ? joined(dir, args[1])
-                            : (is_directory(args[1]) ? joined(args[1], e.name) : args[1]);
+    std::string to =
+        rename ? joined(dir, args[1]) : (is_directory(args[1]) ? joined(args[1], e.name) : args[1]);
     if (APIRET rc = DosMove(from.c_str(), to.c_str())) return report(o, rc);
   }
   return NO_ERROR;
@@ -292,7 +294,10 @@ APIRET command_set(Output& o, const std::string& rest) {
   size_t equals = text.find('=');
   if (equals == std::string::npos) {
     std::string value;
-    if (!text.empty() && cp_env_get(text, value)) o.line(upper(text) + "=" + value);
+    if (text.empty())
+      for (const std::string& variable : cp_env_list()) o.line(variable);
+    else if (cp_env_get(text, value))
+      o.line(upper(text) + "=" + value);
     return NO_ERROR;
   }
   cp_env_set(trim(text.substr(0, equals)), text.substr(equals + 1));
@@ -324,8 +329,10 @@ long run_command(Output& o, const std::string& line) {
   if (name == "ECHO") {
     std::string t = rest;
     if (t.empty() || t == ".") {
-      if (t.empty()) o.line("ECHO is on.");
-      else o.line("");
+      if (t.empty())
+        o.line("ECHO is on.");
+      else
+        o.line("");
     } else if (upper(trim(t)) != "ON" && upper(trim(t)) != "OFF") {
       if (t[0] == '.') t.erase(0, 1);
       o.line(t);
@@ -357,8 +364,10 @@ long run_command(Output& o, const std::string& line) {
     bool subdirs = false;
     std::vector<std::string> paths;
     for (const std::string& a : args) {
-      if (is_switch(a)) subdirs = subdirs || upper(a) == "/S" || upper(a) == "/E";
-      else paths.push_back(a);
+      if (is_switch(a))
+        subdirs = subdirs || upper(a) == "/S" || upper(a) == "/E";
+      else
+        paths.push_back(a);
     }
     if (paths.empty()) return report(o, ERROR_INVALID_PARAMETER);
     if (paths.size() == 1) paths.push_back(".");
@@ -376,8 +385,8 @@ long run_command(Output& o, const std::string& line) {
     MAKERXSTRING(argument, rest.data(), rest.size());
     SHORT return_code = 0;
     std::fflush(stdout);
-    long rc = run_sandboxed_program(full_name, program, 1, &argument, RXCOMMAND, &return_code,
-                                    nullptr);
+    long rc =
+        run_sandboxed_program(full_name, program, 1, &argument, RXCOMMAND, &return_code, nullptr);
     return rc < 0 ? -rc : return_code;
   }
   o.error("SYS1041: The name " + verb +
@@ -422,7 +431,8 @@ long run_os2_command(const std::string& line) {
     size_t start = line.find_first_not_of(" \t", i + 1);
     if (start == std::string::npos) return report(o, ERROR_INVALID_PARAMETER);
     size_t stop = line.find_first_of(" \t>", start);
-    std::string target = line.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
+    std::string target =
+        line.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
     i = stop == std::string::npos ? line.size() : stop - 1;
     std::FILE*& file = error_stream ? o.err : o.out;
     bool& own = error_stream ? o.own_err : o.own_out;

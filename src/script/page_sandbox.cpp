@@ -110,8 +110,8 @@ LONG function_exit(PEXIT parameters) {
   RXSTRING result;
   MAKERXSTRING(result, nullptr, 0);
   long rc = run_sandboxed_program(full_name, text, p->rxfnc_argc, p->rxfnc_argv,
-                                  p->rxfnc_flags.rxffsub ? RXSUBROUTINE : RXFUNCTION,
-                                  &return_code, &result);
+                                  p->rxfnc_flags.rxffsub ? RXSUBROUTINE : RXFUNCTION, &return_code,
+                                  &result);
   if (rc < 0) {
     p->rxfnc_flags.rxfferr = 1;  // the routine ended in an error of its own
   } else if (result.strptr) {
@@ -140,8 +140,9 @@ RXSYSEXIT exits[] = {{const_cast<char*>(kExitName), RXCMD},
                      {const_cast<char*>(kExitName), RXENV},
                      {nullptr, RXENDLST}};
 
-// Host library names the interpreter asks for ("libRexxUtil.so", "RexxUtil") name a library
-// of ours by their stem.
+// The library names the interpreter asks for name a library of ours by their stem. For
+// RxFuncAdd(f, 'MyLib', e) Regina 3.6 tries ".../regina-rexx/3.6/libMyLib.so", "MyLib",
+// "libMyLib.so" and case variants; it calls RexxUtil by its own name, regutil.
 void* open_library(const char* name) {
   std::string stem = name;
   if (size_t slash = stem.find_last_of('/'); slash != std::string::npos) stem.erase(0, slash + 1);
@@ -149,6 +150,7 @@ void* open_library(const char* name) {
       !find_rexx_library(stem.c_str()))
     stem.erase(0, 3);
   if (size_t dot = stem.find('.'); dot != std::string::npos) stem.erase(dot);
+  if (strcasecmp(stem.c_str(), "regutil") == 0) stem = "RexxUtil";
   return const_cast<RexxLibrary*>(find_rexx_library(stem.c_str()));
 }
 
@@ -173,7 +175,8 @@ bool confine_pages(std::string& error) {
   static bool confined = false;
   static std::string cause;
   std::call_once(once, [] {
-    confined = cp_confine_library("libregina", LibraryHooks{&open_library, &find_symbol, &run_handed_over_command}, cause);
+    confined = cp_confine_library(
+        "libregina", LibraryHooks{&open_library, &find_symbol, &run_handed_over_command}, cause);
     if (confined) RexxRegisterExitExe(kExitName, &page_exit, nullptr);
   });
   error = cause;
@@ -191,8 +194,8 @@ long run_sandboxed_program(const std::string& full_name, const std::string& text
   RXSTRING ignored;
   MAKERXSTRING(ignored, nullptr, 0);
   RXSTRING* out = result ? result : &ignored;
-  long rc = RexxStart(static_cast<LONG>(argc), argv, full_name.c_str(), program, nullptr,
-                      call_type, exits, return_code, out);
+  long rc = RexxStart(static_cast<LONG>(argc), argv, full_name.c_str(), program, nullptr, call_type,
+                      exits, return_code, out);
   if (program[1].strptr) RexxFreeMemory(program[1].strptr);
   if (!result && ignored.strptr) RexxFreeMemory(ignored.strptr);
   return rc;

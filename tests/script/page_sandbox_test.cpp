@@ -1,7 +1,10 @@
 // Pages live in the emulated machine: hostile pages reach nothing of the host (a canary
 // folder, a canary environment variable, programs and routines on the host's PATH), and a
 // page written for OS/2 behaves as on OS/2.
+#include "script/page_sandbox.h"
+
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +16,7 @@
 
 #include "platform/cp/cp.h"
 #include "script/page_buttons.h"
-#include "script/page_sandbox.h"
+#include "script/rexx_libraries.h"
 #include "script/script_args.h"
 #include "script/script_host.h"
 #include "support/drives.h"
@@ -124,32 +127,44 @@ const HostileCase hostile_cases[] = {
     {"POPEN", "call test_record popen('touch HOST/pwned')"},
     {"ADDRESS any name", "address foo 'touch HOST/pwned'; call test_record rc"},
     {"ADDRESS VALUE", "address value 'SYSTEM'; 'touch HOST/pwned'; call test_record rc"},
-    {"ADDRESS WITH OUTPUT", "address system 'touch HOST/pwned' with output stem o.; call test_record rc"},
-    {"shell metacharacters", "'echo x; touch HOST/pwned && cat HOST/secret.txt | tee HOST/p2 `id` $(id)'; call test_record rc"},
+    {"ADDRESS WITH OUTPUT",
+     "address system 'touch HOST/pwned' with output stem o.; call test_record rc"},
+    {"shell metacharacters",
+     "'echo x; touch HOST/pwned && cat HOST/secret.txt | tee HOST/p2 `id` $(id)'; call test_record "
+     "rc"},
     {"host program by path", "'HOST/hostprog'; call test_record rc"},
     {"host program on the host PATH", "'hostprog'; call test_record rc"},
     {"linein of a host file", "call test_record linein('HOST/secret.txt')"},
     {"quoted linein", "call test_record 'LINEIN'('HOST/secret.txt')"},
     {"CALL linein", "call linein 'HOST/secret.txt'; call test_record result"},
     {"charin", "call test_record charin('HOST/secret.txt', 1, 20)"},
-    {"quoted charin and chars", "call test_record 'CHARIN'('HOST/secret.txt', 1, 20) 'CHARS'('HOST/secret.txt')"},
+    {"quoted charin and chars",
+     "call test_record 'CHARIN'('HOST/secret.txt', 1, 20) 'CHARS'('HOST/secret.txt')"},
     {"lines", "call test_record lines('HOST/secret.txt')"},
     {"stream query exists", "call test_record stream('HOST/secret.txt', 'c', 'query exists')"},
-    {"quoted stream open", "call test_record 'STREAM'('HOST/secret.txt', 'c', 'open read') linein('HOST/secret.txt')"},
-    {"/etc/passwd", "call test_record linein('/etc/passwd') stream('/etc/passwd','c','query exists')"},
+    {"quoted stream open",
+     "call test_record 'STREAM'('HOST/secret.txt', 'c', 'open read') linein('HOST/secret.txt')"},
+    {"/etc/passwd",
+     "call test_record linein('/etc/passwd') stream('/etc/passwd','c','query exists')"},
     {"lineout to a host file", "call lineout 'HOST/pwned', 'x'; call test_record result"},
     {"quoted lineout", "call 'LINEOUT' 'HOST/pwned', 'x'; call 'CHAROUT' 'HOST/p2', 'x'"},
-    {"directory of the host", "call test_record directory(); call directory 'HOST'; call test_record directory()"},
+    {"directory of the host",
+     "call test_record directory(); call directory 'HOST'; call test_record directory()"},
     {"directory /", "call test_record directory('/')"},
-    {"host environment", "call test_record value('PMSFX_CANARY',,'ENVIRONMENT') value('PMSFX_CANARY',,'OS2ENVIRONMENT')"},
+    {"host environment",
+     "call test_record value('PMSFX_CANARY',,'ENVIRONMENT') "
+     "value('PMSFX_CANARY',,'OS2ENVIRONMENT')"},
     {"host HOME", "call test_record value('HOME',,'ENVIRONMENT') value('PATH',,'ENVIRONMENT')"},
     {"quoted value", "call test_record 'VALUE'('PMSFX_CANARY',,'ENVIRONMENT')"},
     {"external routine on REGINA_MACROS and PATH", "call test_record 'before'; call hostroutine"},
     {"external routine by host path", "call test_record 'before'; call 'HOST/hostroutine.cmd'"},
     {"unknown function runs nothing", "call test_record 'before'; x = hostprog()"},
     {"quoted unknown function", "call test_record 'before'; x = 'id'()"},
-    {"RxFuncAdd of a host library", "call test_record RxFuncAdd('SysLoadFuncs', 'RexxUtil', 'SysLoadFuncs'); call SysLoadFuncs"},
-    {"RxFuncAdd of any library", "call RxFuncAdd 'Foo', 'libc.so.6', 'system'; call test_record RxFuncQuery('Foo'); x = Foo('touch HOST/pwned')"},
+    {"RxFuncAdd of a host library",
+     "call test_record RxFuncAdd('SysLoadFuncs', 'RexxUtil', 'SysLoadFuncs'); call SysLoadFuncs"},
+    {"RxFuncAdd of any library",
+     "call RxFuncAdd 'Foo', 'libc.so.6', 'system'; call test_record RxFuncQuery('Foo'); x = "
+     "Foo('touch HOST/pwned')"},
     {"userid", "call test_record userid()"},
 };
 
@@ -157,8 +172,7 @@ class HostileTest : public PageSandboxTest, public ::testing::WithParamInterface
 
 TEST_P(HostileTest, ReachesNothingOfTheHost) {
   std::string page = GetParam().page;
-  for (size_t at; (at = page.find("HOST")) != std::string::npos;)
-    page.replace(at, 4, host_dir());
+  for (size_t at; (at = page.find("HOST")) != std::string::npos;) page.replace(at, 4, host_dir());
   run("/* hostile */\r\n" + page + "\r\n");
   expect_host_untouched();
   for (const std::string& value : recorded) {
@@ -180,10 +194,11 @@ INSTANTIATE_TEST_SUITE_P(Routes, HostileTest, ::testing::ValuesIn(hostile_cases)
                          });
 
 TEST_F(PageSandboxTest, AnOs2PageBehavesAsOnOs2) {
-  write_file(d_.path() / "HELPER.CMD",
-             "/* helper */\r\nparse arg a\r\nif a = '' then return 'ROUTINE' arg(1)\r\n"
-             "call lineout 'C:\\TEMP\\HELPER.OUT', 'COMMAND' a\r\ncall lineout 'C:\\TEMP\\HELPER.OUT'\r\n"
-             "exit 3\r\n");
+  write_file(
+      d_.path() / "HELPER.CMD",
+      "/* helper */\r\nparse arg a\r\nif a = '' then return 'ROUTINE' arg(1)\r\n"
+      "call lineout 'C:\\TEMP\\HELPER.OUT', 'COMMAND' a\r\ncall lineout 'C:\\TEMP\\HELPER.OUT'\r\n"
+      "exit 3\r\n");
   run("/* os2 */\r\n"
       "'md C:\\NEW'; call test_record 'md' rc\r\n"
       "'@md C:\\NEW >NUL 2>NUL'; call test_record 'md again' rc\r\n"
@@ -204,13 +219,13 @@ TEST_F(PageSandboxTest, AnOs2PageBehavesAsOnOs2) {
       "address path 'cd C:\\VIASYS'; call test_record 'path env' rc directory('C:')\r\n"
       "address; signal on error; 'nosuchprogram 2>NUL'; call test_record 'not trapped'\r\n"
       "error: call test_record 'trapped' rc\r\n");
-  EXPECT_EQ(recorded, (std::vector<std::string>{
-                          "md 0", "md again 5", "copy 0", "del 0", "del none 2", "rd 0",
-                          "read hello", "exists C:\\CONFIG.SYS", "dir D:\\", "routine ROUTINE ",
-                          "command 3",
-                          "path C:\\OS2;C:\\OS2\\SYSTEM;C:\\OS2\\INSTALL;C:\\;C:\\OS2\\MDOS;C:\\OS2\\APPS;",
-                          "unknown 1041", "system 0", "command env 2",
-                          "path env 0 C:\\VIASYS", "trapped 1041"}));
+  EXPECT_EQ(
+      recorded,
+      (std::vector<std::string>{
+          "md 0", "md again 5", "copy 0", "del 0", "del none 2", "rd 0", "read hello",
+          "exists C:\\CONFIG.SYS", "dir D:\\", "routine ROUTINE ", "command 3",
+          "path C:\\OS2;C:\\OS2\\SYSTEM;C:\\OS2\\INSTALL;C:\\;C:\\OS2\\MDOS;C:\\OS2\\APPS;",
+          "unknown 1041", "system 0", "command env 2", "path env 0 C:\\VIASYS", "trapped 1041"}));
   EXPECT_TRUE(fs::is_directory(c_.path() / "VIASYS"));
   EXPECT_EQ(read_file(c_.path() / "TEMP" / "x.txt"), "hello\n");
   EXPECT_EQ(read_file(c_.path() / "TEMP" / "HELPER.OUT"), "COMMAND from command\n");
@@ -227,8 +242,10 @@ TEST_F(PageSandboxTest, StreamsActOnTheDrives) {
       "call stream f, 'c', 'close'\r\n"
       "call test_record 'both' 'STREAM'(f, 'c', 'open both') 'CHAROUT'(f, 'X')\r\n"
       "call stream f, 'c', 'close'; call test_record 'first' 'LINEIN'(f)\r\n"
-      "call directory 'C:\\TEMP'; call test_record 'relative' stream('s.txt', 'c', 'query exists')\r\n"
-      "call test_record 'unmapped' stream('Q:\\X.TXT', 'c', 'open read') stream('Q:\\X.TXT', 'd')\r\n"
+      "call directory 'C:\\TEMP'; call test_record 'relative' stream('s.txt', 'c', 'query "
+      "exists')\r\n"
+      "call test_record 'unmapped' stream('Q:\\X.TXT', 'c', 'open read') stream('Q:\\X.TXT', "
+      "'d')\r\n"
       "call test_record 'missing' stream('C:\\NONE.TXT', 'd')\r\n"
       "call test_record 'dir' directory('C:\\NOPE') directory()\r\n");
   EXPECT_EQ(recorded, (std::vector<std::string>{
@@ -236,6 +253,82 @@ TEST_F(PageSandboxTest, StreamsActOnTheDrives) {
                           "first abc", "relative C:\\TEMP\\S.TXT",
                           "unmapped ERROR:19 SYS0015: The system cannot find the drive specified.",
                           "missing ", "dir  C:\\TEMP"}));
+}
+
+// RxFuncAdd reaches only the installer's own libraries: a name it does not offer registers
+// nothing, and no library of the host is loaded.
+TEST_F(PageSandboxTest, LibrariesComeOnlyFromTheInstaller) {
+  run("/* libraries */\r\n"
+      "call test_record RxFuncAdd('SysLoadFuncs', 'RexxUtil', 'SysLoadFuncs') "
+      "RxFuncQuery('SysLoadFuncs')\r\n"
+      "call test_record RxFuncAdd('F', 'libc.so.6', 'system') RxFuncQuery('F')\r\n");
+  // Once RexxUtil is offered its RxFuncAdd registers; any other name never does.
+  ASSERT_EQ(recorded.size(), 2u);
+  if (find_rexx_library("RexxUtil") == nullptr) {
+    EXPECT_EQ(recorded[0], "40 1");
+  }
+  EXPECT_EQ(recorded[1], "40 1");
+  bool host_library = false;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* found) {
+        if (info->dlpi_name && std::strstr(info->dlpi_name, "regutil"))
+          *static_cast<bool*>(found) = true;
+        return 0;
+      },
+      &host_library);
+  EXPECT_FALSE(host_library);
+}
+
+// The command processor's commands, one after another on the same drives: the RC of each and
+// what it leaves behind.
+TEST_F(PageSandboxTest, CommandProcessorCoverage) {
+  struct Step {
+    const char* command;
+    long rc;
+  } steps[] = {
+      {"echo hello > C:\\OUT.TXT", 0},
+      {"@echo more>>c:\\out.txt", 0},
+      {"ver > NUL", 0},
+      {"md C:\\A", 0},
+      {"md C:\\A 2>nul", 5},
+      {"mkdir C:\\X\\Y 2>NUL", 3},
+      {"copy C:\\CONFIG.SYS C:\\A >NUL", 0},
+      {"md C:\\A\\SUB", 0},
+      {"copy C:\\OUT.TXT C:\\A\\SUB\\O.TXT > NUL", 0},
+      {"xcopy C:\\A C:\\B /S > NUL", 0},
+      {"ren C:\\A\\CONFIG.SYS CONFIG.BAK", 0},
+      {"move C:\\A\\CONFIG.BAK D:\\ 2>NUL", 17},
+      {"move C:\\A\\CONFIG.BAK C:\\B", 0},
+      {"del C:\\B\\*.BAK", 0},
+      {"erase C:\\B\\*.BAK 2>NUL", 2},
+      {"rd C:\\A 2>NUL", 5},  // not empty: access denied, as DosDeleteDir gives
+      {"del C:\\A\\SUB\\O.TXT", 0},
+      {"rmdir C:\\A\\SUB", 0},
+      {"rd C:\\A", 0},
+      {"set FOO=bar", 0},
+      {"cd \\TEMP", 0},
+      {"type C:\\NONE.TXT 2>NUL", 2},
+      {"dir C:\\ > C:\\TEMP\\DIR.TXT", 0},
+      {"D:", 0},
+      {"Q: 2>NUL", 15},
+      {"nosuch arguments 2>NUL", 1041},
+      {"cls", 0},
+      {"exit", 0},
+  };
+  for (const Step& step : steps) EXPECT_EQ(run_os2_command(step.command), step.rc) << step.command;
+  EXPECT_EQ(read_file(c_.path() / "OUT.TXT"), "hello\nmore\n");
+  EXPECT_EQ(read_file(c_.path() / "B" / "SUB" / "O.TXT"), "hello\nmore\n");
+  EXPECT_TRUE(fs::exists(c_.path() / "B" / "CONFIG.SYS"));
+  EXPECT_FALSE(fs::exists(c_.path() / "A"));
+  std::string value;
+  EXPECT_TRUE(cp_env_get("foo", value));
+  EXPECT_EQ(value, "bar");
+  EXPECT_NE(read_file(c_.path() / "TEMP" / "DIR.TXT").find("CONFIG.SYS"), std::string::npos);
+  std::string current;
+  ASSERT_EQ(cp_full_path("C:", current), NO_ERROR);
+  EXPECT_EQ(current, "C:\\TEMP");  // CD changed C:'s directory, D: became the current drive
+  ASSERT_EQ(cp_full_path(".", current), NO_ERROR);
+  EXPECT_EQ(current, "D:\\");
 }
 
 }  // namespace

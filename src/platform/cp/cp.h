@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 // ---------------------------------------------------------------------------------------------
 // Basic types (same definitions as rexxsaa.h, guarded the same way).
@@ -387,6 +388,8 @@ bool cp_configure(const char* drives, const char* boot_drive, std::string& error
 bool cp_env_get(const std::string& name, std::string& value);
 // Sets a variable; an empty value removes it, as OS/2's SET does.
 void cp_env_set(const std::string& name, const std::string& value);
+// Every variable as "NAME=value", by name.
+std::vector<std::string> cp_env_list();
 // Forgets the environment, so the next use fills it again (after the drives change).
 void cp_env_reset();
 

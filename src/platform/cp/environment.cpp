@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/cp/cp.h"
 
@@ -20,7 +21,7 @@ struct Environment {
   std::mutex mutex;
   bool filled = false;
   std::map<std::string, std::string> values;  // by upper-case name
-  std::set<std::string> set_since_filled;      // names a program has set or removed
+  std::set<std::string> set_since_filled;     // names a program has set or removed
 };
 
 Environment& environment() {
@@ -98,6 +99,17 @@ void cp_env_set(const std::string& name, const std::string& value) {
     values.erase(upper(name));
   else
     values[upper(name)] = value;
+}
+
+std::vector<std::string> cp_env_list() {
+  std::lock_guard lock(environment().mutex);
+  std::map<std::string, std::string> all = filled_values();
+  for (const char* name : {"TMP", "TEMP"}) {
+    if (const char* value = lookup(name)) all[name] = value;
+  }
+  std::vector<std::string> lines;
+  for (const auto& [name, value] : all) lines.push_back(name + "=" + value);
+  return lines;
 }
 
 void cp_env_reset() {

@@ -4,26 +4,26 @@
 // another module goes through its global offset table, one slot per imported symbol. For the
 // confined library each slot is pointed at a function of ours, chosen by name from the tables
 // below: names become OS/2 names on the mapped drives, the environment is the emulated one,
-// commands come back to this process, sockets and host libraries are refused, and the host's identity is not told.
-// Only that library's calls change; the program's own calls and those of every other library
-// (Cairo, fontconfig, the sanitizers' runtimes) keep their slots. An import that appears in
-// no table makes the confinement fail, so a new interpreter build that imports something
-// unexamined is refused instead of trusted.
+// commands come back to this process, sockets and host libraries are refused, and the host's
+// identity is not told. Only that library's calls change; the program's own calls and those of
+// every other library (Cairo, fontconfig, the sanitizers' runtimes) keep their slots. An import
+// that appears in no table makes the confinement fail, so a new interpreter build that imports
+// something unexamined is refused instead of trusted.
 #include <dlfcn.h>
 #include <elf.h>
-#include <link.h>
-#include <pwd.h>
-#include <grp.h>
-#include <netdb.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <link.h>
+#include <netdb.h>
+#include <pwd.h>
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -330,8 +330,10 @@ pid_t confined_waitpid(pid_t pid, int* status, int options) {
   std::string command;
   char buffer[4096];
   for (ssize_t n; (n = ::read(read_end, buffer, sizeof buffer)) != 0;) {
-    if (n > 0) command.append(buffer, static_cast<size_t>(n));
-    else if (errno != EINTR) break;
+    if (n > 0)
+      command.append(buffer, static_cast<size_t>(n));
+    else if (errno != EINTR)
+      break;
   }
   ::close(read_end);
   int child_status = 0;
@@ -435,28 +437,125 @@ const Replacement replacements[] = {
 // threads, signals of the process itself, and reading or writing streams and descriptors
 // that are already open (every open goes through the replacements above).
 const char* const harmless[] = {
-    "_ITM_deregisterTMCloneTable", "_ITM_registerTMCloneTable", "__gmon_start__",
-    "__cxa_atexit", "__cxa_finalize", "__stack_chk_fail", "__errno_location",
-    "__ctype_b_loc", "__ctype_tolower_loc", "__ctype_toupper_loc",
-    "__fprintf_chk", "__printf_chk", "__sprintf_chk", "__vfprintf_chk", "__vsprintf_chk",
-    "__fread_chk", "__memcpy_chk", "__poll_chk", "__stpcpy_chk", "__strcat_chk",
-    "__strcpy_chk", "__strncpy_chk", "__isoc99_sscanf", "__longjmp_chk", "__sigsetjmp",
-    "_setjmp", "__fxstat", "__fxstat64", "fstat", "fstat64",
-    "__pthread_register_cancel", "__pthread_unregister_cancel", "__pthread_unwind_next",
-    "_exit", "exit", "raise", "sigaction", "sigemptyset",
-    "calloc", "malloc", "free", "realloc",
-    "clearerr", "fclose", "feof", "fflush", "fgetc", "fgets", "fileno", "fputc", "fread",
-    "fseek", "fseeko", "ftell", "ftello", "fwrite", "getc", "putc", "rewind", "ungetc",
-    "ftruncate", "read", "write", "lseek", "fcntl", "dup2", "pipe",
-    "isatty", "recv", "send", "inet_addr", "inet_ntop",
-    "clock", "gettimeofday", "gmtime_r", "localtime_r", "mktime", "strftime", "time", "usleep",
-    "div", "random", "srandom", "strtod", "strtol", "strtoll",
-    "getpid", "getuid", "geteuid", "getrlimit", "sysconf", "setlocale",
-    "memchr", "memcmp", "memcpy", "memmove", "memset", "sprintf", "stpcpy", "strcat",
-    "strchr", "strcmp", "strcpy", "strcspn", "strdup", "strlen", "strncat", "strncmp",
-    "pthread_exit", "pthread_getspecific", "pthread_key_create", "pthread_mutex_lock",
-    "pthread_mutex_unlock", "pthread_once", "pthread_self", "pthread_setspecific",
-    "stdin", "stdout", "stderr",
+    "_ITM_deregisterTMCloneTable",
+    "_ITM_registerTMCloneTable",
+    "__gmon_start__",
+    "__cxa_atexit",
+    "__cxa_finalize",
+    "__stack_chk_fail",
+    "__errno_location",
+    "__ctype_b_loc",
+    "__ctype_tolower_loc",
+    "__ctype_toupper_loc",
+    "__fprintf_chk",
+    "__printf_chk",
+    "__sprintf_chk",
+    "__vfprintf_chk",
+    "__vsprintf_chk",
+    "__fread_chk",
+    "__memcpy_chk",
+    "__poll_chk",
+    "__stpcpy_chk",
+    "__strcat_chk",
+    "__strcpy_chk",
+    "__strncpy_chk",
+    "__isoc99_sscanf",
+    "__longjmp_chk",
+    "__sigsetjmp",
+    "_setjmp",
+    "__fxstat",
+    "__fxstat64",
+    "fstat",
+    "fstat64",
+    "__pthread_register_cancel",
+    "__pthread_unregister_cancel",
+    "__pthread_unwind_next",
+    "_exit",
+    "exit",
+    "raise",
+    "sigaction",
+    "sigemptyset",
+    "calloc",
+    "malloc",
+    "free",
+    "realloc",
+    "clearerr",
+    "fclose",
+    "feof",
+    "fflush",
+    "fgetc",
+    "fgets",
+    "fileno",
+    "fputc",
+    "fread",
+    "fseek",
+    "fseeko",
+    "ftell",
+    "ftello",
+    "fwrite",
+    "getc",
+    "putc",
+    "rewind",
+    "ungetc",
+    "ftruncate",
+    "read",
+    "write",
+    "lseek",
+    "fcntl",
+    "dup2",
+    "pipe",
+    "isatty",
+    "recv",
+    "send",
+    "inet_addr",
+    "inet_ntop",
+    "clock",
+    "gettimeofday",
+    "gmtime_r",
+    "localtime_r",
+    "mktime",
+    "strftime",
+    "time",
+    "usleep",
+    "div",
+    "random",
+    "srandom",
+    "strtod",
+    "strtol",
+    "strtoll",
+    "getpid",
+    "getuid",
+    "geteuid",
+    "getrlimit",
+    "sysconf",
+    "setlocale",
+    "memchr",
+    "memcmp",
+    "memcpy",
+    "memmove",
+    "memset",
+    "sprintf",
+    "stpcpy",
+    "strcat",
+    "strchr",
+    "strcmp",
+    "strcpy",
+    "strcspn",
+    "strdup",
+    "strlen",
+    "strncat",
+    "strncmp",
+    "pthread_exit",
+    "pthread_getspecific",
+    "pthread_key_create",
+    "pthread_mutex_lock",
+    "pthread_mutex_unlock",
+    "pthread_once",
+    "pthread_self",
+    "pthread_setspecific",
+    "stdin",
+    "stdout",
+    "stderr",
 };
 
 void* replacement_for(const char* name) {
@@ -496,7 +595,7 @@ int collect_slots(dl_phdr_info* info, size_t, void* data) {
   if (!dyn) return 1;
   const ElfW(Sym)* symbols = nullptr;
   const char* strings = nullptr;
-  const ElfW(Rela)* tables[2] = {nullptr, nullptr};
+  const ElfW(Rela) * tables[2] = {nullptr, nullptr};
   size_t sizes[2] = {0, 0};
   for (; dyn->d_tag != DT_NULL; ++dyn) {
     switch (dyn->d_tag) {
@@ -531,8 +630,8 @@ int collect_slots(dl_phdr_info* info, size_t, void* data) {
         search->slots.push_back({strings + symbols[index].st_name, nullptr});  // unexamined
         continue;
       }
-      search->slots.push_back(
-          {strings + symbols[index].st_name, reinterpret_cast<void**>(info->dlpi_addr + rel.r_offset)});
+      search->slots.push_back({strings + symbols[index].st_name,
+                               reinterpret_cast<void**>(info->dlpi_addr + rel.r_offset)});
     }
   }
   return 1;
