@@ -59,8 +59,7 @@ int run_page(const char* name) {
   RXSTRING result;
   MAKERXSTRING(result, nullptr, 0);
   SHORT return_code = 0;
-  RexxStart(1, &argument, name, program, nullptr, RXCOMMAND, page_exits(), &return_code,
-            &result);
+  RexxStart(1, &argument, name, program, nullptr, RXCOMMAND, page_exits(), &return_code, &result);
   if (program[1].strptr) RexxFreeMemory(program[1].strptr);
   if (result.strptr) RexxFreeMemory(result.strptr);
 

@@ -185,7 +185,8 @@ TEST_F(FileTest, ModuleReleaseAndEnvironment) {
 // The environment is the emulated machine's: CONFIG.SYS's SET lines, then the installer's TMP
 // and TEMP; other host variables stay invisible.
 TEST_F(FileTest, EnvironmentIsTheEmulatedOne) {
-  make_file('C', "CONFIG.SYS", "BUFFERS=90\r\nSET PATH=C:\\OS2;C:\\\r\nset dpath=C:\\OS2\r\nSET TMP=C:\\X\r\n");
+  make_file('C', "CONFIG.SYS",
+            "BUFFERS=90\r\nSET PATH=C:\\OS2;C:\\\r\nset dpath=C:\\OS2\r\nSET TMP=C:\\X\r\n");
   ::setenv("PMSFX_CP_TEST_VALUE", "HOST", 1);
   ::setenv("TMP", "C:\\TEMP", 1);
   cp_env_reset();

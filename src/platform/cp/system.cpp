@@ -127,4 +127,3 @@ APIRET APIENTRY DosSleep(ULONG msec) {
     std::this_thread::sleep_for(std::chrono::milliseconds(msec));
   return NO_ERROR;
 }
-
