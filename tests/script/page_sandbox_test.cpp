@@ -234,6 +234,8 @@ TEST_F(PageSandboxTest, AnOs2PageBehavesAsOnOs2) {
 // Every stream call takes OS/2 names on the drives; an unmapped drive is not ready, with
 // OS/2's error in the description. DIRECTORY to a missing folder gives the null string.
 TEST_F(PageSandboxTest, StreamsActOnTheDrives) {
+  write_file(c_.path() / "RO.TXT", "ro");
+  fs::permissions(c_.path() / "RO.TXT", fs::perms::owner_read);
   run("/* streams */\r\n"
       "f = 'C:\\TEMP\\S.TXT'; call lineout f, 'abc'; call lineout f, 'def'; call lineout f\r\n"
       "call test_record 'size' stream('c:/temp/s.txt', 'c', 'query size')\r\n"
@@ -247,12 +249,14 @@ TEST_F(PageSandboxTest, StreamsActOnTheDrives) {
       "call test_record 'unmapped' stream('Q:\\X.TXT', 'c', 'open read') stream('Q:\\X.TXT', "
       "'d')\r\n"
       "call test_record 'missing' stream('C:\\NONE.TXT', 'd')\r\n"
-      "call test_record 'dir' directory('C:\\NOPE') directory()\r\n");
+      "call test_record 'dir' directory('C:\\NOPE') directory()\r\n"
+      "call test_record 'read-only' lineout('C:\\RO.TXT', 'x')\r\n");
   EXPECT_EQ(recorded, (std::vector<std::string>{
                           "size 8", "open READY: lines 1 chars 8", "seek 5 def", "both READY: 0",
                           "first abc", "relative C:\\TEMP\\S.TXT",
                           "unmapped ERROR:19 SYS0015: The system cannot find the drive specified.",
-                          "missing ", "dir  C:\\TEMP"}));
+                          "missing ", "dir  C:\\TEMP", "read-only 1"}));
+  EXPECT_EQ(read_file(c_.path() / "RO.TXT"), "ro");
 }
 
 // RxFuncAdd reaches only the installer's own libraries: a name it does not offer registers

@@ -106,8 +106,15 @@ FILE* confined_fopen(const char* name, const char* mode) {
   std::string host;
   if (!host_of(name, host)) return nullptr;
   struct stat st;
-  if (::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+  bool exists = ::stat(host.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) {
     errno = EISDIR;
+    return nullptr;
+  }
+  // A read-only file stays unwritten, as on OS/2 (whoever runs the installer).
+  bool writes = mode[0] != 'r' || std::strchr(mode, '+');
+  if (exists && writes && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    errno = EACCES;
     return nullptr;
   }
   return ::fopen(host.c_str(), mode);
