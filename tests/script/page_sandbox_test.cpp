@@ -20,6 +20,8 @@
 #include "script/script_args.h"
 #include "script/script_host.h"
 #include "support/drives.h"
+#include "support/host_files.h"
+#include "support/page_text.h"
 #include "support/temp_dir.h"
 
 namespace pmsfx {
@@ -31,13 +33,7 @@ std::string page_text;              // the page the fake loader hands out
 std::vector<std::string> recorded;  // arguments of test_record calls
 
 char* fake_loader(const char*, char* text, std::uint32_t* length) {
-  std::size_t old = *length - 2;
-  char* grown = static_cast<char*>(std::malloc(old + page_text.size() + 1));
-  std::memcpy(grown, text, old);
-  std::memcpy(grown + old, page_text.data(), page_text.size() + 1);
-  std::free(text);
-  *length = static_cast<std::uint32_t>(old + page_text.size() + 2);
-  return grown;
+  return test::append_page_text(text, length, page_text);
 }
 
 APIRET APIENTRY test_record(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
@@ -46,13 +42,10 @@ APIRET APIENTRY test_record(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING re
   return 0;
 }
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::read_file;
 
 void write_file(const fs::path& p, const std::string& text, bool executable = false) {
-  std::ofstream(p, std::ios::binary) << text;
+  test::write_file(p, text);
   if (executable) fs::permissions(p, fs::perms::owner_all);
 }
 

@@ -19,6 +19,7 @@
 #include "startup/payload/payload_reader.h"
 #include "startup/payload/payload_writer.h"
 #include "support/ace_archive.h"
+#include "support/page_text.h"
 
 namespace pmsfx {
 namespace {
@@ -29,13 +30,7 @@ std::vector<std::string> recorded;         // arguments of test_record calls
 char* fake_loader(const char* name, char* text, std::uint32_t* length) {
   auto page = pages.find(name);
   if (page == pages.end()) return text;
-  std::size_t old = *length - 2;
-  char* grown = static_cast<char*>(std::malloc(old + page->second.size() + 1));
-  std::memcpy(grown, text, old);
-  std::memcpy(grown + old, page->second.data(), page->second.size() + 1);
-  std::free(text);
-  *length = static_cast<std::uint32_t>(old + page->second.size() + 2);
-  return grown;
+  return test::append_page_text(text, length, page->second);
 }
 
 APIRET APIENTRY test_record(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
