@@ -243,12 +243,14 @@ TEST_F(PageSandboxTest, StreamsActOnTheDrives) {
       "'d')\r\n"
       "call test_record 'missing' stream('C:\\NONE.TXT', 'd')\r\n"
       "call test_record 'dir' directory('C:\\NOPE') directory()\r\n"
-      "call test_record 'read-only' lineout('C:\\RO.TXT', 'x')\r\n");
+      "call test_record 'read-only' lineout('C:\\RO.TXT', 'x')\r\n"
+      "signal on notready; x = linein('Q:\\X.TXT'); call test_record 'no condition'; exit\r\n"
+      "notready: call test_record 'NOTREADY' condition('D')\r\n");
   EXPECT_EQ(recorded, (std::vector<std::string>{
                           "size 8", "open READY: lines 1 chars 8", "seek 5 def", "both READY: 0",
                           "first abc", "relative C:\\TEMP\\S.TXT",
                           "unmapped ERROR:19 SYS0015: The system cannot find the drive specified.",
-                          "missing ", "dir  C:\\TEMP", "read-only 1"}));
+                          "missing ", "dir  C:\\TEMP", "read-only 1", "NOTREADY Q:\\X.TXT"}));
   EXPECT_EQ(read_file(c_.path() / "RO.TXT"), "ro");
 }
 
