@@ -220,8 +220,8 @@ TEST_F(PageSandboxTest, AnOs2PageBehavesAsOnOs2) {
           "path C:\\OS2;C:\\OS2\\SYSTEM;C:\\OS2\\INSTALL;C:\\;C:\\OS2\\MDOS;C:\\OS2\\APPS;",
           "unknown 1041", "system 0", "command env 2", "path env 0 C:\\VIASYS", "trapped 1041"}));
   EXPECT_TRUE(fs::is_directory(c_.path() / "VIASYS"));
-  EXPECT_EQ(read_file(c_.path() / "TEMP" / "x.txt"), "hello\n");
-  EXPECT_EQ(read_file(c_.path() / "TEMP" / "HELPER.OUT"), "COMMAND from command\n");
+  EXPECT_EQ(read_file(c_.path() / "TEMP" / "x.txt"), "hello\r\n");  // OS/2 line ends
+  EXPECT_EQ(read_file(c_.path() / "TEMP" / "HELPER.OUT"), "COMMAND from command\r\n");
 }
 
 // Every stream call takes OS/2 names on the drives; an unmapped drive is not ready, with
@@ -233,7 +233,7 @@ TEST_F(PageSandboxTest, StreamsActOnTheDrives) {
       "f = 'C:\\TEMP\\S.TXT'; call lineout f, 'abc'; call lineout f, 'def'; call lineout f\r\n"
       "call test_record 'size' stream('c:/temp/s.txt', 'c', 'query size')\r\n"
       "call test_record 'open' stream(f, 'c', 'open read') 'lines' lines(f) 'chars' chars(f)\r\n"
-      "call test_record 'seek' stream(f, 'c', 'seek =5 read') linein(f)\r\n"
+      "call test_record 'seek' stream(f, 'c', 'seek =6 read') linein(f)\r\n"
       "call stream f, 'c', 'close'\r\n"
       "call test_record 'both' 'STREAM'(f, 'c', 'open both') 'CHAROUT'(f, 'X')\r\n"
       "call stream f, 'c', 'close'; call test_record 'first' 'LINEIN'(f)\r\n"
@@ -247,7 +247,7 @@ TEST_F(PageSandboxTest, StreamsActOnTheDrives) {
       "signal on notready; x = linein('Q:\\X.TXT'); call test_record 'no condition'; exit\r\n"
       "notready: call test_record 'NOTREADY' condition('D')\r\n");
   EXPECT_EQ(recorded, (std::vector<std::string>{
-                          "size 8", "open READY: lines 1 chars 8", "seek 5 def", "both READY: 0",
+                          "size 10", "open READY: lines 1 chars 10", "seek 6 def", "both READY: 0",
                           "first abc", "relative C:\\TEMP\\S.TXT",
                           "unmapped ERROR:19 SYS0015: The system cannot find the drive specified.",
                           "missing ", "dir  C:\\TEMP", "read-only 1", "NOTREADY Q:\\X.TXT"}));

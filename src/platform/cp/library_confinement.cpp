@@ -187,6 +187,14 @@ int confined_chdir(const char* name) {
   return 0;
 }
 
+// Lines written to files on the drives end with CR LF, as OS/2 writes them. The interpreter
+// writes a line (LINEOUT) a character at a time with putc and anything else (CHAROUT) with
+// fwrite; its only other streams are the standard ones, which keep LF.
+int confined_putc(int c, FILE* stream) {
+  if (c == '\n' && stream != stdout && stream != stderr && ::putc('\r', stream) == EOF) return EOF;
+  return ::putc(c, stream);
+}
+
 // --- the emulated environment
 
 char* confined_getenv(const char* name) {
@@ -438,6 +446,8 @@ const Replacement replacements[] = {
     {"getgrgid_r", address_of(confined_getgrgid_r)},
     {"uname", address_of(confined_uname)},
     {"strerror", address_of(confined_strerror)},
+    {"putc", address_of(confined_putc)},
+    {"_IO_putc", address_of(confined_putc)},
 };
 
 // Imports that name nothing on the host and start nothing: memory, text, numbers, time,
