@@ -18,12 +18,16 @@ endif()
 # Tests that a sanitizer build builds and runs; see pmsfx_test(SANITIZE ...).
 add_custom_target(sanitizer_tests)
 
-# pmsfx_library(NAME [DEPS lib...])
+# pmsfx_library(NAME [DEPS lib...] [EXCLUDE file...])
 # A static library of every .cpp below the calling folder, except those under a subfolder
-# that has a CMakeLists.txt of its own (that subfolder is its own library).
+# that has a CMakeLists.txt of its own (that subfolder is its own library) and the files
+# named in EXCLUDE (which a smaller library of the same folder holds).
 function(pmsfx_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   file(GLOB_RECURSE sublists ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
   foreach(sub ${sublists})
     get_filename_component(subdir ${sub} DIRECTORY)

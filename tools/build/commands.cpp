@@ -23,6 +23,15 @@ int fail(const std::string& text) {
   return 1;
 }
 
+void warn(const std::string& text) { std::fprintf(stderr, "pmsfx-build: warning: %s\n", text.c_str()); }
+
+void note(const std::string& text) { std::fprintf(stderr, "pmsfx-build: %s\n", text.c_str()); }
+
+void report_build_notes(const BuildSummary& summary) {
+  for (const std::string& link : summary.links) note("followed the symbolic link " + link);
+  for (const std::string& warning : summary.warnings) warn(warning);
+}
+
 int usage_error(const std::string& text) {
   std::fprintf(stderr, "pmsfx-build: %s (see pmsfx-build --help)\n", text.c_str());
   return 2;
@@ -190,7 +199,8 @@ int extract_archive_to(std::FILE* stream, std::uint64_t start, std::uint64_t siz
 }  // namespace
 
 int cmd_build(const Args& args) {
-  Parsed p = parse(args, {"-o", "--output", "--stub", "--level"}, {"--stored", "-q", "--quiet"});
+  Parsed p = parse(args, {"-o", "--output", "--stub", "--level"},
+                   {"--stored", "-q", "--quiet", "--no-check", "--strict", "--follow-symlinks"});
   if (!p.error.empty()) return usage_error(p.error);
   if (p.positional.size() != 1) return usage_error("build needs one PRODUCT.toml");
   const std::string* out = p.value("-o") ? p.value("-o") : p.value("--output");
@@ -201,10 +211,15 @@ int cmd_build(const Args& args) {
   s.stub = p.value("--stub") ? fs::path(*p.value("--stub")) : fs::path(executable_folder()) / "pmsfx-stub";
   s.stored = p.flag("--stored");
   s.quiet = p.flag("-q") || p.flag("--quiet");
+  s.check_pages = !p.flag("--no-check");
+  s.strict = p.flag("--strict");
+  s.follow_symlinks = p.flag("--follow-symlinks");
   std::string error;
   if (!level_option(p, s.level, error)) return usage_error(error);
   BuildSummary summary;
-  if (!build_installer(s, summary, error)) return fail(error);
+  const bool built = build_installer(s, summary, error);
+  report_build_notes(summary);
+  if (!built) return fail(error);
   if (!s.quiet)
     std::printf("%s: %d packages, %llu entries, %s packed into %s (installer %s)\n", s.output.c_str(), summary.packages,
                 static_cast<unsigned long long>(summary.files), human(summary.bytes).c_str(),
@@ -317,7 +332,7 @@ int cmd_extract(const Args& args) {
 }
 
 int cmd_ace(const Args& args) {
-  Parsed p = parse(args, {"-o", "--level"}, {"--stored", "--separate", "-q", "--quiet"});
+  Parsed p = parse(args, {"-o", "--level"}, {"--stored", "--separate", "-q", "--quiet", "--follow-symlinks"});
   if (!p.error.empty()) return usage_error(p.error);
   const std::string* out = p.value("-o");
   if (!out) return usage_error("ace needs -o FILE.ace");
@@ -333,7 +348,9 @@ int cmd_ace(const Args& args) {
   std::vector<TreeEntry> all;
   for (const std::string& dir : p.positional) {
     std::vector<TreeEntry> entries;
-    if (!scan_tree(dir, entries, error)) return fail(error);
+    if (!scan_tree(dir, entries, error, p.flag("--follow-symlinks"))) return fail(error);
+    for (const TreeEntry& e : entries)
+      if (!e.link.empty()) note("followed the symbolic link " + e.name + " -> " + e.link.string());
     all.insert(all.end(), entries.begin(), entries.end());
   }
   std::uint64_t total = 0;

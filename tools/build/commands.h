@@ -18,6 +18,12 @@ int cmd_unace(const Args& args);
 
 // "pmsfx-build: " + text on stderr; returns the exit code for failures (1).
 int fail(const std::string& text);
+// "pmsfx-build: warning: " + text, or "pmsfx-build: " + text, on stderr; the build goes on.
+void warn(const std::string& text);
+void note(const std::string& text);
+// The warnings of a build and the links it followed, on stderr.
+struct BuildSummary;
+void report_build_notes(const BuildSummary& summary);
 // Usage problems: the message and a pointer to --help; exit code 2.
 int usage_error(const std::string& text);
 

@@ -14,10 +14,12 @@
 
 #include "archive/ace_format.h"
 #include "header_plan.h"
+#include "page_check.h"
 #include "product.h"
 #include "progress.h"
 #include "source_tree.h"
 #include "startup/payload/payload_format.h"
+#include "startup/payload/stub_signature.h"
 #include "startup/payload/payload_writer.h"
 
 namespace pmsfx::build {
@@ -54,8 +56,8 @@ bool copy_stream(std::FILE* from, std::FILE* to) {
   return !std::ferror(from);
 }
 
-// The stub must not hold either marker in plain form: the installer would find that copy
-// instead of the payload's.
+// The stub must be a pmsfx stub, and must not hold either marker in plain form: the
+// installer would find that copy instead of the payload's (an installer given as the stub).
 bool check_stub(const fs::path& stub, std::string& error) {
   std::ifstream in(stub, std::ios::binary);
   if (!in) {
@@ -63,6 +65,12 @@ bool check_stub(const fs::path& stub, std::string& error) {
     return false;
   }
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.find(decode_marker_string(kStubSignatureEncoded)) == std::string::npos) {
+    error = "stub " + stub.string() +
+            " is not a pmsfx stub (it lacks the stub's signature); give the pmsfx-stub of this pmsfx-build "
+            "with --stub, or leave --stub out to use the one beside pmsfx-build";
+    return false;
+  }
   for (const char* encoded : {kHeaderMarkerEncoded, kSectionMarkerEncoded}) {
     if (bytes.find(decode_marker_string(encoded)) != std::string::npos) {
       error = "stub " + stub.string() + " holds a payload marker in plain form; it cannot carry a payload";
@@ -121,13 +129,19 @@ bool build_installer(const BuildSettings& settings, BuildSummary& summary, std::
   if (!load_product(settings.product, product, error)) return false;
   PayloadHeader header;
   if (!make_header(product, header, error)) return false;
+  if (settings.require_packages && product.packages.empty()) {
+    error = settings.product.string() +
+            ": no [[package]]: the installer would have nothing to install; add a [[package]] table with the "
+            "name and source folder of the files";
+    return false;
+  }
 
   std::vector<PackagePlan> plans(1 + product.packages.size());
   plans[0].label = "package 0 (" + product.pages.string() + ")";
   // Pages take single files out of package 0 by name, skipping the others, so no entry of
   // it may depend on an earlier one: package 0 is never solid.
   plans[0].solid = false;
-  if (!scan_tree(product.pages, plans[0].entries, error)) return false;
+  if (!scan_tree(product.pages, plans[0].entries, error, settings.follow_symlinks)) return false;
   bool first_page = false;
   for (const TreeEntry& e : plans[0].entries) first_page = first_page || (!e.directory && equal_ignoring_case(e.name, kFirstPage));
   if (!first_page) {
@@ -142,10 +156,21 @@ bool build_installer(const BuildSettings& settings, BuildSummary& summary, std::
   for (std::size_t i = 0; i < product.packages.size(); ++i) {
     PackagePlan& plan = plans[i + 1];
     plan.label = "package " + std::to_string(i + 1) + " (" + product.packages[i].source.string() + ")";
-    if (!scan_tree(product.packages[i].source, plan.entries, error)) return false;
+    if (!scan_tree(product.packages[i].source, plan.entries, error, settings.follow_symlinks)) return false;
     problem = tree_problem(plan.entries, product.default_path.size());
     if (!problem.empty()) {
       error = plan.label + ": " + problem;
+      return false;
+    }
+  }
+  for (const PackagePlan& p : plans)
+    for (const TreeEntry& e : p.entries)
+      if (!e.link.empty()) summary.links.push_back(p.label + ": " + e.name + " -> " + e.link.string());
+  if (settings.check_pages) {
+    PageCheck check = check_pages(plans[0].entries, header, settings.strict, plans[0].label);
+    summary.warnings = std::move(check.warnings);
+    if (!check.error.empty()) {
+      error = check.error;
       return false;
     }
   }

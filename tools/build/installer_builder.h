@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "archive/ace_encoder.h"
 
@@ -16,6 +17,12 @@ struct BuildSettings {
   CompressionLevel level = CompressionLevel::normal;
   bool stored = false;
   bool quiet = false;
+  bool check_pages = true;       // translate the REXX pages and look up the names they give
+  bool strict = false;           // names of pages and files package 0 lacks fail the build
+  bool follow_symlinks = false;  // take what links in the product's folders point to
+  // Refuses a product without [[package]]; the page-flow tests build installers of pages
+  // alone, which the installer itself runs.
+  bool require_packages = true;
 };
 
 struct BuildSummary {
@@ -24,10 +31,13 @@ struct BuildSummary {
   std::uint64_t bytes = 0;     // uncompressed
   std::uint64_t archives = 0;  // bytes of all archives
   std::uint64_t output = 0;    // bytes of the installer
+  std::vector<std::string> warnings;      // one line each, in the order found
+  std::vector<std::string> links;         // "NAME -> TARGET" for every link followed
 };
 
 // Builds the installer. False with the one-line reason; nothing is left at the output path
-// then (the installer is written under a temporary name and renamed when complete).
+// then (the installer is written under a temporary name and renamed when complete). The
+// summary's warnings and links are filled as far as the build got, also on failure.
 bool build_installer(const BuildSettings& settings, BuildSummary& summary, std::string& error);
 
 }  // namespace pmsfx::build

@@ -10,8 +10,30 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A link is refused unless the user asked to follow links; then its target goes in, unless
+// it leads nowhere or to a folder it stands in (the tree would never end).
+bool link_problem(const fs::path& link, bool follow_links, const std::vector<fs::path>& ancestors, std::string& error) {
+  std::error_code ec;
+  const fs::path target = fs::read_symlink(link, ec);
+  if (!follow_links) {
+    error = link.string() + ": a symbolic link (to " + target.string() +
+            "); copy what it points to into the folder, or build with --follow-symlinks";
+    return true;
+  }
+  const fs::path real = fs::canonical(link, ec);
+  if (ec) {
+    error = link.string() + ": a symbolic link to " + target.string() + ", which does not exist";
+    return true;
+  }
+  if (std::find(ancestors.begin(), ancestors.end(), real) != ancestors.end()) {
+    error = link.string() + ": a symbolic link to " + target.string() + ", a folder it stands in";
+    return true;
+  }
+  return false;
+}
+
 bool scan_folder(const fs::path& folder, const std::string& prefix, std::vector<TreeEntry>& entries,
-                 std::string& error, int depth) {
+                 std::string& error, int depth, bool follow_links, std::vector<fs::path>& ancestors) {
   if (depth > 64) {
     error = folder.string() + ": folders nested too deep";
     return false;
@@ -35,19 +57,23 @@ bool scan_folder(const fs::path& folder, const std::string& prefix, std::vector<
     e.name = prefix.empty() ? leaf : prefix + "\\" + leaf;
     e.host = child.path();
     fs::file_status link = child.symlink_status(ec);
-    fs::file_status target = child.status(ec);
+    fs::file_status target = fs::is_symlink(link) ? fs::file_status{} : child.status(ec);
+    if (!ec && fs::is_symlink(link)) {
+      if (link_problem(child.path(), follow_links, ancestors, error)) return false;
+      target = child.status(ec);
+    }
     if (ec) {
       error = child.path().string() + ": " + ec.message();
       return false;
     }
+    if (fs::is_symlink(link)) e.link = fs::read_symlink(child.path(), ec);
     if (fs::is_directory(target)) {
-      if (fs::is_symlink(link)) {
-        error = child.path().string() + ": a link to a folder; copy the folder instead";
-        return false;
-      }
       e.directory = true;
       entries.push_back(e);
-      if (!scan_folder(child.path(), e.name, entries, error, depth + 1)) return false;
+      ancestors.push_back(fs::canonical(child.path(), ec));
+      const bool ok = scan_folder(child.path(), e.name, entries, error, depth + 1, follow_links, ancestors);
+      ancestors.pop_back();
+      if (!ok) return false;
     } else if (fs::is_regular_file(target)) {
       e.size = fs::file_size(child.path(), ec);
       if (ec) {
@@ -71,14 +97,15 @@ std::string fold_case(std::string s) {
 
 }  // namespace
 
-bool scan_tree(const fs::path& root, std::vector<TreeEntry>& entries, std::string& error) {
+bool scan_tree(const fs::path& root, std::vector<TreeEntry>& entries, std::string& error, bool follow_links) {
   entries.clear();
   std::error_code ec;
   if (!fs::is_directory(root, ec)) {
     error = root.string() + ": not a folder";
     return false;
   }
-  return scan_folder(root, "", entries, error, 0);
+  std::vector<fs::path> ancestors{fs::canonical(root, ec)};
+  return scan_folder(root, "", entries, error, 0, follow_links, ancestors);
 }
 
 std::string name_problem(const std::string& name, std::size_t prefix_length) {

@@ -13,6 +13,7 @@ struct TreeEntry {
   std::filesystem::path host;
   bool directory = false;
   std::uint64_t size = 0;
+  std::filesystem::path link;  // where a symbolic link that was followed to it points; else empty
 };
 
 // Longest path the installer builds (260 characters with the terminator).
@@ -22,8 +23,10 @@ inline constexpr std::size_t kMaxComponent = 255;
 
 // Every folder and file below root, folders before their contents, names in byte order.
 // False with the reason for anything that cannot go in (unreadable folders, special files,
-// links to folders).
-bool scan_tree(const std::filesystem::path& root, std::vector<TreeEntry>& entries, std::string& error);
+// symbolic links unless follow_links, links that lead nowhere or into their own folder).
+// A followed link goes in as what it points to.
+bool scan_tree(const std::filesystem::path& root, std::vector<TreeEntry>& entries, std::string& error,
+               bool follow_links = false);
 
 // Why the installer could not write an entry of this name below a folder of prefix_length
 // characters (the install path, or the temporary directory for package 0); empty when it
