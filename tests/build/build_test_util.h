@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fake_stub.h"
 #include "support/host_files.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
@@ -22,10 +23,10 @@ inline RunResult run_builder(const std::vector<std::string>& args, const fs::pat
   return run_command(cmd, scratch);
 }
 
-// A stand-in stub: any bytes without the payload markers will do for the builder.
+// A stand-in stub: the signature without the payload markers will do for the builder.
 inline fs::path make_stub(const fs::path& dir) {
   fs::path stub = dir / "stub";
-  write_file(stub, "#!/bin/sh\nexit 0\n");
+  write_fake_stub(stub);
   return stub;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "installer_builder.h"
+#include "support/fake_stub.h"
 #include "support/host_files.h"
 #include "support/temp_dir.h"
 
@@ -65,6 +66,9 @@ inline bool build(const fs::path& dir, const Product& product, fs::path& install
   settings.output = dir / "setup";
   settings.stub = stub;
   settings.quiet = true;
+  // The flow tests run any page, broken ones too, and products of pages alone.
+  settings.check_pages = false;
+  settings.require_packages = false;
   build::BuildSummary summary;
   std::string error;
   bool ok = build::build_installer(settings, summary, error);

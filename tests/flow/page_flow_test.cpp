@@ -65,8 +65,8 @@ class PageFlowTest : public ::testing::Test {
   // Opens the installer built from product as this process's payload.
   void install(const Product& product) {
     fs::path installer;
-    // Any bytes without the markers do as the program image here.
-    write_file(dir_ / "stub", "stub\n");
+    // Any bytes with the stub signature and without the markers do as the program image.
+    write_fake_stub(dir_ / "stub");
     ASSERT_TRUE(build(dir_.path(), product, installer, dir_ / "stub"));
     cp_reset();
     std::string error;

@@ -21,7 +21,8 @@ std::string fold_case(std::string s) {
 }
 
 bool is_rexx_page(const TreeEntry& e, std::string& bytes) {
-  if (e.directory || e.name.size() < 4 || strcasecmp(e.name.c_str() + e.name.size() - 4, ".cmd") != 0)
+  if (e.directory || e.name.size() < 4 ||
+      strcasecmp(e.name.c_str() + e.name.size() - 4, ".cmd") != 0)
     return false;
   std::ifstream in(e.host, std::ios::binary);
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -36,15 +37,15 @@ std::string missing_reference(const PageReference& r) {
 
 }  // namespace
 
-PageCheck check_pages(const std::vector<TreeEntry>& entries, const PayloadHeader& header, bool strict,
-                      const std::string& label) {
+PageCheck check_pages(const std::vector<TreeEntry>& entries, const PayloadHeader& header,
+                      bool strict, const std::string& label) {
   PageCheck check;
   // The installer takes a file out of package 0 by its archive name, ignoring case.
   std::set<std::string> files;
   for (const TreeEntry& e : entries)
     if (!e.directory) files.insert(fold_case(e.name));
-  const std::string prelude =
-      build_prelude(header.app_name, header.app_version, header.installer_title, header.default_path);
+  const std::string prelude = build_prelude(header.app_name, header.app_version,
+                                            header.installer_title, header.default_path);
   const int prelude_lines = static_cast<int>(std::count(prelude.begin(), prelude.end(), '\n'));
 
   std::vector<std::string> problems;
@@ -54,7 +55,8 @@ PageCheck check_pages(const std::vector<TreeEntry>& entries, const PayloadHeader
     RexxSyntaxError syntax;
     if (!rexx_tokenise(prelude + bytes, e.name, syntax)) {
       const int line = std::max(1, syntax.line - prelude_lines);
-      check.error = label + ": page " + e.name + (syntax.line ? " line " + std::to_string(line) : std::string()) +
+      check.error = label + ": page " + e.name +
+                    (syntax.line ? " line " + std::to_string(line) : std::string()) +
                     ": REXX error " + syntax.code + ": " + syntax.message +
                     " (the installer would stop there; mend the page, or build with --no-check)";
       return check;
@@ -62,12 +64,14 @@ PageCheck check_pages(const std::vector<TreeEntry>& entries, const PayloadHeader
     for (const PageReference& r : page_references(bytes)) {
       if (r.page && strcasecmp(r.name.c_str(), "exit") == 0) continue;
       if (files.count(fold_case(r.name))) continue;
-      problems.push_back(label + ": page " + e.name + " line " + std::to_string(r.line) + ": " + missing_reference(r));
+      problems.push_back(label + ": page " + e.name + " line " + std::to_string(r.line) + ": " +
+                         missing_reference(r));
     }
   }
   if (strict && !problems.empty()) {
     check.error = problems.front() + " (an error with --strict";
-    if (problems.size() > 1) check.error += "; " + std::to_string(problems.size() - 1) + " more like it";
+    if (problems.size() > 1)
+      check.error += "; " + std::to_string(problems.size() - 1) + " more like it";
     check.error += ")";
   } else {
     check.warnings = std::move(problems);

@@ -22,7 +22,7 @@ struct PageCheck {
 // than "exit") or a file named by inst_grabfile, inst_viewfile or inst_mleview that
 // package 0 does not hold is a warning, an error when strict. label names package 0 in
 // the messages.
-PageCheck check_pages(const std::vector<TreeEntry>& entries, const PayloadHeader& header, bool strict,
-                      const std::string& label);
+PageCheck check_pages(const std::vector<TreeEntry>& entries, const PayloadHeader& header,
+                      bool strict, const std::string& label);
 
 }  // namespace pmsfx::build

@@ -74,7 +74,8 @@ std::vector<Token> tokenise(const std::string& s) {
       }
       if (i < s.size() && s[i] == c) ++i;
       // A hexadecimal or binary string ("41"x) is no plain literal.
-      bool suffixed = i < s.size() && std::strchr("xXbB", s[i]) && !(i + 1 < s.size() && symbol_char(s[i + 1]));
+      bool suffixed =
+          i < s.size() && std::strchr("xXbB", s[i]) && !(i + 1 < s.size() && symbol_char(s[i + 1]));
       if (suffixed) ++i;
       push(suffixed ? Kind::other : Kind::string, value, at);
     } else if (symbol_char(c)) {
@@ -85,7 +86,11 @@ std::vector<Token> tokenise(const std::string& s) {
       blank = true;
       ++i;
     } else {
-      push(c == '(' ? Kind::open : c == ')' ? Kind::close : c == ',' ? Kind::comma : c == ';' ? Kind::clause_end : Kind::other,
+      push(c == '('   ? Kind::open
+           : c == ')' ? Kind::close
+           : c == ',' ? Kind::comma
+           : c == ';' ? Kind::clause_end
+                      : Kind::other,
            std::string(1, c), line);
       ++i;
     }
@@ -100,7 +105,7 @@ struct Target {
 };
 
 constexpr Target kTargets[] = {
-    {"inst_setbutton", 1, true}, {"inst_start", 0, true},   {"inst_grabfile", 0, false},
+    {"inst_setbutton", 1, true}, {"inst_start", 0, true},    {"inst_grabfile", 0, false},
     {"inst_viewfile", 0, false}, {"inst_mleview", 0, false},
 };
 
@@ -137,8 +142,10 @@ std::vector<PageReference> page_references(const std::string& source) {
     if (t.kind != Kind::symbol) continue;
     for (const Target& target : kTargets) {
       if (strcasecmp(t.text.c_str(), target.function) != 0) continue;
-      const bool called = i > 0 && tokens[i - 1].kind == Kind::symbol && strcasecmp(tokens[i - 1].text.c_str(), "call") == 0;
-      const bool function = i + 1 < tokens.size() && tokens[i + 1].kind == Kind::open && !tokens[i + 1].blank_before;
+      const bool called = i > 0 && tokens[i - 1].kind == Kind::symbol &&
+                          strcasecmp(tokens[i - 1].text.c_str(), "call") == 0;
+      const bool function =
+          i + 1 < tokens.size() && tokens[i + 1].kind == Kind::open && !tokens[i + 1].blank_before;
       if (!called && !function) continue;
       auto args = arguments(tokens, i + (function ? 2 : 1), function);
       if (args.size() <= target.argument) continue;

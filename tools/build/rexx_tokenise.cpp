@@ -89,7 +89,8 @@ bool rexx_tokenise(const std::string& program, const std::string& name, RexxSynt
   SHORT return_code = 0;
   long rc = 0;
   std::string report = capture_stderr([&] {
-    rc = RexxStart(1, &argument, name.c_str(), image, nullptr, RXCOMMAND, nullptr, &return_code, &result);
+    rc = RexxStart(1, &argument, name.c_str(), image, nullptr, RXCOMMAND, nullptr, &return_code,
+                   &result);
   });
   if (image[1].strptr) RexxFreeMemory(image[1].strptr);
   if (result.strptr) RexxFreeMemory(result.strptr);

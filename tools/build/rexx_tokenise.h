@@ -7,9 +7,9 @@
 namespace pmsfx::build {
 
 struct RexxSyntaxError {
-  int line = 0;          // line of the program where Regina stopped (0: it did not say)
-  std::string code;      // "36", "6.2", ...
-  std::string message;   // Regina's text for the error
+  int line = 0;         // line of the program where Regina stopped (0: it did not say)
+  std::string code;     // "36", "6.2", ...
+  std::string message;  // Regina's text for the error
 };
 
 // Tokenises program (named name in Regina's messages) the way the installer's RexxStart
