@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "common/install_state.h"
 #include "common/messages.h"
 #include "platform/cp/cp.h"
+#include "platform/cp/error_text.h"
 #include "startup/payload/payload_reader.h"
 #include "startup/payload/variables.h"
 
@@ -107,6 +109,14 @@ void stamp(const std::string& path, std::uint32_t date_time) {
   DosSetPathInfo(path.c_str(), FIL_STANDARD, &info, sizeof info, 0);
 }
 
+// The OS/2 error behind a failed write_block: the handler's, the host's, or a full disk
+// for a write that fell short.
+APIRET write_failure(long written) {
+  if (written < -1 || (written == -1 && destination.write)) return static_cast<APIRET>(-written);
+  if (written < 0 && errno) return os2_error_of_errno(errno);
+  return ERROR_DISK_FULL;
+}
+
 long write_block(int handle, const std::uint8_t* data, std::size_t n) {
   if (destination.write) return destination.write(handle, data, n);
   return ::write(handle, data, n);
@@ -140,9 +150,11 @@ void extract_entry(const char* name_filter, std::uint8_t* out) {
   std::size_t filled = 0;  // bytes gathered in out for the handle
   auto flush = [&] {
     if (filled == 0) return;
+    errno = 0;
     long written = write_block(handle, out, filled);
     if (written < 0 || static_cast<std::size_t>(written) != filled) {
       error_box("\nWrite error\n");
+      report_file_failure("write error", path.c_str(), write_failure(written));
       ExtractionStatus = kStatusWriteError;
     }
     filled = 0;

@@ -18,6 +18,7 @@ namespace pmsfx {
 // runtime's write and close on file descriptors.
 struct DestinationHandler {
   int (*open)(const char* name, std::uint32_t attributes) = nullptr;
+  // The bytes written; below 0 on failure (minus the OS/2 error where the handler knows it).
   long (*write)(int handle, const void* data, std::size_t n) = nullptr;
   void (*close)(int handle) = nullptr;
   // The window that receives WM_USER (sent, not posted) for every file entry: the install

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "install/install_log.h"
 #include "install/run_state.h"
 #include "platform/cp/cp.h"
+#include "platform/cp/error_text.h"
 #include "startup/payload/payload_reader.h"
 #include "startup/payload/variables.h"
 
@@ -124,14 +126,19 @@ int open_destination(const char* name, std::uint32_t attributes) {
                       OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE, nullptr);
   if (rc != NO_ERROR) {
     error_box("Could not create destination file \"%s\".", name);
+    report_file_failure("cannot create", name, rc);
     return -static_cast<int>(rc);
   }
+  errno = 0;
   if (!single_file && !install_log_printf("<FileInst>,%s\r\n", logged_path(name).c_str())) {
+    const int log_errno = errno;
     // A file the log does not name would survive the removal after an abort.
     DosClose(file);
     DosDelete(name);
     ExtractionStatus = kStatusWriteError;
     error_box("\nWrite error\n");
+    report_file_failure("write error", install_log_path,
+                        log_errno ? os2_error_of_errno(log_errno) : ERROR_WRITE_FAULT);
     return -1;
   }
   return static_cast<int>(file);

@@ -10,8 +10,8 @@ namespace {
 
 long write_destination(int handle, const void* data, std::size_t n) {
   ULONG written = 0;
-  if (DosWrite(static_cast<HFILE>(handle), data, static_cast<ULONG>(n), &written) != NO_ERROR)
-    return -1;
+  APIRET rc = DosWrite(static_cast<HFILE>(handle), data, static_cast<ULONG>(n), &written);
+  if (rc != NO_ERROR) return -static_cast<long>(rc);
   return static_cast<long>(written);
 }
 

@@ -63,6 +63,7 @@ void start_up(const char* executable_path) {
   // The default path first, then the boot drive: its letter replaces the path's own.
   set_path(install_path, payload_header.default_path);
   detect_boot_drive();
+  check_install_log_folder();
 }
 
 int installer_main(const char* start_path) {

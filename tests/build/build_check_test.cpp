@@ -248,5 +248,51 @@ TEST(BuildChecks, FollowedLinksAreListedAndCarried) {
   EXPECT_EQ(read_file(dir / "out" / "SUB" / "X.TXT"), "x");
 }
 
+struct MessageCase {
+  const char* name;
+  std::string product;  // the [product] table's keys besides pages
+  std::string message;  // must appear in the one-line error
+};
+
+TEST(BuildChecks, MessagesSayWhatToWriteInstead) {
+  const MessageCase cases[] = {
+      {"a backslash escape TOML does not know",
+       "name = 'A'\ntitle = 'T'\ndefault_path = \"C:\\APPS\"\n",
+       "product.toml: line 4, column 20: Error while parsing string: unknown escape sequence "
+       "'\\A'; in a "
+       "double-quoted string a backslash starts an escape: write the value in single quotes, as in "
+       "default_path = "
+       "'C:\\APPS'"},
+      {"an escape that makes a line end",
+       "name = 'A'\ntitle = 'T'\ndefault_path = \"C:\\new\"  # the destination\n",
+       "product.toml: line 4: a backslash in a double-quoted string starts an escape, which made a "
+       "control character "
+       "of it; write the value in single quotes: default_path = 'C:\\new'  # the destination"},
+      {"a title with a dash", "name = 'A'\ntitle = 'My App - Setup'\ndefault_path = 'C:\\A'\n",
+       "[product] title contains \"-\", which the installer header cannot carry (the header uses "
+       "\"-\" between its "
+       "fields and \"~\" between its sections); write \"My App Setup\" instead"},
+      {"a name with a tilde", "name = '~A~'\ntitle = 'T'\ndefault_path = 'C:\\A'\n",
+       "[product] name contains \"~\", which the installer header cannot carry (the header uses "
+       "\"-\" between its "
+       "fields and \"~\" between its sections); write \"A\" instead"},
+  };
+  for (const MessageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir / "pages" / "page1.cmd", "/* REXX */\r\nreturn 0\r\n");
+    write_file(dir / "files" / "README.TXT", "read me\r\n");
+    write_file(
+        dir / "product.toml",
+        "[product]\n" + c.product + "pages = 'pages'\n[[package]]\nname = 'M'\nsource = 'files'\n");
+    RunResult r = run_builder({"build", (dir / "product.toml").string(), "-o",
+                               (dir / "setup").string(), "--stub", make_stub(dir.path()).string()},
+                              dir.path());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace pmsfx::test

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "advice.h"
 #include "startup/payload/payload_format.h"
 #include "startup/payload/payload_writer.h"
 
@@ -18,7 +19,8 @@ char separator_in(const std::string& text) {
 
 bool check_field(const std::string& what, const std::string& text, std::string& error) {
   if (char c = separator_in(text)) {
-    error = what + " contains \"" + std::string(1, c) + "\", which the installer header cannot carry";
+    error = what + " contains \"" + std::string(1, c) + "\", which the installer header cannot carry" +
+            separator_advice(text);
     return false;
   }
   return true;

@@ -4,6 +4,8 @@
 #include <sstream>
 #include <toml++/toml.h>
 
+#include "advice.h"
+
 namespace pmsfx::build {
 
 const std::vector<RecordKind>& record_kinds() {
@@ -175,7 +177,13 @@ bool parse_product(const std::string& text, const std::filesystem::path& base, P
   try {
     root = toml::parse(text);
   } catch (const toml::parse_error& e) {
-    error = "line " + std::to_string(e.source().begin.line) + ": " + std::string(e.description());
+    const auto& at = e.source().begin;
+    error = "line " + std::to_string(at.line) + ", column " + std::to_string(at.column) + ": " +
+            std::string(e.description()) + escape_advice(text, at.line);
+    return false;
+  }
+  if (std::string problem = control_escape_problem(root, text); !problem.empty()) {
+    error = problem;
     return false;
   }
   bool have_product = false;

@@ -30,6 +30,9 @@ void set_path(char (&path)[kPathCapacity], std::string_view text);
 // Asks the system for the boot drive and writes its letter into boot_drive, the fixed paths
 // and the first character of install_path (when install_path is not empty).
 void detect_boot_drive();
+// Warns on stderr when the boot drive has no folder for the install log (OS2\INSTALL), which
+// an installation run needs; the run itself fails there as it always has. True when it is there.
+bool check_install_log_folder();
 // The same with a given letter ('A' + drive number - 1).
 void apply_boot_drive(char letter);
 
