@@ -85,7 +85,12 @@ std::atomic<FatalExitCheck> exit_check{nullptr};
 
 void set_fatal_exit_check(FatalExitCheck check) { exit_check = check; }
 
+std::atomic<ExitReport> exit_report{nullptr};
+
+void set_exit_report(ExitReport report) { exit_report = report; }
+
 void fatal_exit(int code) {
+  if (ExitReport report = exit_report.exchange(nullptr)) report(code);
   if (FatalExitCheck check = exit_check.load()) check(code);
   std::fflush(nullptr);
   // At once, as the system ends a process: threads still at work (a text viewer that is

@@ -42,6 +42,11 @@ int error_box(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // installer leaves, fatal errors included.
 [[noreturn]] void fatal_exit(int code);
 
+// What the program says as it ends (an unattended run's summary): fatal_exit runs it with the
+// code first. Null removes it.
+using ExitReport = void (*)(int code);
+void set_exit_report(ExitReport report);
+
 // A check that fatal_exit runs, with the code, just before the process ends (tests use it to
 // look at the state the program ends in; it may end the process itself). Null removes it.
 using FatalExitCheck = void (*)(int code);

@@ -13,6 +13,7 @@
 #include "install/destination.h"
 #include "install/engine_guard.h"
 #include "install/install_log.h"
+#include "install/run_observer.h"
 #include "install/run_state.h"
 #include "install/selection.h"
 #include "platform/cp/cp.h"
@@ -52,8 +53,11 @@ void install_selected_packages() {
     const char* name =
         static_cast<std::size_t>(i) < names ? payload_header.package_names[i].c_str() : "";
     set_status_line(status_text(name, k, n));
+    RunObserver* observer = run_observer();
+    if (observer) observer->package_started(k, n, name);
     // After a failure the loop goes on: each later package stops before its first file.
     extract_package(nullptr);
+    if (observer) observer->package_ended();
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "install/destination.h"
 #include "install/run.h"
+#include "install/run_state.h"
 #include "platform/cp/cp.h"
 #include "script/page_buttons.h"
 #include "script/script_host.h"
@@ -17,6 +18,7 @@ int run_page_flow(HAB anchor) {
   register_destination_handler();
   set_page_loader(&hook_extract_to_memory);
   register_script_functions();
+  set_screenshot_page(kFirstPage);
   run_page(kFirstPage);
   take_screenshots("page");
   bk_main_loop(anchor, installer_hook);
@@ -41,6 +43,7 @@ bool change_page(std::uint16_t id) {
   page[kPageNameCapacity - 1] = '\0';
   if (!hook_page_change_allowed(page)) return true;
   hook_extract_to_temp(page);
+  set_screenshot_page(page);
   run_page(page);
   DosDelete(page);
   take_screenshots("page");
@@ -58,6 +61,7 @@ std::int32_t installer_hook(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
       break;
     case WM_USER + 1:
       hook_notification(window, msg, mp1, mp2);
+      set_screenshot_page(next_page);
       take_screenshots("page");  // the page after a completed run
       break;
     default:

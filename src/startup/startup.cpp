@@ -17,6 +17,7 @@
 #include "startup/payload/payload_reader.h"
 #include "startup/payload/variables.h"
 #include "startup/response/response_player.h"
+#include "startup/run_report.h"
 #include "startup/screenshots.h"
 
 namespace pmsfx {
@@ -36,6 +37,7 @@ void start_response_player() {
     std::fprintf(stderr, "pmsfx-stub: %s\n", message.c_str());
     fatal_exit(response::kResponseExitCode);
   }
+  start_run_report();
   response::PlayerSettings settings;
   settings.file_name = host_options.response_file;
   settings.headless = headless;

@@ -66,7 +66,7 @@ class PageFlowTest : public ::testing::Test {
   void install(const Product& product) {
     fs::path installer;
     // Any bytes with the stub signature and without the markers do as the program image.
-    write_fake_stub(dir_ / "stub");
+    test::write_fake_stub(dir_ / "stub");
     ASSERT_TRUE(build(dir_.path(), product, installer, dir_ / "stub"));
     cp_reset();
     std::string error;
