@@ -35,11 +35,10 @@ class StderrRunReport : public RunObserver {
   }
 
   void summary(int code) const {
+    const unsigned long long files = files_.load();
     std::fprintf(
-        stderr,
-        "pmsfx-stub: unattended run ended: %llu files installed, %llu bytes, exit code %d\n",
-        static_cast<unsigned long long>(files_.load()),
-        static_cast<unsigned long long>(bytes_.load()), code);
+        stderr, "pmsfx-stub: unattended run ended: %llu file%s copied (%llu bytes), exit code %d\n",
+        files, files == 1 ? "" : "s", static_cast<unsigned long long>(bytes_.load()), code);
   }
 
  private:

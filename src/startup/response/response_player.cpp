@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "common/install_state.h"
+#include "common/messages.h"
 #include "install/destination.h"
 #include "platform/pm/agent/agent.h"
 #include "platform/pm/pm.h"
@@ -66,8 +67,7 @@ void fail(Player& player, const std::string& cause) {
     return;
   }
   std::fputs(message.c_str(), stderr);
-  std::fflush(nullptr);
-  std::_Exit(kResponseExitCode);
+  fatal_exit(kResponseExitCode);
 }
 
 std::optional<AnswerKind> find_answer(Player& player, const std::string& text,
