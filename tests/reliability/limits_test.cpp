@@ -16,6 +16,7 @@
 #include "installer_builder.h"
 #include "reliability_support.h"
 #include "script/page_buttons.h"
+#include "support/fake_stub.h"
 
 namespace pmsfx::test {
 namespace {
@@ -51,7 +52,7 @@ class Limits : public DriveSandbox {
   void SetUp() override {
     DriveSandbox::SetUp();
     write_file(product_dir() / "pages" / "page1.cmd", "return 0\r\n");
-    write_file(stub(), "program image without a payload\n");
+    write_fake_stub(stub());  // a program image without a payload
   }
 
   fs::path product_dir() const { return program() / "product"; }
