@@ -33,8 +33,8 @@ void add_to_index(const std::string& folder, const char* file, HWND window, cons
   std::FILE* index = std::fopen((folder + "/index.txt").c_str(), index_begun ? "a" : "w");
   if (!index) return;
   index_begun = true;
-  std::fprintf(index, "%s\t%s\t%s\t%s\n", file, index_field(current_page).c_str(), index_field(title).c_str(),
-               occasion);
+  std::fprintf(index, "%s\t%s\t%s\t%s\n", file, index_field(current_page).c_str(),
+               index_field(title).c_str(), occasion);
   std::fclose(index);
 }
 

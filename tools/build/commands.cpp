@@ -23,7 +23,9 @@ int fail(const std::string& text) {
   return 1;
 }
 
-void warn(const std::string& text) { std::fprintf(stderr, "pmsfx-build: warning: %s\n", text.c_str()); }
+void warn(const std::string& text) {
+  std::fprintf(stderr, "pmsfx-build: warning: %s\n", text.c_str());
+}
 
 void note(const std::string& text) { std::fprintf(stderr, "pmsfx-build: %s\n", text.c_str()); }
 
@@ -332,7 +334,8 @@ int cmd_extract(const Args& args) {
 }
 
 int cmd_ace(const Args& args) {
-  Parsed p = parse(args, {"-o", "--level"}, {"--stored", "--separate", "-q", "--quiet", "--follow-symlinks"});
+  Parsed p = parse(args, {"-o", "--level"},
+                   {"--stored", "--separate", "-q", "--quiet", "--follow-symlinks"});
   if (!p.error.empty()) return usage_error(p.error);
   const std::string* out = p.value("-o");
   if (!out) return usage_error("ace needs -o FILE.ace");

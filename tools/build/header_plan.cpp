@@ -19,8 +19,8 @@ char separator_in(const std::string& text) {
 
 bool check_field(const std::string& what, const std::string& text, std::string& error) {
   if (char c = separator_in(text)) {
-    error = what + " contains \"" + std::string(1, c) + "\", which the installer header cannot carry" +
-            separator_advice(text);
+    error = what + " contains \"" + std::string(1, c) +
+            "\", which the installer header cannot carry" + separator_advice(text);
     return false;
   }
   return true;

@@ -19,8 +19,8 @@
 #include "progress.h"
 #include "source_tree.h"
 #include "startup/payload/payload_format.h"
-#include "startup/payload/stub_signature.h"
 #include "startup/payload/payload_writer.h"
+#include "startup/payload/stub_signature.h"
 
 namespace pmsfx::build {
 
@@ -67,8 +67,8 @@ bool check_stub(const fs::path& stub, std::string& error) {
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (bytes.find(decode_marker_string(kStubSignatureEncoded)) == std::string::npos) {
     error = "stub " + stub.string() +
-            " is not a pmsfx stub (it lacks the stub's signature); give the pmsfx-stub of this pmsfx-build "
-            "with --stub, or leave --stub out to use the one beside pmsfx-build";
+            " is not a pmsfx stub (it lacks the stub's signature); give the pmsfx-stub of this "
+            "pmsfx-build with --stub, or leave --stub out to use the one beside pmsfx-build";
     return false;
   }
   for (const char* encoded : {kHeaderMarkerEncoded, kSectionMarkerEncoded}) {
@@ -131,8 +131,8 @@ bool build_installer(const BuildSettings& settings, BuildSummary& summary, std::
   if (!make_header(product, header, error)) return false;
   if (settings.require_packages && product.packages.empty()) {
     error = settings.product.string() +
-            ": no [[package]]: the installer would have nothing to install; add a [[package]] table with the "
-            "name and source folder of the files";
+            ": no [[package]]: the installer would have nothing to install; add a [[package]] "
+            "table with the name and source folder of the files";
     return false;
   }
 
@@ -156,7 +156,8 @@ bool build_installer(const BuildSettings& settings, BuildSummary& summary, std::
   for (std::size_t i = 0; i < product.packages.size(); ++i) {
     PackagePlan& plan = plans[i + 1];
     plan.label = "package " + std::to_string(i + 1) + " (" + product.packages[i].source.string() + ")";
-    if (!scan_tree(product.packages[i].source, plan.entries, error, settings.follow_symlinks)) return false;
+    if (!scan_tree(product.packages[i].source, plan.entries, error, settings.follow_symlinks))
+      return false;
     problem = tree_problem(plan.entries, product.default_path.size());
     if (!problem.empty()) {
       error = plan.label + ": " + problem;
@@ -165,7 +166,8 @@ bool build_installer(const BuildSettings& settings, BuildSummary& summary, std::
   }
   for (const PackagePlan& p : plans)
     for (const TreeEntry& e : p.entries)
-      if (!e.link.empty()) summary.links.push_back(p.label + ": " + e.name + " -> " + e.link.string());
+      if (!e.link.empty())
+        summary.links.push_back(p.label + ": " + e.name + " -> " + e.link.string());
   if (settings.check_pages) {
     PageCheck check = check_pages(plans[0].entries, header, settings.strict, plans[0].label);
     summary.warnings = std::move(check.warnings);

@@ -31,8 +31,8 @@ struct BuildSummary {
   std::uint64_t bytes = 0;     // uncompressed
   std::uint64_t archives = 0;  // bytes of all archives
   std::uint64_t output = 0;    // bytes of the installer
-  std::vector<std::string> warnings;      // one line each, in the order found
-  std::vector<std::string> links;         // "NAME -> TARGET" for every link followed
+  std::vector<std::string> warnings;  // one line each, in the order found
+  std::vector<std::string> links;     // "NAME -> TARGET" for every link followed
 };
 
 // Builds the installer. False with the one-line reason; nothing is left at the output path

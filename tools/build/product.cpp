@@ -1,8 +1,9 @@
 #include "product.h"
 
+#include <toml++/toml.h>
+
 #include <fstream>
 #include <sstream>
-#include <toml++/toml.h>
 
 #include "advice.h"
 

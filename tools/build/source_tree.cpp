@@ -12,7 +12,8 @@ namespace {
 
 // A link is refused unless the user asked to follow links; then its target goes in, unless
 // it leads nowhere or to a folder it stands in (the tree would never end).
-bool link_problem(const fs::path& link, bool follow_links, const std::vector<fs::path>& ancestors, std::string& error) {
+bool link_problem(const fs::path& link, bool follow_links, const std::vector<fs::path>& ancestors,
+                  std::string& error) {
   std::error_code ec;
   const fs::path target = fs::read_symlink(link, ec);
   if (!follow_links) {
@@ -33,7 +34,8 @@ bool link_problem(const fs::path& link, bool follow_links, const std::vector<fs:
 }
 
 bool scan_folder(const fs::path& folder, const std::string& prefix, std::vector<TreeEntry>& entries,
-                 std::string& error, int depth, bool follow_links, std::vector<fs::path>& ancestors) {
+                 std::string& error, int depth, bool follow_links,
+                 std::vector<fs::path>& ancestors) {
   if (depth > 64) {
     error = folder.string() + ": folders nested too deep";
     return false;
@@ -71,7 +73,8 @@ bool scan_folder(const fs::path& folder, const std::string& prefix, std::vector<
       e.directory = true;
       entries.push_back(e);
       ancestors.push_back(fs::canonical(child.path(), ec));
-      const bool ok = scan_folder(child.path(), e.name, entries, error, depth + 1, follow_links, ancestors);
+      const bool ok =
+          scan_folder(child.path(), e.name, entries, error, depth + 1, follow_links, ancestors);
       ancestors.pop_back();
       if (!ok) return false;
     } else if (fs::is_regular_file(target)) {
@@ -97,7 +100,8 @@ std::string fold_case(std::string s) {
 
 }  // namespace
 
-bool scan_tree(const fs::path& root, std::vector<TreeEntry>& entries, std::string& error, bool follow_links) {
+bool scan_tree(const fs::path& root, std::vector<TreeEntry>& entries, std::string& error,
+               bool follow_links) {
   entries.clear();
   std::error_code ec;
   if (!fs::is_directory(root, ec)) {

@@ -25,8 +25,8 @@ inline constexpr std::size_t kMaxComponent = 255;
 // False with the reason for anything that cannot go in (unreadable folders, special files,
 // symbolic links unless follow_links, links that lead nowhere or into their own folder).
 // A followed link goes in as what it points to.
-bool scan_tree(const std::filesystem::path& root, std::vector<TreeEntry>& entries, std::string& error,
-               bool follow_links = false);
+bool scan_tree(const std::filesystem::path& root, std::vector<TreeEntry>& entries,
+               std::string& error, bool follow_links = false);
 
 // Why the installer could not write an entry of this name below a folder of prefix_length
 // characters (the install path, or the temporary directory for package 0); empty when it
