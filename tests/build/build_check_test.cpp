@@ -154,6 +154,11 @@ std::vector<RefusalCase> refusal_cases() {
       {"a stub that is no pmsfx stub",
        [](const fs::path&, std::vector<std::string>& args) { args.back() = "/etc/passwd"; },
        "stub /etc/passwd is not a pmsfx stub (it lacks the stub's signature); give the pmsfx-stub"},
+      {"a program that is no stub",
+       [](const fs::path&, std::vector<std::string>& args) {
+         args.back() = (binary_dir() / "bin" / "pmsfx-build").string();
+       },
+       "pmsfx-build is not a pmsfx stub (it lacks the stub's signature)"},
       {"a missing stub",
        [](const fs::path& dir, std::vector<std::string>& args) {
          args.back() = (dir / "none").string();
@@ -219,6 +224,18 @@ TEST(BuildChecks, RefusalsNameTheFileAndTheWayOut) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
     EXPECT_FALSE(fs::exists(dir / "setup"));
   }
+}
+
+// The sample's pages name only pages and files package 0 holds.
+TEST(BuildChecks, TheSamplePassesStrictChecksWithTheRealStub) {
+  TempDir dir;
+  RunResult r =
+      run_builder({"build", (source_dir() / "examples" / "sample" / "product.toml").string(), "-o",
+                   (dir / "setup").string(), "--strict", "--stub",
+                   (binary_dir() / "bin" / "pmsfx-stub").string()},
+                  dir.path());
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
 }
 
 TEST(BuildChecks, FollowedLinksAreListedAndCarried) {
