@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,31 @@ TEST(RunReport, UnattendedRunsSayHowTheyGo) {
           << "before anything else";
     }
   }
+}
+
+// On a terminal each package's line is redrawn in place as its files are written.
+TEST(RunReport, OnATerminalThePackageLineIsRedrawn) {
+  TempDir dir;
+  make_boot_drive(dir.path());
+  fs::path setup;
+  ASSERT_TRUE(build(dir.path(), two_packages(dir.path()), setup));
+  write_file(dir / "steps.rsp", kSteps);
+  const std::string installer =
+      "env -u PMSFX_DRIVES -u PMSFX_BOOT_DRIVE -u DISPLAY 'TMP=C:\\TEMP' "
+      "ASAN_OPTIONS=detect_leaks=0 ./setup "
+      "--drives C=c --boot-drive C --display headless --response steps.rsp";
+  // script(1) gives the installer a terminal for its output and copies what it shows.
+  const std::string command = "cd " + quote(dir.path().string()) + " && script -qec " +
+                              quote(installer) + " /dev/null > tty.txt 2>&1 </dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << read_file(dir / "tty.txt");
+  const std::string shown = read_file(dir / "tty.txt");
+  EXPECT_NE(shown.find("\rpmsfx-stub: package 1 of 2 (Program): 1 file, "), std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("\rpmsfx-stub: package 1 of 2 (Program): 2 files, 100%\r\n"),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("\rpmsfx-stub: package 2 of 2 (Docs): 1 file, 100%\r\n"), std::string::npos)
+      << shown;
 }
 
 TEST(RunReport, TheScreenshotFolderHasAnIndex) {
