@@ -64,9 +64,10 @@ void make_parent_dirs(const char* name) {
     if (i == 2 && work[1] == ':') continue;  // the root of a drive
     std::string prefix = work.substr(0, i);
     if (prefix.empty() || path_exists(prefix.c_str())) continue;
-    if (DosCreateDir(prefix.c_str(), nullptr) != NO_ERROR) {
+    if (APIRET rc = DosCreateDir(prefix.c_str(), nullptr); rc != NO_ERROR) {
       ExtractionStatus = kStatusWriteError;
       error_box("Error while creating directory \"%s\".", prefix.c_str());
+      report_file_failure("cannot create the directory", prefix.c_str(), rc);
       continue;
     }
     log_new_dir(prefix.c_str());
@@ -90,8 +91,9 @@ int open_destination(const char* name, std::uint32_t attributes) {
 
   if (attributes & FILE_DIRECTORY) {
     if (!existed) {
-      if (DosCreateDir(name, nullptr) != NO_ERROR) {
+      if (APIRET rc = DosCreateDir(name, nullptr); rc != NO_ERROR) {
         error_box("Could not create directory %s.", name);
+        report_file_failure("cannot create the directory", name, rc);
         return -1;
       }
       log_new_dir(name);

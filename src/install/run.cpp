@@ -3,6 +3,7 @@
 #include "install/run.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include "install/run_state.h"
 #include "install/selection.h"
 #include "platform/cp/cp.h"
+#include "platform/cp/error_text.h"
 #include "startup/payload/payload_reader.h"
 #include "startup/payload/variables.h"
 
@@ -83,8 +85,13 @@ void APIENTRY run_installation(ULONG) {
   HMQ queue = WinCreateMsgQueue(anchor, 0);
   install_state = 1;
 
+  errno = 0;
   if (!install_log_open(install_log_path)) {
+    const APIRET rc = errno ? os2_error_of_errno(errno) : ERROR_OPEN_FAILED;
     error_box("Log file \"%s\" open failed! Installation aborted!", install_log_path);
+    // The log is opened to be appended to, so a name not found is a folder missing.
+    report_file_failure("cannot open the install log", install_log_path,
+                        rc == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : rc);
     fatal_exit(1);
   }
   write_log_head(payload_header.app_name.c_str(), payload_header.app_version.c_str());

@@ -82,6 +82,9 @@ std::vector<ReportCase> report_cases() {
         "log "
         "C:\\OS2\\INSTALL\\DODODI.LOG goes; an installation run will fail",
         "Flow Test: Log file \"C:\\OS2\\INSTALL\\DODODI.LOG\" open failed! Installation aborted!\n",
+        "pmsfx-stub: cannot open the install log: C:\\OS2\\INSTALL\\DODODI.LOG: the folder does "
+        "not exist (OS/2 "
+        "error 3)\n",
         "pmsfx-stub: unattended run ended: 0 files copied (0 bytes), exit code 1\n"}},
   };
 }
