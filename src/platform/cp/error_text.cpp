@@ -46,10 +46,13 @@ void report_file_failure(const char* event, const char* file, APIRET rc) {
   char full[CCHMAXPATH] = {};
   const char* name = file ? file : "";
   if (file && DosQueryPathInfo(file, FIL_QUERYFULLNAME, full, sizeof full) == NO_ERROR) name = full;
+  // The report is one line whatever bytes a damaged archive put into a name.
+  std::string shown = name;
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20) c = '?';
   const char* text = os2_error_text(rc);
-  std::string reason = text ? text : "the system refused";
-  std::fprintf(stderr, "pmsfx-stub: %s: %s: %s (OS/2 error %lu)\n", event, name, reason.c_str(),
-               static_cast<unsigned long>(rc));
+  std::fprintf(stderr, "pmsfx-stub: %s: %s: %s (OS/2 error %lu)\n", event, shown.c_str(),
+               text ? text : "the system refused", static_cast<unsigned long>(rc));
 }
 
 }  // namespace pmsfx
