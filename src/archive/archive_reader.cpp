@@ -85,6 +85,7 @@ void set_archive_window(ByteSource* source, std::uint64_t start, std::uint64_t s
 namespace {
 
 DiagnosticSink diagnostic_sink = nullptr;
+bool cut_short = false;
 
 // Reads exactly n bytes unless the window ends or the source fails; the count read.
 std::size_t read_fully(void* buffer, std::size_t n) {
@@ -146,29 +147,43 @@ std::string_view ArchiveHeader::comment_bytes() const {
 }
 
 void reset_reader() {
+  cut_short = false;
   archive_header = ArchiveHeader{};
   archive_info = ArchiveInfo{};
   remaining_data = 0;
 }
 
+bool header_cut_short() { return cut_short; }
+
 bool read_header(bool report_errors) {
   archive_window.seek_by(remaining_data);
   remaining_data = 0;
+  cut_short = false;
 
   std::uint8_t prefix[kHeaderPrefixSize];
-  if (read_fully(prefix, sizeof prefix) < sizeof prefix) return false;
+  const std::size_t prefix_got = read_fully(prefix, sizeof prefix);
+  if (prefix_got < sizeof prefix) {
+    cut_short = prefix_got > 0;  // none at all: the archive's normal end
+    return false;
+  }
   const std::uint16_t stored_crc = get16(prefix + kHeaderCrcOffset);
   const std::uint16_t body_size = get16(prefix + kHeaderSizeOffset);
 
   // The body is kept in a zeroed buffer, so fields past a short body read as 0.
   std::uint8_t body[kHeaderBufferSize] = {};
   const std::size_t kept = std::min<std::size_t>(body_size, kHeaderBufferSize);
-  if (read_fully(body, kept) < kept) return false;
+  if (read_fully(body, kept) < kept) {
+    cut_short = true;
+    return false;
+  }
   std::uint32_t crc = archive_crc(kCrcStart, body, kept);
   for (std::size_t left = body_size - kept; left > 0;) {
     std::uint8_t scratch[kScratchSize];
     std::size_t piece = std::min(left, kScratchSize);
-    if (read_fully(scratch, piece) < piece) return false;
+    if (read_fully(scratch, piece) < piece) {
+      cut_short = true;
+      return false;
+    }
     crc = archive_crc(crc, scratch, piece);
     left -= piece;
   }
@@ -280,7 +295,13 @@ std::size_t read_data(void* buffer, std::size_t n) {
         ExtractionStatus = kStatusReadError;
         return total + done;
       }
-      if (got == 0) break;
+      if (got == 0) {
+        // The header promised more data than the archive holds: a cut-off download.
+        diagnostic("\nError: archive ends inside an entry's data\n");
+        error_box("\nRead error\n");
+        ExtractionStatus = kStatusReadError;
+        return total + done;
+      }
       done += static_cast<std::size_t>(got);
     }
     out += piece;

@@ -150,14 +150,18 @@ void reset_reader();
 // Reads the next header block. True when a header was read completely and its CRC matched.
 // With report_errors, a CRC mismatch is reported to the diagnostic sink.
 bool read_header(bool report_errors);
+// Whether the last read_header ended because the archive ended inside the header (1 to 3
+// bytes of a prefix, or a body short of its size), not at a header boundary.
+bool header_cut_short();
 
 // Rewinds the window and finds the main header within its first 64 KiB. On success fills
 // archive_info, leaves the main header current and the window behind it, and decodes its
 // comment. Otherwise shows "\nInvalid archive file: installer\n", rewinds and returns false.
 bool locate_archive();
 
-// Reads up to n bytes of the current header's data area; the count read. A source error
-// shows "\nRead error\n" and sets ExtractionStatus to 6.
+// Reads up to n bytes of the current header's data area; the count read. A source error, and
+// an archive that ends before the data area does, show "\nRead error\n" and set
+// ExtractionStatus to 6.
 std::size_t read_data(void* buffer, std::size_t n);
 
 }  // namespace pmsfx

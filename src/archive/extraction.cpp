@@ -15,6 +15,7 @@
 
 #include "archive/ace_decoder.h"
 #include "archive/archive_reader.h"
+#include "archive/entry_names.h"
 #include "common/install_state.h"
 #include "common/messages.h"
 #include "platform/cp/cp.h"
@@ -81,13 +82,27 @@ bool append_to_memory(const std::uint8_t* bytes, std::size_t n) {
   return true;
 }
 
-// The output path of the current entry: its name up to a zero byte, with every "USERDIR"
-// replaced by user_path.
-std::string entry_path() {
+// The current entry's name up to a zero byte.
+std::string_view entry_name() {
   std::string_view raw = archive_header.name_bytes();
   std::size_t zero = raw.find('\0');
-  if (zero != std::string_view::npos) raw = raw.substr(0, zero);
-  return replace_all(raw, "USERDIR", user_path);
+  return zero == std::string_view::npos ? raw : raw.substr(0, zero);
+}
+
+// What stands for "USERDIR": user_path without a trailing backslash, since the names carry
+// their own ("USERDIR\BIN" under C:\ is C:\BIN, not C:\\BIN).
+std::string_view user_dir_value() {
+  std::string_view value = user_path;
+  if (!value.empty() && value.back() == '\\') value.remove_suffix(1);
+  return value;
+}
+
+// An archive whose entry climbs out of its destination, or whose headers end early, is
+// damaged: the reading stops and a running installation ends as failed, which the run
+// reports as "Error unpacking files, Installer may be corrupt!".
+void report_damaged_archive(const char* why) {
+  diagnostic("\nError: archive is broken (%s)\n", why);
+  fail_running_installation();
 }
 
 void notify_progress() {
@@ -129,22 +144,37 @@ void close_handle(int handle) {
     ::close(handle);
 }
 
-// One file entry, from its header to its time stamps.
-void extract_entry(const char* name_filter, std::uint8_t* out) {
+// One file entry, from its header to its time stamps. False when the archive turned out
+// damaged at this entry: the loop stops.
+bool extract_entry(const char* name_filter, std::uint8_t* out) {
   const FileHeaderFields file = archive_header.file;
   if (archive_header.flags & kHdrHasComment) report_header_comment("File comment:");
-  const std::string path = entry_path();
+  const std::string_view name = entry_name();
+  // Checked as stored and again with the user path in it: neither may climb or break a line.
+  std::string damage = entry_name_damage(name);
+  const bool uses_user_dir = name.find("USERDIR") != std::string_view::npos;
+  const bool disk = to_memory == 0;
+  // A user path that cannot be used is the user's choice, not damage: it is reported as such
+  // before the name with it in is judged.
+  if (damage.empty() && uses_user_dir && disk && destination.check_user_path &&
+      !destination.check_user_path())
+    return false;
+  const std::string path = replace_all(name, "USERDIR", user_dir_value());
+  if (damage.empty()) damage = entry_name_damage(path);
+  if (!damage.empty()) {
+    report_damaged_archive(damage.c_str());
+    return false;
+  }
   diagnostic("%s\n", path.c_str());
-  if (name_filter && strcasecmp(name_filter, path.c_str()) != 0) return;
+  if (name_filter && strcasecmp(name_filter, path.c_str()) != 0) return true;
 
   start_entry();
-  if (ExtractionStatus != kStatusOk) return;
+  if (ExtractionStatus != kStatusOk) return true;
 
-  const bool disk = to_memory == 0;
   int handle = -1;
   if (disk) {
     handle = destination.open ? destination.open(path.c_str(), file.attributes) : -1;
-    if (ExtractionStatus != kStatusOk) return;
+    if (ExtractionStatus != kStatusOk) return true;
   }
 
   std::size_t filled = 0;  // bytes gathered in out for the handle
@@ -181,18 +211,22 @@ void extract_entry(const char* name_filter, std::uint8_t* out) {
   if (handle >= 0) close_handle(handle);
   if (disk && (handle >= 0 || (file.attributes & kAttrDirectory))) stamp(path, file.time);
   if (ExtractionStatus != kStatusOk && handle >= 0) DosDelete(path.c_str());
+  return true;
 }
 
 void entry_loop(const char* name_filter, std::uint8_t* out) {
   for (;;) {
     report_interrupt();
     if (ExtractionStatus != kStatusOk) return;
-    if (!read_header(true)) return;
+    if (!read_header(true)) {
+      if (header_cut_short()) report_damaged_archive("the archive ends inside a header");
+      return;
+    }
     if (archive_header.type != kTypeFile) continue;
     if (install_state == 2) return;
     ++payload_file.files_done;
     notify_progress();
-    extract_entry(name_filter, out);
+    if (!extract_entry(name_filter, out)) return;
   }
 }
 

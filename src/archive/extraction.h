@@ -27,6 +27,10 @@ struct DestinationHandler {
   // Makes the temporary directory the current drive and directory (single-file
   // extractions). Null: the current directory stays.
   void (*enter_temp_directory)() = nullptr;
+  // Before an entry whose name uses USERDIR is written: creates and checks the user path.
+  // False when it cannot (reported, ExtractionStatus set): nothing of the entry is written.
+  // Null: no check.
+  bool (*check_user_path)() = nullptr;
 };
 
 // Installs the handler (the install layer does it once before extracting).
@@ -39,7 +43,10 @@ void reset_engine();
 
 // Extracts the package that locate_package positioned. With a null name_filter every entry,
 // otherwise only the entry whose path equals it regardless of letter case. Failures are
-// reported through error_box and install_state. Returns 0.
+// reported through error_box and install_state. An entry name that entry_name_damage
+// refuses, as stored or after USERDIR replacement, and a header cut short by the archive's
+// end make the archive damaged: the extraction stops there, nothing of that entry is
+// written, and a running installation ends as failed. Returns 0.
 int extract_package(const char* name_filter);
 
 // The same over any archive window (set_archive_window): the builder's tools and the tests.

@@ -47,13 +47,6 @@ void log_new_dir(const char* name) {
 
 }  // namespace
 
-std::string logged_path(const char* name) {
-  if (std::strlen(name) >= 2 && name[1] == ':') return name;
-  std::string joined = install_path;
-  if (!ends_with_backslash(install_path)) joined += '\\';
-  return joined + name;
-}
-
 void make_parent_dirs(const char* name) {
   std::string work(name, strnlen(name, kWorkCapacity - 1));
   std::size_t last = work.rfind('\\');

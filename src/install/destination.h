@@ -41,8 +41,11 @@ void make_parent_dirs(const char* name);
 // 0 when it is gone, 1 when it could not be removed (the user has been told).
 int remove_path(const char* path);
 
-// The absolute form of a name for log lines and questions: the name itself when it carries
-// a drive letter, otherwise install_path and the name joined with one backslash.
+// The full path that a name (relative to install_path, the current directory of a run) is
+// written to, for log lines, so that the removal deletes exactly what was written: a name
+// with a drive and a backslash as it stands; a name with a leading backslash on the current
+// drive; a name with a drive and no backslash below that drive's current directory; any
+// other name joined to install_path with one backslash. "." components are left out.
 std::string logged_path(const char* name);
 
 // Hands open_destination to the extraction driver. The run and the single-file

@@ -4,6 +4,7 @@
 #include "archive/extraction.h"
 #include "archive/extraction_state.h"
 #include "install/destination.h"
+#include "install/destination_check.h"
 #include "install/run.h"
 #include "install/run_observer.h"
 #include "install/run_state.h"
@@ -49,6 +50,8 @@ void register_destination_handler() {
   handler.close = close_destination;
   handler.progress_window = [] { return install_window.load(); };
   handler.enter_temp_directory = enter_temp_directory;
+  handler.check_user_path = check_user_path;
+  forget_checked_user_path();
   set_destination_handler(handler);
 }
 

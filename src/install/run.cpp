@@ -12,6 +12,7 @@
 #include "common/install_state.h"
 #include "common/messages.h"
 #include "install/destination.h"
+#include "install/destination_check.h"
 #include "install/engine_guard.h"
 #include "install/install_log.h"
 #include "install/run_observer.h"
@@ -28,10 +29,6 @@ namespace {
 std::atomic<bool> run_active{false};
 std::mutex thread_mutex;
 TID run_thread = 0;
-
-void log_new_directory(const char* path) {
-  if (DosCreateDir(path, nullptr) == NO_ERROR) install_log_printf("<NewDir>,%s\r\n", path);
-}
 
 void set_status_line(const std::string& text) {
   HWND status = install_window_control(kStatusLineId);
@@ -102,8 +99,11 @@ void APIENTRY run_installation(ULONG) {
     EngineHold hold;
     register_destination_handler();
     create_install_directories();
-    enter_install_path();
-    install_selected_packages();
+    // Nothing is written unless the files land where the log will say they are.
+    if (enter_install_path())
+      install_selected_packages();
+    else
+      error_box("Error while creating directory \"%s\".", install_path);
   }
 
   if (abort_reason == 1)
@@ -157,23 +157,16 @@ void join_run_thread() {
 }
 
 void create_install_directories() {
-  char work[kPathCapacity];
-  std::snprintf(work, sizeof work, "%s", install_path);
-  const std::size_t length = std::strlen(work);
-  for (std::size_t i = 3; i < length; ++i) {
-    if (work[i] != '\\') continue;
-    work[i] = '\0';
-    log_new_directory(work);
-    work[i] = '\\';
-  }
-  log_new_directory(install_path);
+  // A relative or odd path names no place of its own: nothing is created for it.
+  if (is_plain_absolute_path(install_path)) create_directory_chain(install_path, true);
 }
 
-void enter_install_path() {
+bool enter_install_path() {
   if (install_path[0] >= 'a' && install_path[0] <= 'z') install_path[0] -= 'a' - 'A';
-  if (std::strlen(install_path) > 2 && install_path[1] == ':' && install_path[2] == '\\')
-    DosSetDefaultDisk(static_cast<ULONG>(install_path[0] - 64));
-  DosSetCurrentDir(install_path);
+  if (!is_plain_absolute_path(install_path)) return false;
+  if (DosSetDefaultDisk(static_cast<ULONG>(install_path[0] - 64)) != NO_ERROR) return false;
+  if (DosSetCurrentDir(install_path) != NO_ERROR) return false;
+  return current_directory_is(install_path);
 }
 
 int count_selected_packages() {

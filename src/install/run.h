@@ -49,10 +49,13 @@ void join_run_thread();
 
 // Steps of the run, in the order it takes them.
 // Creates every directory on the way to install_path and install_path itself, writing
-// "<NewDir>" for each one this call created, outermost first.
+// "<NewDir>" for each one this call created, outermost first; nothing for a path that is not
+// plain absolute.
 void create_install_directories();
-// Upper-cases install_path's drive letter, makes its drive current and enters it.
-void enter_install_path();
+// Upper-cases install_path's drive letter, makes its drive current and enters it. False when
+// install_path is not a plain absolute path (destination_check.h) or the current drive and
+// directory are not install_path afterwards: nothing may be written then.
+bool enter_install_path();
 // Selected installable packages (1 to package_count - 1).
 int count_selected_packages();
 // "Copying Files for NAME K/N, Press "Exit Installation" to Abort."

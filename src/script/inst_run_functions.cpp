@@ -7,6 +7,7 @@
 #include "script/script_args.h"
 #include "script/script_functions.h"
 #include "script/script_host.h"
+#include "startup/payload/record_text.h"
 #include "startup/payload/variables.h"
 
 namespace pmsfx::script {
@@ -44,7 +45,10 @@ APIRET APIENTRY inst_setdircontainer(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRX
 
 APIRET APIENTRY inst_updateentry(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   if (argc < 1) return kIncorrectCall;
-  set_path(user_path, script_text(argv[0]));
+  // The paths go into log lines, CONFIG.SYS lines and setup strings: one line each.
+  const std::string path = script_text(argv[0]);
+  if (!fits_one_record(path)) return kIncorrectCall;
+  set_path(user_path, path);
   set_path(install_path, user_path);
   set_result_empty(result);
   return 0;
@@ -52,7 +56,9 @@ APIRET APIENTRY inst_updateentry(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
 
 APIRET APIENTRY inst_setdir(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   if (argc != 1) return kIncorrectCall;
-  set_path(user_path, script_text(argv[0]));
+  const std::string path = script_text(argv[0]);
+  if (!fits_one_record(path)) return kIncorrectCall;
+  set_path(user_path, path);
   set_result_no_value(result);
   return 0;
 }

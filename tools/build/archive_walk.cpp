@@ -1,12 +1,16 @@
 #include "archive_walk.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "archive/ace_decoder.h"
 #include "archive/ace_format.h"
 #include "archive/archive_reader.h"
+#include "archive/entry_names.h"
 #include "archive/extraction_state.h"
 #include "common/messages.h"
+#include "source_tree.h"
 
 namespace pmsfx::build {
 
@@ -27,13 +31,17 @@ class CaptureSink : public MessageSink {
 };
 
 bool broken_archive = false;
+bool data_cut_short = false;
 void listen(const char* text) {
-  if (std::string(text).find("archive is broken") != std::string::npos) broken_archive = true;
+  const std::string said(text);
+  if (said.find("archive is broken") != std::string::npos) broken_archive = true;
+  if (said.find("ends inside an entry's data") != std::string::npos) data_cut_short = true;
 }
 
-std::string quoted(const std::string& name) { return "'" + name + "'"; }
+std::string quoted_name(const std::string& name) { return "'" + printable_name(name) + "'"; }
 
 }  // namespace
+
 
 WalkResult walk_archive(std::FILE* stream, std::uint64_t start, std::uint64_t size, bool decode,
                         const WalkVisitor& visitor) {
@@ -42,6 +50,7 @@ WalkResult walk_archive(std::FILE* stream, std::uint64_t start, std::uint64_t si
   set_message_sink(&sink);
   set_diagnostic_sink(listen);
   broken_archive = false;
+  data_cut_short = false;
 
   StdioSource source(stream);
   ExtractionStatus = 0;
@@ -58,7 +67,20 @@ WalkResult walk_archive(std::FILE* stream, std::uint64_t start, std::uint64_t si
     std::vector<std::uint8_t> buffer(2048);
     for (;;) {
       if (ExtractionStatus != 0) break;
-      if (!read_header(true)) break;
+      // Data the last header promised beyond the archive's end: it was cut off.
+      if (remaining_data > size - std::min(size, archive_window.offset())) {
+        ok = false;
+        result.problem = "the archive ends inside the data of entry " + quoted_name(last_name);
+        break;
+      }
+      if (!read_header(true)) {
+        if (header_cut_short()) {
+          ok = false;
+          result.problem = last_name.empty() ? std::string("the archive ends inside the first entry's header")
+                                             : "the archive ends inside the header after entry " + quoted_name(last_name);
+        }
+        break;
+      }
       if (archive_header.type != ace::kTypeFile) continue;
       WalkEntry e;
       e.name = std::string(archive_header.name_bytes());
@@ -71,6 +93,12 @@ WalkResult walk_archive(std::FILE* stream, std::uint64_t start, std::uint64_t si
       e.dictionary_bits = ace::dict_bits_of_parameter(archive_header.file.parameter);
       ++result.entries;
       last_name = e.name;
+      const std::string damage = entry_name_damage(e.name);
+      if (!damage.empty()) {
+        ok = false;
+        result.problem = "entry " + quoted_name(e.name) + " is damaged: its name has " + damage;
+        break;
+      }
       bool wanted = visitor.entry ? visitor.entry(e) : true;
       if (!decode || !wanted) continue;
       start_entry();
@@ -86,7 +114,7 @@ WalkResult walk_archive(std::FILE* stream, std::uint64_t start, std::uint64_t si
       }
       if (stopped) {
         ok = false;
-        result.problem = "entry " + quoted(e.name) + ": not written";
+        result.problem = "entry " + quoted_name(e.name) + ": not written";
         break;
       }
       if (ExtractionStatus != 0) break;
@@ -94,19 +122,21 @@ WalkResult walk_archive(std::FILE* stream, std::uint64_t start, std::uint64_t si
       if (visitor.done) visitor.done(e, crc_ok);
       if (!crc_ok && ok) {
         ok = false;
-        result.problem = "entry " + quoted(e.name) + ": CRC error (the data is damaged)";
+        result.problem = "entry " + quoted_name(e.name) + ": CRC error (the data is damaged)";
       }
     }
     if (ExtractionStatus != 0 && ok) {
       ok = false;
-      result.problem = "entry " + quoted(last_name) + ": " + (sink.first.empty() ? "cannot be decoded" : sink.first);
+      result.problem = data_cut_short ? "the archive ends inside the data of entry " + quoted_name(last_name)
+                                      : "entry " + quoted_name(last_name) + ": " +
+                                            (sink.first.empty() ? "cannot be decoded" : sink.first);
     }
     // A header that fails its CRC, or one cut short, ends the reading before the window's
     // end: the rest of the archive is lost.
     if (ok && (broken_archive || archive_window.offset() < size)) {
       ok = false;
       result.problem = last_name.empty() ? std::string("the first entry's header is damaged")
-                                          : "the header after entry " + quoted(last_name) + " is damaged";
+                                          : "the header after entry " + quoted_name(last_name) + " is damaged";
     }
   }
   stop_engine();

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "archive/ace_encoder.h"
@@ -138,6 +139,12 @@ bool open_installer(const std::string& path, Installer& inst, std::string& error
     error = path + ": the installer header is damaged (no terminator)";
     return false;
   }
+  // What the installer itself refuses at start-up (exit code 3).
+  std::string fault = header_fault(inst.header);
+  if (!fault.empty()) {
+    error = path + ": the installer header is incomplete: " + fault;
+    return false;
+  }
   for (int i = 0; i < inst.header.package_count; ++i) {
     PackageSection s;
     if (!find_section(inst.stream.get(), i, s)) {
@@ -158,11 +165,12 @@ std::string ratio(std::uint64_t packed, std::uint64_t size) {
 }
 
 void print_entry(const WalkEntry& e) {
+  const std::string name = printable_name(e.name);
   if (e.directory())
-    std::printf("  %10s %10s %6s %-6s %s\\\n", "", "", "", "dir", e.name.c_str());
+    std::printf("  %10s %10s %6s %-6s %s\\\n", "", "", "", "dir", name.c_str());
   else
     std::printf("  %10u %10u %s %-6s %s\n", e.size, e.packed, ratio(e.packed, e.size).c_str(), method_name(e.method),
-                e.name.c_str());
+                name.c_str());
 }
 
 // Extracts the archive at [start, start + size) below dir. Returns the exit code.
@@ -355,6 +363,17 @@ int cmd_ace(const Args& args) {
     for (const TreeEntry& e : entries)
       if (!e.link.empty()) note("followed the symbolic link " + e.name + " -> " + e.link.string());
     all.insert(all.end(), entries.begin(), entries.end());
+  }
+  // The names build refuses, over all folders together: an installer could not write them,
+  // or would write two of them as one file.
+  std::map<std::string, const TreeEntry*> folded;
+  for (const TreeEntry& e : all) {
+    std::string problem = name_problem(e.name, 0);
+    if (!problem.empty()) return fail(e.host.string() + ": " + problem);
+    auto [twin, fresh] = folded.emplace(fold_name_case(e.name), &e);
+    if (!fresh)
+      return fail(e.host.string() + ": \"" + printable_name(e.name) + "\" and \"" + printable_name(twin->second->name) +
+                  "\" (" + twin->second->host.string() + ") differ only in letter case, which OS/2 does not tell apart");
   }
   std::uint64_t total = 0;
   for (auto& e : all) total += e.size;

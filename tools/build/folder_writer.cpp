@@ -1,6 +1,8 @@
 #include "folder_writer.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/time.h>
 
 #include <cerrno>
@@ -57,8 +59,31 @@ FolderWriter::~FolderWriter() {
   if (file_) std::fclose(file_);
 }
 
+namespace {
+
+// The first link on the way from root (itself not looked at) to path, or empty: the output
+// folder may already hold links, and an entry must not be written through one.
+fs::path link_below(const fs::path& root, const fs::path& path) {
+  fs::path at = root;
+  for (const fs::path& part : path.lexically_relative(root)) {
+    at /= part;
+    std::error_code ec;
+    fs::file_status status = fs::symlink_status(at, ec);
+    if (ec || !fs::exists(status)) return {};
+    if (fs::is_symlink(status)) return at;
+  }
+  return {};
+}
+
+}  // namespace
+
 bool FolderWriter::begin(const WalkEntry& entry) {
   if (!host_path_for(root_, entry.name, current_, error_)) return false;
+  const fs::path link = link_below(root_, current_);
+  if (!link.empty()) {
+    error_ = link.string() + ": a link in the output folder; entry '" + entry.name + "' is not written through it";
+    return false;
+  }
   std::error_code ec;
   if (entry.directory()) {
     fs::create_directories(current_, ec);
@@ -70,9 +95,10 @@ bool FolderWriter::begin(const WalkEntry& entry) {
     error_ = current_.parent_path().string() + ": " + ec.message();
     return false;
   }
-  // A link planted at the destination must not redirect the write.
-  if (fs::is_symlink(fs::symlink_status(current_, ec))) fs::remove(current_, ec);
-  file_ = std::fopen(current_.c_str(), "wb");
+  // O_NOFOLLOW: a link that appears after the check is refused too.
+  const int fd = ::open(current_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  file_ = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+  if (fd >= 0 && !file_) ::close(fd);
   if (!file_) {
     error_ = current_.string() + ": " + std::strerror(errno);
     return false;

@@ -5,6 +5,7 @@
 #include "advice.h"
 #include "startup/payload/payload_format.h"
 #include "startup/payload/payload_writer.h"
+#include "startup/payload/record_text.h"
 
 namespace pmsfx::build {
 
@@ -21,6 +22,14 @@ bool check_field(const std::string& what, const std::string& text, std::string& 
   if (char c = separator_in(text)) {
     error = what + " contains \"" + std::string(1, c) +
             "\", which the installer header cannot carry" + separator_advice(text);
+    return false;
+  }
+  // Header values end up in one-line records (log lines, CONFIG.SYS lines, setup strings,
+  // the page prelude): a CR or LF there would start a line of its own.
+  std::size_t at = record_break_in(text);
+  if (at != std::string::npos) {
+    error = what + " holds a control character (" + control_character_name(static_cast<unsigned char>(text[at])) +
+            "), which would break the installer's one-line records";
     return false;
   }
   return true;

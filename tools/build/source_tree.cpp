@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdio>
 #include <set>
+
+#include "startup/payload/record_text.h"
 
 namespace pmsfx::build {
 
@@ -92,13 +95,27 @@ bool scan_folder(const fs::path& folder, const std::string& prefix, std::vector<
   return true;
 }
 
-std::string fold_case(std::string s) {
+}  // namespace
+
+std::string fold_name_case(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return s;
 }
 
-}  // namespace
+std::string printable_name(const std::string& name) {
+  std::string out;
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
 
 bool scan_tree(const fs::path& root, std::vector<TreeEntry>& entries, std::string& error,
                bool follow_links) {
@@ -112,26 +129,30 @@ bool scan_tree(const fs::path& root, std::vector<TreeEntry>& entries, std::strin
   return scan_folder(root, "", entries, error, 0, follow_links, ancestors);
 }
 
-std::string name_problem(const std::string& name, std::size_t prefix_length) {
+std::string name_problem(const std::string& raw_name, std::size_t prefix_length) {
+  const std::string& name = raw_name;
+  const std::string shown = printable_name(raw_name);  // a control character stays visible
   if (prefix_length + 1 + name.size() > kMaxPath)
-    return "\"" + name + "\" makes a path of " + std::to_string(prefix_length + 1 + name.size()) +
+    return "\"" + shown + "\" makes a path of " + std::to_string(prefix_length + 1 + name.size()) +
            " characters; the installer writes at most " + std::to_string(kMaxPath);
   std::size_t start = 0;
   while (start <= name.size()) {
     std::size_t end = name.find('\\', start);
     if (end == std::string::npos) end = name.size();
     std::string part = name.substr(start, end - start);
-    if (part.empty() || part == "." || part == "..") return "\"" + name + "\" has an empty or relative component";
+    if (part.empty() || part == "." || part == "..") return "\"" + shown + "\" has an empty or relative component";
     if (part.size() > kMaxComponent)
-      return "\"" + name + "\" has a component of " + std::to_string(part.size()) + " characters (at most " +
+      return "\"" + shown + "\" has a component of " + std::to_string(part.size()) + " characters (at most " +
              std::to_string(kMaxComponent) + ")";
     for (unsigned char c : part) {
-      if (c < 0x20 || std::strchr("<>:\"/|?*", c))
-        return "\"" + name + "\" holds a character OS/2 names cannot hold" +
-               (c < 0x20 ? std::string(" (a control character)") : " (" + std::string(1, static_cast<char>(c)) + ")");
+      const bool control = c < 0x20 || c == 0x7F;
+      if (control || std::strchr("<>:\"/|?*", c))
+        return "\"" + shown + "\" holds a character OS/2 names cannot hold" +
+               (control ? " (a control character, " + control_character_name(c) + ")"
+                        : " (" + std::string(1, static_cast<char>(c)) + ")");
     }
     if (part.back() == '.' || part.back() == ' ')
-      return "\"" + name + "\" has a component ending in \"" + std::string(1, part.back()) +
+      return "\"" + shown + "\" has a component ending in \"" + std::string(1, part.back()) +
              "\", which OS/2 drops from names";
     start = end + 1;
   }
@@ -143,8 +164,8 @@ std::string tree_problem(const std::vector<TreeEntry>& entries, std::size_t pref
   for (const TreeEntry& e : entries) {
     std::string p = name_problem(e.name, prefix_length);
     if (!p.empty()) return p;
-    if (!seen.insert(fold_case(e.name)).second)
-      return "\"" + e.name + "\" differs from another name only in letter case, which OS/2 does not tell apart";
+    if (!seen.insert(fold_name_case(e.name)).second)
+      return "\"" + printable_name(e.name) + "\" differs from another name only in letter case, which OS/2 does not tell apart";
   }
   return {};
 }

@@ -35,6 +35,12 @@ bool scan_tree(const std::filesystem::path& root, std::vector<TreeEntry>& entrie
 // paths longer than 259 characters.
 std::string name_problem(const std::string& name, std::size_t prefix_length);
 
+// name with control characters shown as \xNN, so that a message about it stays one line.
+std::string printable_name(const std::string& name);
+
+// name with a-z as A-Z: names equal in this form are one file on OS/2.
+std::string fold_name_case(std::string name);
+
 // The first problem among entries: a bad name, or two names that differ only in letter
 // case (OS/2 file systems do not tell them apart). Empty when there is none.
 std::string tree_problem(const std::vector<TreeEntry>& entries, std::size_t prefix_length);

@@ -6,6 +6,7 @@
 
 #include "common/messages.h"
 #include "startup/payload/marker_search.h"
+#include "startup/payload/record_text.h"
 
 namespace pmsfx {
 namespace {
@@ -94,6 +95,7 @@ int parse_header_text(const char* text, std::size_t length, PayloadHeader& heade
       target->assign(field, size);
     } else if (index == kTextFieldCount) {
       header.package_count = int_value(field, size);
+      header.stated_package_count = header.package_count;
     } else if (header.package_names.size() < static_cast<std::size_t>(kMaxPackages)) {
       header.package_names.emplace_back(field, size);
     }
@@ -110,6 +112,36 @@ int parse_header_text(const char* text, std::size_t length, PayloadHeader& heade
     }
   }
   return 0;
+}
+
+const char* header_field_name(int index) {
+  static const char* const names[kTextFieldCount] = {
+      "app_name",         "app_version", "installer_title", "default_path",    "folder_list",
+      "program_list",     "shadow_list", "object_list",     "config_set_list", "config_path_list",
+      "config_line_list", "ask_desktop", "ask_config",      "ask_overwrite"};
+  if (index >= 0 && index < kTextFieldCount) return names[index];
+  return index == kTextFieldCount ? "package_count" : "package_name";
+}
+
+std::string header_fault(const PayloadHeader& header) {
+  if (header.stated_package_count < 1 || header.stated_package_count > kMaxPackages)
+    return "package count " + std::to_string(header.stated_package_count) + " is not a number from 1 to " +
+           std::to_string(kMaxPackages);
+  auto broken = [](const std::string& what, const std::string& text) -> std::string {
+    std::size_t at = record_break_in(text);
+    if (at == std::string::npos) return {};
+    return what + " holds a control character (" +
+           control_character_name(static_cast<unsigned char>(text[at])) + ")";
+  };
+  for (int i = 0; i < kTextFieldCount; ++i) {
+    std::string problem = broken(header_field_name(i), *header.text_field(i));
+    if (!problem.empty()) return problem;
+  }
+  for (std::size_t i = 0; i < header.package_names.size(); ++i) {
+    std::string problem = broken("package name " + std::to_string(i), header.package_names[i]);
+    if (!problem.empty()) return problem;
+  }
+  return {};
 }
 
 int read_header(std::FILE* stream, PayloadHeader& header) {
@@ -156,6 +188,9 @@ int load_header() {
     info_box("Could not find Rirorurerevuz header in executable.");
     fatal_exit(kExitNoMarker);
   }
+  // A count outside the package table or a value that would break a record makes the
+  // header as unusable as a missing terminator.
+  if (result == 1 && !header_fault(payload_header).empty()) result = 0;
   if (result == 1) set_message_title(payload_header.installer_title.c_str());
   return result;
 }

@@ -29,7 +29,8 @@ struct PayloadHeader {
   std::string ask_desktop;                 // 11
   std::string ask_config;                  // 12
   std::string ask_overwrite;               // 13
-  int package_count = 0;                   // 14, converted like atoi
+  int package_count = 0;                   // 14, converted like atoi, held within 0-20
+  int stated_package_count = 0;            // 14 as converted, before it is held
   std::vector<std::string> package_names;  // 15 on; the reader keeps at most kMaxPackages
 
   // Text field 0-13 by index; null for any other index.
@@ -79,6 +80,16 @@ std::int64_t find_marker(const char* pattern);  // in payload_file
 // otherwise. Names beyond kMaxPackages are ignored.
 int parse_header_text(const char* text, std::size_t length, PayloadHeader& header);
 
+// The name of header field index (0-13: "app_name" ... "ask_overwrite"; 14
+// "package_count"; beyond: "package_name").
+const char* header_field_name(int index);
+
+// Why a parsed header cannot be used although it is terminated, or empty: a package count
+// that is not a number from 1 to kMaxPackages, or a field or package name holding a
+// character that would break a one-line record (record_text.h). The installer takes such a
+// header as incomplete.
+std::string header_fault(const PayloadHeader& header);
+
 // Finds the header in stream and parses it. 1 on success, 0 when the text has no terminator
 // (or too few fields), -1 when the marker is missing. Never exits.
 int read_header(std::FILE* stream, PayloadHeader& header);
@@ -88,7 +99,7 @@ int read_header(std::FILE* stream, PayloadHeader& header);
 bool find_section(std::FILE* stream, int index, PackageSection& section);
 
 // Loads payload_header from payload_file: 1 on success, 0 when the header text has no
-// terminator or too few fields. A missing marker shows "Could not find Rirorurerevuz
+// terminator or too few fields, or has a header_fault. A missing marker shows "Could not find Rirorurerevuz
 // header in executable." and exits with 2.
 int load_header();
 

@@ -16,13 +16,10 @@ bool has_separator(const std::string& text) {
 }  // namespace
 
 std::string header_problem(const PayloadHeader& header) {
-  static const char* const names[kTextFieldCount] = {
-      "app_name",         "app_version", "installer_title", "default_path",    "folder_list",
-      "program_list",     "shadow_list", "object_list",     "config_set_list", "config_path_list",
-      "config_line_list", "ask_desktop", "ask_config",      "ask_overwrite"};
   for (int i = 0; i < kTextFieldCount; ++i) {
     if (has_separator(*header.text_field(i)))
-      return std::string(names[i]) + " contains \"-\" or \"~\", which the header cannot carry";
+      return std::string(header_field_name(i)) +
+             " contains \"-\" or \"~\", which the header cannot carry";
   }
   if (header.package_count < 1 || header.package_count > kMaxPackages)
     return "package count " + std::to_string(header.package_count) + " is outside 1 to " +
@@ -34,6 +31,11 @@ std::string header_problem(const PayloadHeader& header) {
   for (const std::string& name : header.package_names) {
     if (has_separator(name)) return "package name \"" + name + "\" contains \"-\" or \"~\"";
   }
+  // The installer refuses a header whose values would break a one-line record.
+  PayloadHeader stated = header;
+  stated.stated_package_count = header.package_count;
+  std::string fault = header_fault(stated);
+  if (!fault.empty()) return fault;
   std::string block = header_block(header);
   if (block.size() - kHeaderMarkerLength > kHeaderTextLimit)
     return "header text is longer than " + std::to_string(kHeaderTextLimit) + " bytes";
