@@ -62,13 +62,16 @@ inline PayloadHeader hostile_header() {
   return h;
 }
 
-// Every file (with its bytes) and folder (with "/" at its end) below root.
+// Every file (with its bytes), folder (with "/" at its end) and link ("-> target") below
+// root; links are not followed.
 inline std::map<std::string, std::string> tree_of(const fs::path& root) {
   std::map<std::string, std::string> tree;
   std::error_code ec;
   for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = fs::relative(it->path(), root).string();
-    if (it->is_directory(ec) && !it->is_symlink(ec))
+    if (it->is_symlink(ec))
+      tree[name] = "-> " + fs::read_symlink(it->path(), ec).string();
+    else if (it->is_directory(ec))
       tree[name + "/"] = "";
     else
       tree[name] = read_file(it->path());
