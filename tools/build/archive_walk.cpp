@@ -52,6 +52,13 @@ WalkResult walk_archive(std::FILE* stream, std::uint64_t start, std::uint64_t si
   broken_archive = false;
   data_cut_short = false;
 
+  // The bytes the file really holds of the window: a cut file ends before its section says.
+  std::uint64_t held = size;
+  if (fseeko(stream, 0, SEEK_END) == 0) {
+    const off_t end = ftello(stream);
+    if (end >= 0) held = std::min(size, static_cast<std::uint64_t>(end) > start ? static_cast<std::uint64_t>(end) - start : 0);
+  }
+  fseeko(stream, static_cast<off_t>(start), SEEK_SET);
   StdioSource source(stream);
   ExtractionStatus = 0;
   reset_reader();
@@ -68,7 +75,7 @@ WalkResult walk_archive(std::FILE* stream, std::uint64_t start, std::uint64_t si
     for (;;) {
       if (ExtractionStatus != 0) break;
       // Data the last header promised beyond the archive's end: it was cut off.
-      if (remaining_data > size - std::min(size, archive_window.offset())) {
+      if (remaining_data > held - std::min(held, archive_window.offset())) {
         ok = false;
         result.problem = "the archive ends inside the data of entry " + quoted_name(last_name);
         break;

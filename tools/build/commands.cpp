@@ -369,11 +369,12 @@ int cmd_ace(const Args& args) {
   std::map<std::string, const TreeEntry*> folded;
   for (const TreeEntry& e : all) {
     std::string problem = name_problem(e.name, 0);
-    if (!problem.empty()) return fail(e.host.string() + ": " + problem);
+    if (!problem.empty()) return fail(printable_name(e.host.string()) + ": " + problem);
     auto [twin, fresh] = folded.emplace(fold_name_case(e.name), &e);
     if (!fresh)
-      return fail(e.host.string() + ": \"" + printable_name(e.name) + "\" and \"" + printable_name(twin->second->name) +
-                  "\" (" + twin->second->host.string() + ") differ only in letter case, which OS/2 does not tell apart");
+      return fail(printable_name(e.host.string()) + ": \"" + printable_name(e.name) + "\" and \"" +
+                  printable_name(twin->second->name) + "\" (" + printable_name(twin->second->host.string()) +
+                  ") differ only in letter case, which OS/2 does not tell apart");
   }
   std::uint64_t total = 0;
   for (auto& e : all) total += e.size;
