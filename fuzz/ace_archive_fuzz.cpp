@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the archive reader and decoder as one package archive: the
-// header search, every header, and the decoding of every entry with its CRC check.
+// header search, every header, the entry-name rule, and the decoding of every entry with
+// its CRC check, up to a header or a data area the archive's end cuts short.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -7,6 +8,7 @@
 
 #include "archive/ace_decoder.h"
 #include "archive/archive_reader.h"
+#include "archive/entry_names.h"
 #include "archive/extraction_state.h"
 #include "common/messages.h"
 
@@ -45,6 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> buffer(2048);
     while (ExtractionStatus == 0 && read_header(true)) {
       if (archive_header.type != ace::kTypeFile) continue;
+      // A sound name never climbs: no ".." component may pass the rule.
+      const std::string_view name = archive_header.name_bytes();
+      if (entry_name_damage(name).empty() &&
+          (name == ".." || name.find("\\..\\") != std::string_view::npos ||
+           name.substr(0, 3) == "..\\"))
+        __builtin_trap();
       start_entry();
       if (ExtractionStatus != 0) break;
       std::size_t total = 0;
@@ -57,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (void)intact;
     }
   }
+  (void)header_cut_short();
   stop_engine();
   set_archive_window(nullptr, 0, 0);
   return 0;

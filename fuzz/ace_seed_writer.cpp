@@ -1,6 +1,8 @@
 // Writes the seed archives of ace_archive_fuzz into the folder given as the argument: a few
-// small archives from the encoder (stored, compressed, solid and not) and hand-made ones
-// with comments and unknown headers, so the fuzzer starts from every kind of header.
+// small archives from the encoder (stored, compressed, solid and not), hand-made ones with
+// comments and unknown headers, names that climb or break a line, and archives cut inside
+// a header and inside an entry's data, so the fuzzer starts from every kind of header and
+// from the edges of the damage rules.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -52,6 +54,13 @@ int main(int argc, char** argv) {
     seeds.emplace_back("comments", main_header(ace::kHdrSolid, 0, w.finish()) + header_block(body) +
                                        "xyz" + file_header(stored_entry("a.txt", "abc")));
   }
+  seeds.emplace_back("hostile_names",
+                     encode(false, true,
+                            {{"..\\..\\CONFIG.SYS", "x"}, {"A\\\\B", "x"}, {"X\r\nY", "x"},
+                             {"USERDIR..\\X", "x"}, {"D:..\\X", "x"}, {"TAB\tNAME", "x"}}));
+  const std::string whole = encode(false, true, files);
+  seeds.emplace_back("cut_in_data", whole.substr(0, whole.size() - 100));
+  seeds.emplace_back("cut_in_header", whole.substr(0, whole.find("bin\\x.exe") - 10));
   int status = 0;
   for (auto& [name, data] : seeds) {
     std::string path = std::string(argv[1]) + "/" + name + ".ace";

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the payload reader as the installer's own executable: the header
 // marker search, the header text, and the search for every package section. A header that
 // parses and that the writer accepts must read back field for field from what the writer
-// makes of it.
+// makes of it, and the installer must not take it as incomplete.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PayloadHeader header;
   int found = read_header(stream, header);
   if (found == 1 && static_cast<int>(header.package_names.size()) > kMaxPackages) std::abort();
+  // A header the installer accepts has a package count within its table.
+  if (found == 1 && header_fault(header).empty() &&
+      (header.stated_package_count < 1 || header.stated_package_count > kMaxPackages))
+    std::abort();
   for (int index = 0; index <= kMaxPackages; ++index) {
     PackageSection section;
     if (!find_section(stream, index, section)) continue;
@@ -48,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string again_text = block.substr(kHeaderMarkerLength);
     PayloadHeader again;
     if (parse_header_text(again_text.data(), again_text.size(), again) != 1 ||
-        !same_header(parsed, again))
+        !same_header(parsed, again) || !header_fault(again).empty())
       std::abort();
   }
 

@@ -44,6 +44,17 @@ Seeds payload_seeds() {
   for (int i = 0; i < 12; ++i) many.push_back({1, page});
   seeds.push_back({"twelve.bin", payload_bytes(sample_header(12), many)});
   seeds.push_back({"header_only.bin", header_block(sample_header(1))});
+  // The edges of an incomplete header: package counts just outside 1 to 20, and a value
+  // with a line break.
+  for (int count : {0, 21}) {
+    PayloadHeader h = sample_header(2);
+    h.package_count = count;
+    seeds.push_back({"count_" + std::to_string(count) + ".bin", payload_bytes(h, {{1, page}, {2, files}})});
+  }
+  PayloadHeader broken = sample_header(2);
+  broken.installer_title = "Sample\r\n<FileInst>,C:\\CONFIG.SYS";
+  broken.app_version = "1.0\tbeta";  // a TAB is an ordinary character
+  seeds.push_back({"line_break_in_title.bin", payload_bytes(broken, {{1, page}, {2, files}})});
   return seeds;
 }
 
@@ -122,6 +133,9 @@ Seeds product_seeds() {
       {"refused.toml",
        "[product]\nname = \"A-B\"\ntitle = \"T~\"\ndefault_path = 'X'\npages = 1\n[[line]]\n"
        "package = 40\nline = \"a,b\"\n"},
+      {"control_characters.toml",
+       "[product]\nname = \"A\\tB\"\ntitle = \"T\\r\\nX\"\ndefault_path = 'C:\\X'\npages = \"p\"\n"
+       "[[line]]\npackage = 1\nline = \"REM\\nDEVICE=C:\\\\EVIL.SYS\"\n"},
   };
 }
 

@@ -187,3 +187,27 @@ TEST_F(ScriptFunctions, SetsliderAndSetwindowKeepTheirHandles) {
 
 }  // namespace
 }  // namespace pmsfx::test
+
+namespace pmsfx::test {
+namespace {
+
+// The paths go into one-line records: a line break or another control character is an
+// incorrect call, and neither path changes; a TAB is an ordinary character.
+TEST_F(ScriptFunctions, PathsThatWouldBreakARecordAreAnIncorrectCall) {
+  const std::string refused[] = {"C:\\U\r\nDEVICE=C:\\EVIL.SYS", "C:\\U\n", std::string("C:\\U\0X", 6),
+                                 "C:\\U\x1b", "C:\\U\x7f"};
+  for (const std::string& path : refused) {
+    SCOPED_TRACE(path);
+    set_path(user_path, "C:\\KEEP");
+    set_path(install_path, "C:\\APPS\\KEEP");
+    EXPECT_EQ(call(script::inst_setdir, {path}).rc, 40u);
+    EXPECT_EQ(call(script::inst_updateentry, {path}).rc, 40u);
+    EXPECT_STREQ(user_path, "C:\\KEEP");
+    EXPECT_STREQ(install_path, "C:\\APPS\\KEEP");
+  }
+  EXPECT_EQ(call(script::inst_setdir, {"C:\\A\tB"}).rc, 0u);
+  EXPECT_STREQ(user_path, "C:\\A\tB");
+}
+
+}  // namespace
+}  // namespace pmsfx::test
