@@ -71,20 +71,7 @@ TEST_P(CutArchive, FailsTheRunAndKeepsOnlyWholeFiles) {
   RunResult r = run(false);  // the removal question answered No: what is left stays
   EXPECT_EQ(r.code, c.exit_code) << r.err;
   expect_nothing_lost();
-  std::map<std::string, std::string> added = c.added;
-  added["C/APPS/"] = "";
-  added["C/APPS/PROD/"] = "";
-  std::string log_text = kLogHead + "<NewDir>,C:\\APPS\r\n<NewDir>,C:\\APPS\\PROD\r\n";
-  for (const std::string& line : c.logged) log_text += line + "\r\n";
-  if (c.exit_code == 0) {
-    added["C/CONFIG.NST"] = kConfigSys;
-    log_text += "<CFAddLine>,C:\\CONFIG.SYS,REM INSTALLED\r\n";
-    EXPECT_EQ(config_sys(), kConfigSys + "REM INSTALLED\r\n");
-  } else {
-    EXPECT_EQ(config_sys(), kConfigSys);
-  }
-  EXPECT_EQ(this->added(), added);
-  EXPECT_EQ(log(), log_text);
+  expect_traces(c.exit_code, c.added, c.logged, "REM INSTALLED");
   // The boxes in order (the headless run writes each on a line of stderr).
   std::size_t at = 0;
   for (const std::string& message : c.messages) {

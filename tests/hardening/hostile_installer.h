@@ -144,6 +144,26 @@ class HostileRun : public ::testing::Test {
     }
   }
 
+  // What a run that got to write below C:\APPS\PROD left: its folders, their log lines and
+  // then added and logged; a completed run (exit 0) also added config_line to CONFIG.SYS,
+  // keeping the old file as CONFIG.NST, and logged that.
+  void expect_traces(int exit_code, std::map<std::string, std::string> added,
+                     const std::vector<std::string>& logged, const std::string& config_line) const {
+    added["C/APPS/"] = "";
+    added["C/APPS/PROD/"] = "";
+    std::string log_text = kLogHead + "<NewDir>,C:\\APPS\r\n<NewDir>,C:\\APPS\\PROD\r\n";
+    for (const std::string& line : logged) log_text += line + "\r\n";
+    if (exit_code == 0) {
+      added["C/CONFIG.NST"] = kConfigSys;
+      log_text += "<CFAddLine>,C:\\CONFIG.SYS," + config_line + "\r\n";
+      EXPECT_EQ(config_sys(), kConfigSys + config_line + "\r\n");
+    } else {
+      EXPECT_EQ(config_sys(), kConfigSys);
+    }
+    EXPECT_EQ(this->added(), added);
+    EXPECT_EQ(log(), log_text);
+  }
+
   std::string config_sys() const { return read_file(drive("C") / "CONFIG.SYS"); }
   std::string log() const { return read_file(drive("C") / "OS2" / "INSTALL" / "DODODI.LOG"); }
 

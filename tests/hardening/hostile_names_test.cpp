@@ -111,22 +111,11 @@ TEST_P(HostileNames, DamageFailsTheRunAndEveryWrittenPathIsLogged) {
   EXPECT_EQ(r.code, c.exit_code) << r.err;
   expect_nothing_lost();
 
-  std::map<std::string, std::string> added = c.added;
-  added["C/APPS/"] = "";
-  added["C/APPS/PROD/"] = "";
-  std::string log_text = kLogHead + "<NewDir>,C:\\APPS\r\n<NewDir>,C:\\APPS\\PROD\r\n";
-  for (const std::string& line : c.logged) log_text += line + "\r\n";
-  if (c.exit_code == 0) {
-    added["C/CONFIG.NST"] = kConfigSys;
-    log_text += "<CFAddLine>,C:\\CONFIG.SYS,REM HOSTILE\r\n";
-    EXPECT_EQ(config_sys(), kConfigSys + "REM HOSTILE\r\n");
-  } else {
+  expect_traces(c.exit_code, c.added, c.logged, "REM HOSTILE");
+  if (c.exit_code != 0) {
     EXPECT_NE(r.err.find("Error unpacking files, Installer may be corrupt!"), std::string::npos)
         << r.err;
-    EXPECT_EQ(config_sys(), kConfigSys);
   }
-  EXPECT_EQ(this->added(), added);
-  EXPECT_EQ(log(), log_text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, HostileNames, ::testing::ValuesIn(name_cases()),
