@@ -54,10 +54,13 @@ int main(int argc, char** argv) {
     seeds.emplace_back("comments", main_header(ace::kHdrSolid, 0, w.finish()) + header_block(body) +
                                        "xyz" + file_header(stored_entry("a.txt", "abc")));
   }
-  seeds.emplace_back("hostile_names",
-                     encode(false, true,
-                            {{"..\\..\\CONFIG.SYS", "x"}, {"A\\\\B", "x"}, {"X\r\nY", "x"},
-                             {"USERDIR..\\X", "x"}, {"D:..\\X", "x"}, {"TAB\tNAME", "x"}}));
+  seeds.emplace_back("hostile_names", encode(false, true,
+                                             {{"..\\..\\CONFIG.SYS", "x"},
+                                              {"A\\\\B", "x"},
+                                              {"X\r\nY", "x"},
+                                              {"USERDIR..\\X", "x"},
+                                              {"D:..\\X", "x"},
+                                              {"TAB\tNAME", "x"}}));
   const std::string whole = encode(false, true, files);
   seeds.emplace_back("cut_in_data", whole.substr(0, whole.size() - 100));
   seeds.emplace_back("cut_in_header", whole.substr(0, whole.find("bin\\x.exe") - 10));

@@ -49,7 +49,8 @@ Seeds payload_seeds() {
   for (int count : {0, 21}) {
     PayloadHeader h = sample_header(2);
     h.package_count = count;
-    seeds.push_back({"count_" + std::to_string(count) + ".bin", payload_bytes(h, {{1, page}, {2, files}})});
+    seeds.push_back(
+        {"count_" + std::to_string(count) + ".bin", payload_bytes(h, {{1, page}, {2, files}})});
   }
   PayloadHeader broken = sample_header(2);
   broken.installer_title = "Sample\r\n<FileInst>,C:\\CONFIG.SYS";

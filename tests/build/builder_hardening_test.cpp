@@ -25,8 +25,12 @@ struct AceRefusal {
 
 TEST(AceRefuses, NamesBuildRefuses) {
   const AceRefusal cases[] = {
-      {"case_twins", {"BIN/A.EXE", "BIN/a.exe"}, {"only in letter case", "BIN\\A.EXE", "BIN\\a.exe"}},
-      {"case_twin_folders", {"BIN/A.EXE", "bin/B.EXE"}, {"only in letter case", "\"bin\" and \"BIN\""}},
+      {"case_twins",
+       {"BIN/A.EXE", "BIN/a.exe"},
+       {"only in letter case", "BIN\\A.EXE", "BIN\\a.exe"}},
+      {"case_twin_folders",
+       {"BIN/A.EXE", "bin/B.EXE"},
+       {"only in letter case", "\"bin\" and \"BIN\""}},
       {"newline", {"bad\nname.txt"}, {"bad\\x0Aname.txt", "control character, LF"}},
       {"escape", {"bad\x1bname.txt"}, {"bad\\x1Bname.txt", "control character, 0x1B"}},
       {"trailing_dot", {"name."}, {"name.", "ending in \".\""}},
@@ -36,7 +40,8 @@ TEST(AceRefuses, NamesBuildRefuses) {
     SCOPED_TRACE(c.label);
     TempDir dir;
     for (const std::string& f : c.files) write_file(dir / "in" / f, "x");
-    RunResult r = run_builder({"ace", "-o", (dir / "out.ace").string(), (dir / "in").string()}, dir.path());
+    RunResult r =
+        run_builder({"ace", "-o", (dir / "out.ace").string(), (dir / "in").string()}, dir.path());
     std::vector<std::string> said = c.said;
     said.push_back((dir / "in").string() + "/");  // the host file is named
     expect_one_line_refusal(r, said);
@@ -46,7 +51,8 @@ TEST(AceRefuses, NamesBuildRefuses) {
 }
 
 constexpr char kProduct[] =
-    "[product]\nname = \"App\"\nversion = \"2.0\"\ntitle = \"App Setup\"\ndefault_path = 'C:\\APP'\n"
+    "[product]\nname = \"App\"\nversion = \"2.0\"\ntitle = \"App Setup\"\ndefault_path = "
+    "'C:\\APP'\n"
     "pages = \"pages\"\n[[package]]\nname = \"Main\"\nsource = \"files\"\n";
 
 TEST(BuildRefuses, ControlCharactersInHeaderFieldsNamingTheField) {
@@ -56,20 +62,27 @@ TEST(BuildRefuses, ControlCharactersInHeaderFieldsNamingTheField) {
     std::string said;
   } cases[] = {
       {"name", std::string(kProduct) + "", ""},  // replaced below: the product table first
-      {"line record", std::string(kProduct) + "[[line]]\npackage = 1\nline = \"REM A\\r\\nDEVICE=C:\\\\EVIL.SYS\"\n",
+      {"line record",
+       std::string(kProduct) +
+           "[[line]]\npackage = 1\nline = \"REM A\\r\\nDEVICE=C:\\\\EVIL.SYS\"\n",
        "[[line]] 1 'line' holds a control character (CR)"},
-      {"set value", std::string(kProduct) + "[[set]]\npackage = 1\nname = \"X\"\nvalue = \"A\\nB\"\nmode = 2\n",
+      {"set value",
+       std::string(kProduct) + "[[set]]\npackage = 1\nname = \"X\"\nvalue = \"A\\nB\"\nmode = 2\n",
        "[[set]] 1 'value' holds a control character (LF)"},
-      {"package name", "[product]\nname = \"App\"\ntitle = \"T\"\ndefault_path = 'C:\\APP'\npages = \"pages\"\n"
-                       "[[package]]\nname = \"Ma\\u0000in\"\nsource = \"files\"\n",
+      {"package name",
+       "[product]\nname = \"App\"\ntitle = \"T\"\ndefault_path = 'C:\\APP'\npages = \"pages\"\n"
+       "[[package]]\nname = \"Ma\\u0000in\"\nsource = \"files\"\n",
        "[[package]] 1 name holds a control character (NUL)"},
-      {"setup string", std::string(kProduct) + "[[folder]]\npackage = 1\ntitle = \"F\"\nsetup = \"A=1\\u001b\"\n",
+      {"setup string",
+       std::string(kProduct) + "[[folder]]\npackage = 1\ntitle = \"F\"\nsetup = \"A=1\\u001b\"\n",
        "[[folder]] 1 'setup' holds a control character (0x1B)"},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     std::string toml = cases[i].toml, said = cases[i].said;
     if (i == 0) {
-      toml = "[product]\nname = \"App\\r\\nX\"\ntitle = \"T\"\ndefault_path = 'C:\\APP'\npages = \"pages\"\n";
+      toml =
+          "[product]\nname = \"App\\r\\nX\"\ntitle = \"T\"\ndefault_path = 'C:\\APP'\npages = "
+          "\"pages\"\n";
       said = "[product] name holds a control character (CR)";
     }
     SCOPED_TRACE(cases[i].label);
@@ -77,8 +90,8 @@ TEST(BuildRefuses, ControlCharactersInHeaderFieldsNamingTheField) {
     write_file(dir / "pages" / "page1.cmd", "return 0\r\n");
     write_file(dir / "files" / "README.TXT", "x");
     write_file(dir / "product.toml", toml);
-    RunResult r = run_builder({"build", (dir / "product.toml").string(), "-o", (dir / "setup").string(), "--stub",
-                               make_stub(dir.path()).string()},
+    RunResult r = run_builder({"build", (dir / "product.toml").string(), "-o",
+                               (dir / "setup").string(), "--stub", make_stub(dir.path()).string()},
                               dir.path());
     expect_one_line_refusal(r, {said});
     EXPECT_FALSE(fs::exists(dir / "setup"));
@@ -87,15 +100,17 @@ TEST(BuildRefuses, ControlCharactersInHeaderFieldsNamingTheField) {
   TempDir dir;
   write_file(dir / "pages" / "page1.cmd", "return 0\r\n");
   write_file(dir / "files" / "README.TXT", "x");
-  write_file(dir / "product.toml", std::string(kProduct) + "[[line]]\npackage = 1\nline = \"REM\\tA\"\n");
-  RunResult r = run_builder(
-      {"build", (dir / "product.toml").string(), "-o", (dir / "setup").string(), "--stub", make_stub(dir.path()).string()},
-      dir.path());
+  write_file(dir / "product.toml",
+             std::string(kProduct) + "[[line]]\npackage = 1\nline = \"REM\\tA\"\n");
+  RunResult r = run_builder({"build", (dir / "product.toml").string(), "-o",
+                             (dir / "setup").string(), "--stub", make_stub(dir.path()).string()},
+                            dir.path());
   EXPECT_EQ(r.code, 0) << r.err;
 }
 
 // An installer written byte by byte: header and package 1's archive as given.
-fs::path hostile_installer(const fs::path& dir, const std::string& archive, PayloadHeader header = {}) {
+fs::path hostile_installer(const fs::path& dir, const std::string& archive,
+                           PayloadHeader header = {}) {
   if (header.package_count == 0) {
     header.app_name = "App";
     header.installer_title = "App Setup";
@@ -112,20 +127,27 @@ fs::path hostile_installer(const fs::path& dir, const std::string& archive, Payl
 TEST(ListAndVerify, ReportDamagedNamesCutArchivesAndIncompleteHeaders) {
   EncoderOptions stored;
   stored.store_only = true;
-  const std::string whole = ace_archive({{"A.TXT", "first"}, {"B.TXT", std::string(3000, 'b')}}, 0, stored);
+  const std::string whole =
+      ace_archive({{"A.TXT", "first"}, {"B.TXT", std::string(3000, 'b')}}, 0, stored);
   const struct {
     const char* label;
     std::string archive;
     PayloadHeader header;
     std::string said;
   } cases[] = {
-      {"climbing name", ace_archive({{"OK.TXT", "ok"}, {"..\\..\\CONFIG.SYS", "x"}}, 0), {},
+      {"climbing name",
+       ace_archive({{"OK.TXT", "ok"}, {"..\\..\\CONFIG.SYS", "x"}}, 0),
+       {},
        "entry '..\\..\\CONFIG.SYS' is damaged: its name has a \"..\" component"},
       {"empty component", ace_archive({{"A\\\\B", "x"}}, 0), {}, "its name has an empty component"},
       {"line break", ace_archive({{"A\r\nB", "x"}}, 0), {}, "entry 'A\\x0D\\x0AB' is damaged"},
-      {"cut inside data", whole.substr(0, whole.size() - 100), {},
+      {"cut inside data",
+       whole.substr(0, whole.size() - 100),
+       {},
        "the archive ends inside the data of entry 'B.TXT'"},
-      {"cut inside a header", whole.substr(0, whole.find("B.TXT") - 10), {},
+      {"cut inside a header",
+       whole.substr(0, whole.find("B.TXT") - 10),
+       {},
        "the archive ends inside the header after entry 'A.TXT'"},
   };
   for (const auto& c : cases) {
@@ -143,7 +165,8 @@ TEST(ListAndVerify, ReportDamagedNamesCutArchivesAndIncompleteHeaders) {
     EXPECT_EQ(list.code, 1) << list.err;
     EXPECT_NE(list.err.find(c.said), std::string::npos) << list.err;
     EXPECT_EQ(list.out.find('\r'), std::string::npos) << "names are printed on one line";
-    RunResult extract = run_builder({"extract", setup.string(), "-d", (dir / "out").string()}, dir.path());
+    RunResult extract =
+        run_builder({"extract", setup.string(), "-d", (dir / "out").string()}, dir.path());
     EXPECT_EQ(extract.code, 1) << extract.err;
     EXPECT_FALSE(fs::exists(dir / "CONFIG.SYS"));
   }
@@ -155,8 +178,9 @@ TEST(ListAndVerify, ReportDamagedNamesCutArchivesAndIncompleteHeaders) {
   TempDir dir;
   fs::path setup = hostile_installer(dir.path(), whole, incomplete);
   for (const char* command : {"list", "verify"})
-    expect_one_line_refusal(run_builder({command, setup.string()}, dir.path()),
-                            {"the installer header is incomplete: app_name holds a control character (CR)"});
+    expect_one_line_refusal(
+        run_builder({command, setup.string()}, dir.path()),
+        {"the installer header is incomplete: app_name holds a control character (CR)"});
   incomplete.app_name = "App";
   incomplete.package_count = 21;
   incomplete.package_names.assign(21, "P");
@@ -180,10 +204,12 @@ TEST(ExtractAndUnace, NeverWriteThroughALinkInTheOutputFolder) {
       RunResult r;
       if (std::string(command) == "extract") {
         fs::path setup = hostile_installer(dir.path(), archive);
-        r = run_builder({"extract", setup.string(), "-p", "1", "-d", (dir / "out").string()}, dir.path());
+        r = run_builder({"extract", setup.string(), "-p", "1", "-d", (dir / "out").string()},
+                        dir.path());
       } else {
         write_file(dir / "a.ace", archive);
-        r = run_builder({"unace", (dir / "a.ace").string(), "-d", (dir / "out").string()}, dir.path());
+        r = run_builder({"unace", (dir / "a.ace").string(), "-d", (dir / "out").string()},
+                        dir.path());
       }
       expect_one_line_refusal(r, {(dir / "out" / planted).string(), "a link in the output folder"});
       EXPECT_FALSE(fs::exists(dir / "outside" / "X.TXT"));

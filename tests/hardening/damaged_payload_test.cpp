@@ -19,7 +19,8 @@ EncoderOptions stored() {
 }
 
 const std::string& archive() {
-  static const std::string bytes = ace_archive({{"A.TXT", kA}, {"B.BIN", kB}, {"C.TXT", kC}}, 0, stored());
+  static const std::string bytes =
+      ace_archive({{"A.TXT", kA}, {"B.BIN", kB}, {"C.TXT", kC}}, 0, stored());
   return bytes;
 }
 // Offsets in the archive: where an entry's header block starts (its name stands 35 bytes in)
@@ -49,13 +50,20 @@ std::vector<CutCase> cut_cases() {
   return {
       {"inside_the_main_header", 10, {"Invalid archive file: installer", kCorrupt}, {}, {}, 1},
       {"inside_the_first_header", header_of("A.TXT") + 20, {kCorrupt}, {}, {}, 1},
-      {"inside_the_first_data", data_of("A.TXT") + 4, {"Read error", kCorrupt}, {}, {log_a},
-       1},
+      {"inside_the_first_data", data_of("A.TXT") + 4, {"Read error", kCorrupt}, {}, {log_a}, 1},
       {"inside_a_middle_header", header_of("B.BIN") + 2, {kCorrupt}, a_only, {log_a}, 1},
-      {"inside_a_middle_data", data_of("B.BIN") + 4000, {"Read error", kCorrupt}, a_only,
-       {log_a, log_b}, 1},
-      {"inside_the_last_data", archive().size() - 1, {"Read error", kCorrupt}, a_and_b,
-       {log_a, log_b, log_c}, 1},
+      {"inside_a_middle_data",
+       data_of("B.BIN") + 4000,
+       {"Read error", kCorrupt},
+       a_only,
+       {log_a, log_b},
+       1},
+      {"inside_the_last_data",
+       archive().size() - 1,
+       {"Read error", kCorrupt},
+       a_and_b,
+       {log_a, log_b, log_c},
+       1},
       // Cut exactly between two entries, the archive reads as a shorter whole one: the file
       // count of the section is only the progress display's, so nothing tells them apart.
       {"at_an_entry_boundary", header_of("C.TXT"), {}, a_and_b, {log_a, log_b}, 0},

@@ -19,8 +19,8 @@ struct DestinationCase {
 };
 void PrintTo(const DestinationCase& c, std::ostream* os) { *os << c.label; }
 
-const std::vector<ArchiveEntry> kFiles = {{"A.TXT", "a"}, {"BIN\\B.DLL", "b"},
-                                          {"USERDIR\\U.INI", "u"}};
+const std::vector<ArchiveEntry> kFiles = {
+    {"A.TXT", "a"}, {"BIN\\B.DLL", "b"}, {"USERDIR\\U.INI", "u"}};
 
 std::string choose(const std::string& destination, const std::string& user = "") {
   std::string rexx = "call inst_updateentry '" + destination + "'";
@@ -38,10 +38,18 @@ std::vector<DestinationCase> destination_cases() {
        {{"C/APPS/", ""}},
        {"<NewDir>,C:\\APPS"},
        unusable + "C:\\APPS\\BAD|NAME\"."},
-      {"path_through_a_file", choose("C:\\CONFIG.SYS\\SUB"), nullptr, {}, {},
+      {"path_through_a_file",
+       choose("C:\\CONFIG.SYS\\SUB"),
+       nullptr,
+       {},
+       {},
        unusable + "C:\\CONFIG.SYS\\SUB\"."},
       {"relative_path", choose("APPS\\PROD"), nullptr, {}, {}, unusable + "APPS\\PROD\"."},
-      {"climbing_path", choose("C:\\APPS\\..\\PROD"), nullptr, {}, {},
+      {"climbing_path",
+       choose("C:\\APPS\\..\\PROD"),
+       nullptr,
+       {},
+       {},
        unusable + "C:\\APPS\\..\\PROD\"."},
       {"parent_links_off_the_drive",
        choose("C:\\LINK\\PROD"),
@@ -105,7 +113,8 @@ TEST_P(Destinations, FailBeforeAnythingIsWrittenThere) {
   for (const std::string& line : c.logged) log_text += line + "\r\n";
   if (c.message.empty()) {
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(config_sys(), "LIBPATH=.;C:\\OS2\\DLL;D:\\PROGRAMS\\PROD\\BIN;\r\nSET PATH=C:\\OS2\r\n");
+    EXPECT_EQ(config_sys(),
+              "LIBPATH=.;C:\\OS2\\DLL;D:\\PROGRAMS\\PROD\\BIN;\r\nSET PATH=C:\\OS2\r\n");
   } else {
     EXPECT_EQ(r.code, 1) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;

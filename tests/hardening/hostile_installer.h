@@ -112,10 +112,12 @@ class HostileRun : public ::testing::Test {
     before_ = tree();
     write_file(dir_ / "steps.rsp", std::string("answer \"Do you wish to delete the files*\" ") +
                                        (remove ? "yes" : "no") + "\nwait run\npress 101\n");
-    std::string command = "env -u DISPLAY -u PMSFX_DRIVES -u PMSFX_BOOT_DRIVE -u TEMP "
-                          "TMP='C:\\TEMP' ASAN_OPTIONS=detect_leaks=0 " + quote((dir_ / "setup").string()) + " --drives " +
-                          quote("C=" + drive("C").string() + ",D=" + drive("D").string()) +
-                          " --boot-drive C --display headless --response " + quote((dir_ / "steps.rsp").string());
+    std::string command =
+        "env -u DISPLAY -u PMSFX_DRIVES -u PMSFX_BOOT_DRIVE -u TEMP "
+        "TMP='C:\\TEMP' ASAN_OPTIONS=detect_leaks=0 " +
+        quote((dir_ / "setup").string()) + " --drives " +
+        quote("C=" + drive("C").string() + ",D=" + drive("D").string()) +
+        " --boot-drive C --display headless --response " + quote((dir_ / "steps.rsp").string());
     return run_command(command, dir_.path(), 60);
   }
 

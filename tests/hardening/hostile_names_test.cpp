@@ -25,8 +25,12 @@ std::vector<NameCase> name_cases() {
       // Damaged: nothing of the entry lands anywhere; the run fails (exit 1) and the removal
       // takes back what was copied before.
       {"climbs_to_config_sys", {{"..\\..\\..\\CONFIG.SYS", evil}}, "", {}, kDamaged, 1},
-      {"climbs_to_the_install_log", {{"..\\..\\OS2\\INSTALL\\DODODI.LOG", evil}}, "", {},
-       kDamaged, 1},
+      {"climbs_to_the_install_log",
+       {{"..\\..\\OS2\\INSTALL\\DODODI.LOG", evil}},
+       "",
+       {},
+       kDamaged,
+       1},
       {"climbs_one_up", {{"..\\X", evil}}, "", {}, kDamaged, 1},
       {"climbs_from_a_folder", {{"bin\\..\\..\\..\\X", evil}}, "", {}, kDamaged, 1},
       {"climbs_with_slashes", {{"A/../../X", evil}}, "", {}, kDamaged, 1},

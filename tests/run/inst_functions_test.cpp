@@ -194,8 +194,8 @@ namespace {
 // The paths go into one-line records: a line break or another control character is an
 // incorrect call, and neither path changes; a TAB is an ordinary character.
 TEST_F(ScriptFunctions, PathsThatWouldBreakARecordAreAnIncorrectCall) {
-  const std::string refused[] = {"C:\\U\r\nDEVICE=C:\\EVIL.SYS", "C:\\U\n", std::string("C:\\U\0X", 6),
-                                 "C:\\U\x1b", "C:\\U\x7f"};
+  const std::string refused[] = {"C:\\U\r\nDEVICE=C:\\EVIL.SYS", "C:\\U\n",
+                                 std::string("C:\\U\0X", 6), "C:\\U\x1b", "C:\\U\x7f"};
   for (const std::string& path : refused) {
     SCOPED_TRACE(path);
     set_path(user_path, "C:\\KEEP");

@@ -42,7 +42,6 @@ std::string quoted_name(const std::string& name) { return "'" + printable_name(n
 
 }  // namespace
 
-
 WalkResult walk_archive(std::FILE* stream, std::uint64_t start, std::uint64_t size, bool decode,
                         const WalkVisitor& visitor) {
   WalkResult result;
@@ -56,7 +55,10 @@ WalkResult walk_archive(std::FILE* stream, std::uint64_t start, std::uint64_t si
   std::uint64_t held = size;
   if (fseeko(stream, 0, SEEK_END) == 0) {
     const off_t end = ftello(stream);
-    if (end >= 0) held = std::min(size, static_cast<std::uint64_t>(end) > start ? static_cast<std::uint64_t>(end) - start : 0);
+    if (end >= 0)
+      held = std::min(size, static_cast<std::uint64_t>(end) > start
+                                ? static_cast<std::uint64_t>(end) - start
+                                : 0);
   }
   fseeko(stream, static_cast<off_t>(start), SEEK_SET);
   StdioSource source(stream);
@@ -83,8 +85,10 @@ WalkResult walk_archive(std::FILE* stream, std::uint64_t start, std::uint64_t si
       if (!read_header(true)) {
         if (header_cut_short()) {
           ok = false;
-          result.problem = last_name.empty() ? std::string("the archive ends inside the first entry's header")
-                                             : "the archive ends inside the header after entry " + quoted_name(last_name);
+          result.problem =
+              last_name.empty()
+                  ? std::string("the archive ends inside the first entry's header")
+                  : "the archive ends inside the header after entry " + quoted_name(last_name);
         }
         break;
       }
@@ -134,16 +138,18 @@ WalkResult walk_archive(std::FILE* stream, std::uint64_t start, std::uint64_t si
     }
     if (ExtractionStatus != 0 && ok) {
       ok = false;
-      result.problem = data_cut_short ? "the archive ends inside the data of entry " + quoted_name(last_name)
-                                      : "entry " + quoted_name(last_name) + ": " +
-                                            (sink.first.empty() ? "cannot be decoded" : sink.first);
+      result.problem = data_cut_short
+                           ? "the archive ends inside the data of entry " + quoted_name(last_name)
+                           : "entry " + quoted_name(last_name) + ": " +
+                                 (sink.first.empty() ? "cannot be decoded" : sink.first);
     }
     // A header that fails its CRC, or one cut short, ends the reading before the window's
     // end: the rest of the archive is lost.
     if (ok && (broken_archive || archive_window.offset() < size)) {
       ok = false;
-      result.problem = last_name.empty() ? std::string("the first entry's header is damaged")
-                                          : "the header after entry " + quoted_name(last_name) + " is damaged";
+      result.problem = last_name.empty()
+                           ? std::string("the first entry's header is damaged")
+                           : "the header after entry " + quoted_name(last_name) + " is damaged";
     }
   }
   stop_engine();

@@ -169,8 +169,8 @@ void print_entry(const WalkEntry& e) {
   if (e.directory())
     std::printf("  %10s %10s %6s %-6s %s\\\n", "", "", "", "dir", name.c_str());
   else
-    std::printf("  %10u %10u %s %-6s %s\n", e.size, e.packed, ratio(e.packed, e.size).c_str(), method_name(e.method),
-                name.c_str());
+    std::printf("  %10u %10u %s %-6s %s\n", e.size, e.packed, ratio(e.packed, e.size).c_str(),
+                method_name(e.method), name.c_str());
 }
 
 // Extracts the archive at [start, start + size) below dir. Returns the exit code.
@@ -373,7 +373,8 @@ int cmd_ace(const Args& args) {
     auto [twin, fresh] = folded.emplace(fold_name_case(e.name), &e);
     if (!fresh)
       return fail(printable_name(e.host.string()) + ": \"" + printable_name(e.name) + "\" and \"" +
-                  printable_name(twin->second->name) + "\" (" + printable_name(twin->second->host.string()) +
+                  printable_name(twin->second->name) + "\" (" +
+                  printable_name(twin->second->host.string()) +
                   ") differ only in letter case, which OS/2 does not tell apart");
   }
   std::uint64_t total = 0;

@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -81,7 +81,8 @@ bool FolderWriter::begin(const WalkEntry& entry) {
   if (!host_path_for(root_, entry.name, current_, error_)) return false;
   const fs::path link = link_below(root_, current_);
   if (!link.empty()) {
-    error_ = link.string() + ": a link in the output folder; entry '" + entry.name + "' is not written through it";
+    error_ = link.string() + ": a link in the output folder; entry '" + entry.name +
+             "' is not written through it";
     return false;
   }
   std::error_code ec;
@@ -96,7 +97,8 @@ bool FolderWriter::begin(const WalkEntry& entry) {
     return false;
   }
   // O_NOFOLLOW: a link that appears after the check is refused too.
-  const int fd = ::open(current_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const int fd =
+      ::open(current_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   file_ = fd < 0 ? nullptr : ::fdopen(fd, "wb");
   if (fd >= 0 && !file_) ::close(fd);
   if (!file_) {

@@ -28,7 +28,8 @@ bool check_field(const std::string& what, const std::string& text, std::string& 
   // the page prelude): a CR or LF there would start a line of its own.
   std::size_t at = record_break_in(text);
   if (at != std::string::npos) {
-    error = what + " holds a control character (" + control_character_name(static_cast<unsigned char>(text[at])) +
+    error = what + " holds a control character (" +
+            control_character_name(static_cast<unsigned char>(text[at])) +
             "), which would break the installer's one-line records";
     return false;
   }

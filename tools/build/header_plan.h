@@ -22,8 +22,9 @@ inline constexpr char kPackageZeroName[] = "Installer";
 std::string list_text(const ProductDescription& product, const RecordKind& kind);
 
 // Fills header from product. False with the reason when the header cannot carry it: a "-"
-// or "~" in any field, a control character other than TAB in any field, a "," in a record field, more than 20 packages, a list of 5000
-// characters or more, a record package outside 1-19 or naming no package, more than one
+// or "~" in any field, a control character other than TAB in any field, a "," in a record field,
+// more than 20 packages, a list of 5000 characters or more, a record package outside 1-19 or naming
+// no package, more than one
 // [[line]] record, a default path without drive and root, a header text too long.
 bool make_header(const ProductDescription& product, PayloadHeader& header, std::string& error);
 

@@ -1,8 +1,8 @@
 #include "source_tree.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "startup/payload/record_text.h"
@@ -140,10 +140,11 @@ std::string name_problem(const std::string& raw_name, std::size_t prefix_length)
     std::size_t end = name.find('\\', start);
     if (end == std::string::npos) end = name.size();
     std::string part = name.substr(start, end - start);
-    if (part.empty() || part == "." || part == "..") return "\"" + shown + "\" has an empty or relative component";
+    if (part.empty() || part == "." || part == "..")
+      return "\"" + shown + "\" has an empty or relative component";
     if (part.size() > kMaxComponent)
-      return "\"" + shown + "\" has a component of " + std::to_string(part.size()) + " characters (at most " +
-             std::to_string(kMaxComponent) + ")";
+      return "\"" + shown + "\" has a component of " + std::to_string(part.size()) +
+             " characters (at most " + std::to_string(kMaxComponent) + ")";
     for (unsigned char c : part) {
       const bool control = c < 0x20 || c == 0x7F;
       if (control || std::strchr("<>:\"/|?*", c))
@@ -165,7 +166,8 @@ std::string tree_problem(const std::vector<TreeEntry>& entries, std::size_t pref
     std::string p = name_problem(e.name, prefix_length);
     if (!p.empty()) return p;
     if (!seen.insert(fold_name_case(e.name)).second)
-      return "\"" + printable_name(e.name) + "\" differs from another name only in letter case, which OS/2 does not tell apart";
+      return "\"" + printable_name(e.name) +
+             "\" differs from another name only in letter case, which OS/2 does not tell apart";
   }
   return {};
 }

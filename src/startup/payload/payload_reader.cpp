@@ -125,8 +125,8 @@ const char* header_field_name(int index) {
 
 std::string header_fault(const PayloadHeader& header) {
   if (header.stated_package_count < 1 || header.stated_package_count > kMaxPackages)
-    return "package count " + std::to_string(header.stated_package_count) + " is not a number from 1 to " +
-           std::to_string(kMaxPackages);
+    return "package count " + std::to_string(header.stated_package_count) +
+           " is not a number from 1 to " + std::to_string(kMaxPackages);
   auto broken = [](const std::string& what, const std::string& text) -> std::string {
     std::size_t at = record_break_in(text);
     if (at == std::string::npos) return {};

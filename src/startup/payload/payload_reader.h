@@ -99,8 +99,8 @@ int read_header(std::FILE* stream, PayloadHeader& header);
 bool find_section(std::FILE* stream, int index, PackageSection& section);
 
 // Loads payload_header from payload_file: 1 on success, 0 when the header text has no
-// terminator or too few fields, or has a header_fault. A missing marker shows "Could not find Rirorurerevuz
-// header in executable." and exits with 2.
+// terminator or too few fields, or has a header_fault. A missing marker shows "Could not find
+// Rirorurerevuz header in executable." and exits with 2.
 int load_header();
 
 // Locates the section of package index in payload_file, fills package_file_count,
