@@ -53,6 +53,14 @@ std::vector<NameCase> name_cases() {
        {},
        {"<FileInst>,C:\\APPS\\PROD\\GOOD.TXT", "<Removed>", "<End>"},
        1},
+      // The removal deletes the file a leading backslash put on the drive's root, because
+      // the log names it where it is.
+      {"root_file_removed_after_a_failure",
+       {{"\\ROOT.TXT", "r"}, {"USERDIR\\U.INI", "u"}, {"..\\X", evil}},
+       "",
+       {},
+       {"<FileInst>,C:\\ROOT.TXT", "<FileInst>,C:\\U.INI", "<Removed>", "<End>"},
+       1},
       // Sound names: each form logged as the full path written.
       {"relative",
        {{"BIN\\A.EXE", "a"}},
