@@ -56,44 +56,45 @@ constexpr char kProduct[] =
     "pages = \"pages\"\n[[package]]\nname = \"Main\"\nsource = \"files\"\n";
 
 TEST(BuildRefuses, ControlCharactersInHeaderFieldsNamingTheField) {
+  // Escapes in double-quoted strings are refused where TOML is read, with the line and the
+  // single-quoted form; a raw line end in a multi-line string reaches the field check.
   const struct {
     const char* label;
     std::string toml;
-    std::string said;
+    std::vector<std::string> said;
   } cases[] = {
-      {"name", std::string(kProduct) + "", ""},  // replaced below: the product table first
-      {"line record",
+      {"name",
+       "[product]\nname = \"App\\r\\nX\"\ntitle = \"T\"\ndefault_path = 'C:\\APP'\n"
+       "pages = \"pages\"\n[[package]]\nname = \"Main\"\nsource = \"files\"\n",
+       {"line 2", "control character", "name = 'App\\r\\nX'"}},
+      {"line record escape",
        std::string(kProduct) +
            "[[line]]\npackage = 1\nline = \"REM A\\r\\nDEVICE=C:\\\\EVIL.SYS\"\n",
-       "[[line]] 1 'line' holds a control character (CR)"},
-      {"set value",
-       std::string(kProduct) + "[[set]]\npackage = 1\nname = \"X\"\nvalue = \"A\\nB\"\nmode = 2\n",
-       "[[set]] 1 'value' holds a control character (LF)"},
+       {"line 12", "control character"}},
+      {"line record raw line end",
+       std::string(kProduct) + "[[line]]\npackage = 1\nline = '''REM A\nDEVICE=C:\\EVIL.SYS'''\n",
+       {"[[line]] 1 'line' holds a control character (LF)"}},
+      {"set value raw line end",
+       std::string(kProduct) + "[[set]]\npackage = 1\nname = \"X\"\nvalue = '''A\nB'''\nmode = 2\n",
+       {"[[set]] 1 'value' holds a control character (LF)"}},
       {"package name",
        "[product]\nname = \"App\"\ntitle = \"T\"\ndefault_path = 'C:\\APP'\npages = \"pages\"\n"
        "[[package]]\nname = \"Ma\\u0000in\"\nsource = \"files\"\n",
-       "[[package]] 1 name holds a control character (NUL)"},
+       {"line 7", "control character"}},
       {"setup string",
        std::string(kProduct) + "[[folder]]\npackage = 1\ntitle = \"F\"\nsetup = \"A=1\\u001b\"\n",
-       "[[folder]] 1 'setup' holds a control character (0x1B)"},
+       {"line 13", "control character"}},
   };
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    std::string toml = cases[i].toml, said = cases[i].said;
-    if (i == 0) {
-      toml =
-          "[product]\nname = \"App\\r\\nX\"\ntitle = \"T\"\ndefault_path = 'C:\\APP'\npages = "
-          "\"pages\"\n";
-      said = "[product] name holds a control character (CR)";
-    }
-    SCOPED_TRACE(cases[i].label);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
     TempDir dir;
     write_file(dir / "pages" / "page1.cmd", "return 0\r\n");
     write_file(dir / "files" / "README.TXT", "x");
-    write_file(dir / "product.toml", toml);
+    write_file(dir / "product.toml", c.toml);
     RunResult r = run_builder({"build", (dir / "product.toml").string(), "-o",
                                (dir / "setup").string(), "--stub", make_stub(dir.path()).string()},
                               dir.path());
-    expect_one_line_refusal(r, {said});
+    expect_one_line_refusal(r, c.said);
     EXPECT_FALSE(fs::exists(dir / "setup"));
   }
   // A TAB is an ordinary character of a value.

@@ -52,9 +52,10 @@ std::string single_quoted(const std::string& line) {
   return changed ? out : std::string();
 }
 
+// TAB is an ordinary character of a value; every other control character breaks a record.
 bool has_control(const std::string& s) {
   for (unsigned char c : s)
-    if (c < 0x20 || c == 0x7f) return true;
+    if ((c < 0x20 && c != '\t') || c == 0x7f) return true;
   return false;
 }
 
