@@ -2,10 +2,14 @@
 
 #include <strings.h>
 
+#include "script/rexxutil/rexxutil.h"
+
 namespace pmsfx {
 
-// No library is offered yet; RexxUtil's table joins here.
-std::span<const RexxLibrary> rexx_libraries() { return {}; }
+std::span<const RexxLibrary> rexx_libraries() {
+  static const RexxLibrary libraries[] = {{"RexxUtil", rexxutil_functions()}};
+  return libraries;
+}
 
 const RexxLibrary* find_rexx_library(const char* name) {
   for (const RexxLibrary& library : rexx_libraries())

@@ -76,6 +76,10 @@ typedef TID* PTID;
 #define ERROR_ALREADY_EXISTS 183
 #define ERROR_ENVVAR_NOT_FOUND 203
 #define ERROR_FILENAME_EXCED_RANGE 206
+#define ERROR_INVALID_EA_NAME 254
+#define ERROR_EA_LIST_INCONSISTENT 255
+#define ERROR_EAS_DIDNT_FIT 275
+#define ERROR_EAS_NOT_SUPPORTED 282
 #define ERROR_THREAD_NOT_TERMINATED 294
 #define ERROR_INVALID_THREADID 309
 #define ERROR_INVALID_ADDRESS 487
@@ -102,7 +106,8 @@ typedef TID* PTID;
 
 // Information levels.
 #define FIL_STANDARD 1
-#define FIL_QUERYEASIZE 2
+#define FIL_QUERYEASIZE 2     // DosSetPathInfo: sets the extended attributes of an EAOP2
+#define FIL_QUERYEASFROMLIST 3  // DosQueryPathInfo: reads the extended attributes an EAOP2 names
 #define FIL_QUERYFULLNAME 5  // DosQueryPathInfo: the fully qualified name, case as on disk
 #define FSIL_ALLOC 1
 
@@ -241,8 +246,41 @@ struct FSALLOCATE {
 };
 typedef FSALLOCATE* PFSALLOCATE;
 
-// Extended attributes are not kept; every call that takes them expects a null pointer.
-struct EAOP2;
+// Extended attributes: a list of names (GEA2LIST) asks for values, a list of names and values
+// (FEA2LIST) carries them. Entries start at 4-byte boundaries; oNextEntryOffset is 0 for the
+// last. Names are kept in upper case, values as the bytes given (their type word included).
+// DosOpen and DosCreateDir take no attributes: they expect a null EAOP2.
+#pragma pack(push, 1)
+struct GEA2 {
+  ULONG oNextEntryOffset;
+  BYTE cbName;      // length of szName without its terminator
+  CHAR szName[1];   // zero-terminated
+};
+struct GEA2LIST {
+  ULONG cbList;  // bytes of the whole list, this field included
+  GEA2 list[1];
+};
+struct FEA2 {
+  ULONG oNextEntryOffset;
+  BYTE fEA;
+  BYTE cbName;
+  USHORT cbValue;  // the value follows the name's terminator; 0 removes (or: not present)
+  CHAR szName[1];
+};
+struct FEA2LIST {
+  ULONG cbList;
+  FEA2 list[1];
+};
+#pragma pack(pop)
+typedef GEA2* PGEA2;
+typedef GEA2LIST* PGEA2LIST;
+typedef FEA2* PFEA2;
+typedef FEA2LIST* PFEA2LIST;
+struct EAOP2 {
+  PGEA2LIST fpGEA2List;
+  PFEA2LIST fpFEA2List;
+  ULONG oError;
+};
 typedef EAOP2* PEAOP2;
 
 typedef VOID APIENTRY FNTHREAD(ULONG);
@@ -274,11 +312,16 @@ APIRET APIENTRY DosDeleteDir(PCSZ pszDir);
 // target is not replaced (ERROR_ACCESS_DENIED).
 APIRET APIENTRY DosMove(PCSZ pszOld, PCSZ pszNew);
 
-// FIL_STANDARD (FILESTATUS3) or FIL_QUERYFULLNAME (pInfoBuf receives the full OS/2 name).
+// FIL_STANDARD (FILESTATUS3), FIL_QUERYFULLNAME (pInfoBuf receives the full OS/2 name) or
+// FIL_QUERYEASFROMLIST (pInfoBuf is an EAOP2: every name of its GEA2LIST gets an entry in its
+// FEA2LIST, cbValue 0 for an attribute the path does not have; ERROR_BUFFER_OVERFLOW when the
+// FEA2LIST's cbList is too small).
 APIRET APIENTRY DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf,
                                  ULONG cbInfoBuf);
 // FIL_STANDARD: a date and time pair that is all zero leaves that stamp unchanged; the
-// directory bit of attrFile is ignored.
+// directory bit of attrFile is ignored. FIL_QUERYEASIZE: pInfoBuf is an EAOP2 whose FEA2LIST
+// is written (an entry with cbValue 0 removes that attribute); a read-only file refuses
+// (ERROR_ACCESS_DENIED), a host without extended attributes gives ERROR_EAS_NOT_SUPPORTED.
 APIRET APIENTRY DosSetPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoBuf,
                                ULONG flOptions);
 APIRET APIENTRY DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoBuf);

@@ -96,6 +96,11 @@ inline bool read_only(const struct stat& st) {
   return !S_ISDIR(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+// Extended attributes of an existing path (DosQueryPathInfo FIL_QUERYEASFROMLIST and
+// DosSetPathInfo FIL_QUERYEASIZE).
+APIRET query_eas(const Resolved& r, EAOP2& op);
+APIRET write_eas(const Resolved& r, EAOP2& op);
+
 // Wildcard match without regard to case, with OS/2's "*.*" and trailing "." rules.
 bool matches(const std::string& pattern, const std::string& name);
 

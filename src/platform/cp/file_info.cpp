@@ -179,6 +179,12 @@ APIRET APIENTRY DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInf
     std::memcpy(pInfoBuf, full.c_str(), full.size() + 1);
     return NO_ERROR;
   }
+  if (ulInfoLevel == FIL_QUERYEASFROMLIST) {
+    if (cbInfoBuf < sizeof(EAOP2)) return ERROR_BUFFER_OVERFLOW;
+    if (APIRET rc = resolve(pszPathName, r)) return rc;
+    if (!r.exists) return ERROR_FILE_NOT_FOUND;
+    return query_eas(r, *static_cast<EAOP2*>(pInfoBuf));
+  }
   if (ulInfoLevel != FIL_STANDARD) return ERROR_INVALID_LEVEL;
   if (cbInfoBuf < sizeof(FILESTATUS3)) return ERROR_BUFFER_OVERFLOW;
   if (APIRET rc = resolve(pszPathName, r)) return rc;
@@ -191,8 +197,16 @@ APIRET APIENTRY DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInf
 APIRET APIENTRY DosSetPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoBuf,
                                ULONG flOptions) {
   (void)flOptions;  // writes are never held back on this host
-  if (ulInfoLevel != FIL_STANDARD) return ERROR_INVALID_LEVEL;
   if (!pInfoBuf) return ERROR_INVALID_PARAMETER;
+  if (ulInfoLevel == FIL_QUERYEASIZE) {
+    if (cbInfoBuf < sizeof(EAOP2)) return ERROR_BUFFER_OVERFLOW;
+    std::lock_guard lock(state_mutex());
+    Resolved r;
+    if (APIRET rc = resolve(pszPathName, r)) return rc;
+    if (!r.exists) return ERROR_FILE_NOT_FOUND;
+    return write_eas(r, *static_cast<EAOP2*>(pInfoBuf));
+  }
+  if (ulInfoLevel != FIL_STANDARD) return ERROR_INVALID_LEVEL;
   if (cbInfoBuf < sizeof(FILESTATUS3)) return ERROR_BUFFER_OVERFLOW;
   FILESTATUS3 fs;
   std::memcpy(&fs, pInfoBuf, sizeof fs);

@@ -123,9 +123,27 @@ int host_set_xattr(const std::string& path, const char* name, const std::string&
 bool host_get_xattr(const std::string& path, const char* name, std::string& value) {
   char buf[64];
   ssize_t n = ::lgetxattr(path.c_str(), name, buf, sizeof buf);
-  if (n < 0) return false;
-  value.assign(buf, static_cast<size_t>(n));
-  return true;
+  if (n >= 0) {
+    value.assign(buf, static_cast<size_t>(n));
+    return true;
+  }
+  // A longer value (an OS/2 extended attribute): ask for its size, then read it whole.
+  while (errno == ERANGE) {
+    n = ::lgetxattr(path.c_str(), name, nullptr, 0);
+    if (n < 0) return false;
+    value.resize(static_cast<size_t>(n));
+    n = ::lgetxattr(path.c_str(), name, value.data(), value.size());
+    if (n >= 0) {
+      value.resize(static_cast<size_t>(n));
+      return true;
+    }
+  }
+  return false;
+}
+
+int host_remove_xattr(const std::string& path, const char* name) {
+  if (fails(HostOp::set_info, path)) return -1;
+  return ::lremovexattr(path.c_str(), name);
 }
 
 }  // namespace cp

@@ -25,7 +25,9 @@ int host_rmdir(const std::string& path);
 int host_set_times(const std::string& path, const struct timespec times[2]);
 int host_chmod(const std::string& path, mode_t mode);
 int host_set_xattr(const std::string& path, const char* name, const std::string& value);
-// Reads an extended attribute; false when it is missing or unsupported.
+// Reads an extended attribute of any length; false (errno set) when it is missing or
+// unsupported.
 bool host_get_xattr(const std::string& path, const char* name, std::string& value);
+int host_remove_xattr(const std::string& path, const char* name);
 
 }  // namespace pmsfx::cp

@@ -44,6 +44,12 @@ bool same_id(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+std::vector<std::string_view> shell_classes() {
+  std::vector<std::string_view> all(std::begin(kFolderClasses), std::end(kFolderClasses));
+  all.insert(all.end(), std::begin(kOtherClasses), std::end(kOtherClasses));
+  return all;
+}
+
 const StandardFolder* standard_folder(std::string_view object_id) {
   for (const StandardFolder& f : kStandardFolders)
     if (same_id(f.object_id, object_id)) return &f;
@@ -61,7 +67,8 @@ bool wps_folder_class(std::string_view class_name) {
 bool wps_known_class(std::string_view class_name) {
   return wps_folder_class(class_name) ||
          std::find(std::begin(wps::kOtherClasses), std::end(wps::kOtherClasses), class_name) !=
-             std::end(wps::kOtherClasses);
+             std::end(wps::kOtherClasses) ||
+         wps::registered_class(class_name);
 }
 
 }  // namespace pmsfx

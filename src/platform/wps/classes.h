@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/wps/wps.h"
 
@@ -17,6 +18,11 @@ struct StandardFolder {
 
 // The standard folder with this object id (case not significant), or null.
 const StandardFolder* standard_folder(std::string_view object_id);
+
+// The shell's own classes, folders first.
+std::vector<std::string_view> shell_classes();
+// True when the class has been registered with WinRegisterObjectClass.
+bool registered_class(std::string_view class_name);
 
 // Handles of stored objects start here, above the standard folders'.
 inline constexpr HOBJECT kFirstObjectHandle = 0x20001;

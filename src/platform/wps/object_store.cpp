@@ -39,9 +39,8 @@ std::vector<std::string> split_tabs(const std::string& line) {
   }
 }
 
-// The store's folder ("X:\OS2\PMSFX"), created when missing.
-bool make_store_folder() {
-  std::string path = wps_store_path();
+// The folder of a store file ("X:\OS2\PMSFX"), created when missing.
+bool make_store_folder(const std::string& path) {
   for (size_t cut = path.find('\\', 3); cut != std::string::npos; cut = path.find('\\', cut + 1)) {
     std::string dir = path.substr(0, cut);
     FILESTATUS3 fs;
@@ -79,22 +78,18 @@ std::string escape(const std::string& field) {
   return out;
 }
 
-std::vector<WpsObject> load_store() {
-  std::vector<WpsObject> objects;
-  std::FILE* f = cp_fopen(wps_store_path().c_str(), "rb");
-  if (!f) return objects;
+std::vector<std::vector<std::string>> read_store_file(const std::string& path) {
+  std::vector<std::vector<std::string>> records;
+  std::FILE* f = cp_fopen(path.c_str(), "rb");
+  if (!f) return records;
   std::string line;
   int c;
   auto take_line = [&] {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::vector<std::string> fields = split_tabs(line);
     line.clear();
-    if (fields.size() != 6) return;
-    char* end = nullptr;
-    unsigned long handle = std::strtoul(fields[0].c_str(), &end, 10);
-    if (!end || *end || handle == 0 || handle > 0xFFFFFFFFul) return;
-    objects.push_back({static_cast<HOBJECT>(handle), unescape(fields[1]), unescape(fields[2]),
-                       unescape(fields[3]), unescape(fields[4]), unescape(fields[5])});
+    for (std::string& field : fields) field = unescape(field);
+    records.push_back(std::move(fields));
   };
   while ((c = std::fgetc(f)) != EOF) {
     if (c == '\n')
@@ -104,26 +99,47 @@ std::vector<WpsObject> load_store() {
   }
   if (!line.empty()) take_line();
   std::fclose(f);
-  return objects;
+  return records;
 }
 
-bool save_store(const std::vector<WpsObject>& objects) {
-  if (!make_store_folder()) return false;
-  std::string path = wps_store_path();
+bool write_store_file(const std::string& path,
+                      const std::vector<std::vector<std::string>>& records) {
+  if (!make_store_folder(path)) return false;
   std::string temp = path.substr(0, path.size() - 3) + "TMP";
   std::FILE* f = cp_fopen(temp.c_str(), "wb");
   if (!f) return false;
   bool ok = true;
-  for (const WpsObject& o : objects) {
-    std::string line = std::to_string(o.handle) + '\t' + escape(o.object_id) + '\t' +
-                       escape(o.class_name) + '\t' + escape(o.title) + '\t' + escape(o.location) +
-                       '\t' + escape(o.setup) + "\r\n";
+  for (const std::vector<std::string>& record : records) {
+    std::string line;
+    for (const std::string& field : record) line += (line.empty() ? "" : "\t") + escape(field);
+    line += "\r\n";
     if (std::fwrite(line.data(), 1, line.size(), f) != line.size()) ok = false;
   }
   if (std::fclose(f) != 0) ok = false;
   if (ok && cp_replace_file(temp.c_str(), path.c_str()) == NO_ERROR) return true;
   DosDelete(temp.c_str());
   return false;
+}
+
+std::vector<WpsObject> load_store() {
+  std::vector<WpsObject> objects;
+  for (const std::vector<std::string>& fields : read_store_file(wps_store_path())) {
+    if (fields.size() != 6) continue;
+    char* end = nullptr;
+    unsigned long handle = std::strtoul(fields[0].c_str(), &end, 10);
+    if (!end || *end || handle == 0 || handle > 0xFFFFFFFFul) continue;
+    objects.push_back(
+        {static_cast<HOBJECT>(handle), fields[1], fields[2], fields[3], fields[4], fields[5]});
+  }
+  return objects;
+}
+
+bool save_store(const std::vector<WpsObject>& objects) {
+  std::vector<std::vector<std::string>> records;
+  for (const WpsObject& o : objects)
+    records.push_back({std::to_string(o.handle), o.object_id, o.class_name, o.title, o.location,
+                       o.setup});
+  return write_store_file(wps_store_path(), records);
 }
 
 }  // namespace wps

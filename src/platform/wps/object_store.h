@@ -11,6 +11,13 @@ namespace pmsfx::wps {
 // Escapes tabs, line breaks and backslashes so that a field fits in one tab-separated column.
 std::string escape(const std::string& field);
 
+// A store file of tab-separated records, one a line (fields escaped as above). A missing
+// file has no records. Writing goes through a temporary file that then replaces the old one,
+// so a failed write leaves the previous file whole; the folder is made when missing.
+std::vector<std::vector<std::string>> read_store_file(const std::string& os2_path);
+bool write_store_file(const std::string& os2_path,
+                      const std::vector<std::vector<std::string>>& records);
+
 // Reads the store; a missing file is an empty store. Malformed lines are skipped.
 std::vector<WpsObject> load_store();
 // Rewrites the store through a temporary file that then replaces it, so a failed write

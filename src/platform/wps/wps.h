@@ -39,7 +39,28 @@ BOOL APIENTRY WinDestroyObject(HOBJECT hObject);
 // Adds setup items to a stored object.
 BOOL APIENTRY WinSetObjectData(HOBJECT hObject, PCSZ pszSetupString);
 
+// Classes. The shell's own classes live in the module PMWP and cannot be deregistered; a
+// registered class (kept in pmsfx::kWpsClassesPath) names its module, which is not loaded:
+// objects of it are kept like any other object. A class name has no blanks or control
+// characters.
+BOOL APIENTRY WinRegisterObjectClass(PCSZ pszClassName, PCSZ pszModName);
+BOOL APIENTRY WinDeregisterObjectClass(PCSZ pszClassName);
+struct OBJCLASS {
+  OBJCLASS* pNext;
+  PSZ pszClassName;
+  PSZ pszModName;
+};
+typedef OBJCLASS* POBJCLASS;
+// Fills the buffer with a list of every class (the shell's first, then the registered ones
+// in registration order), the texts behind the records. *pulSize: in the buffer's size, out
+// the size needed; with a null buffer or one too small only the size is set (FALSE when the
+// buffer was too small).
+BOOL APIENTRY WinEnumObjectClasses(POBJCLASS pObjClass, PULONG pulSize);
+
 namespace pmsfx {
+
+// Where registered classes are kept, with '@' standing for the boot drive letter.
+inline constexpr const char* kWpsClassesPath = "@:\\OS2\\PMSFX\\CLASSES.WPS";
 
 // Where the store lives, with '@' standing for the boot drive letter.
 inline constexpr const char* kWpsStorePath = "@:\\OS2\\PMSFX\\OBJECTS.WPS";
@@ -68,7 +89,8 @@ std::vector<std::pair<std::string, std::string>> wps_parse_setup(std::string_vie
 // The store's OS/2 path for the current boot drive.
 std::string wps_store_path();
 
-// The known classes, and whether objects of a class can hold other objects.
+// The known classes (the shell's and the registered ones), and whether objects of a class
+// can hold other objects.
 bool wps_known_class(std::string_view class_name);
 bool wps_folder_class(std::string_view class_name);
 
