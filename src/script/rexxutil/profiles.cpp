@@ -62,7 +62,8 @@ void add_once(std::vector<std::string>& names, const std::string& name) {
 // inifile: USER, SYSTEM, BOTH (the default: reads the user profile, then the system one;
 // writes the user profile) or a profile file. Anything that fails gives 'ERROR:'.
 PMSFX_REXXUTIL_HANDLER(SysIni) {
-  if (!arguments_ok(argc, argv, 2, 5) || !given(argc, argv, 1)) return kIncorrectCall;
+  // The profile may be left out (SysIni(, app, key)); the application may not.
+  if (argc < 2 || argc > 5 || !given(argc, argv, 1)) return kIncorrectCall;
   std::vector<std::string> files = profile_files(script_text(argv[0]));
   std::string app = script_text(argv[1]);
   bool has_key = given(argc, argv, 2), has_value = given(argc, argv, 3);
