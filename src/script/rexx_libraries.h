@@ -22,7 +22,8 @@ struct RexxLibrary {
 // The libraries the installer offers its pages.
 std::span<const RexxLibrary> rexx_libraries();
 
-// The library named name (any case), or null.
+// The library named name (any case), or null. "regutil", the name under which Regina asks
+// for RexxUtil, finds RexxUtil.
 const RexxLibrary* find_rexx_library(const char* name);
 
 }  // namespace pmsfx
