@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/cp/cp.h"
 #include "platform/wps/wps.h"
@@ -53,8 +54,21 @@ class RexxUtilCall : public ::testing::TestWithParam<Case> {
   }
   void TearDown() override {
     test::drop_rexxutil();
+    for (const std::string& name : variables_) ::unsetenv(name.c_str());
     cp_reset();
   }
+  // Sets a variable of the emulated environment: a SET line of the boot drive's CONFIG.SYS,
+  // which the environment takes when the drives are mapped anew (and the process's own
+  // environment, where the Control Program reads it directly).
+  void set_os2_variable(const std::string& name, const std::string& value) {
+    config_sys_ += "SET " + name + "=" + value + "\r\n";
+    write_file(dir / "C/CONFIG.SYS", config_sys_);
+    ::setenv(name.c_str(), value.c_str(), 1);
+    variables_.push_back(name);
+    ASSERT_NO_FATAL_FAILURE(test::map_drives(dir / "C", dir / "D"));
+  }
+  std::string config_sys_;
+  std::vector<std::string> variables_;
   test::TempDir dir{"pmsfx-rexxutil"};
 };
 
@@ -263,15 +277,16 @@ TEST_F(RexxUtilCall, RelativeNamesStartInTheCurrentFolder) {
 }
 
 TEST_F(RexxUtilCall, ProfilesLiveWhereTheEnvironmentSays) {
-  ASSERT_EQ(::setenv("USER_INI", "D:\\MY.INI", 1), 0);
+  ASSERT_NO_FATAL_FAILURE(set_os2_variable("USER_INI", "D:\\MY.INI"));
   EXPECT_EQ(run_rexx("return SysIni('USER', 'A', 'K', 'v') || SysIni(, 'A', 'K')"), "v");
-  ::unsetenv("USER_INI");
   EXPECT_TRUE(std::filesystem::exists(dir / "D/MY.INI"));
   EXPECT_FALSE(std::filesystem::exists(dir / "C/OS2/OS2.INI"));
 }
 
 TEST_F(RexxUtilCall, SysSearchPathLooksInTheCurrentFolderThenThePath) {
-  ASSERT_EQ(::setenv("PMSFX_TEST_PATH", "C:\\NOPE;C:\\EXISTS\\SUB\\;C:\\EXISTS", 1), 0);
+  EXPECT_EQ(run_rexx("return SysSearchPath('PMSFX_TEST_PATH', 'FILE.TXT')"), "");
+  ASSERT_NO_FATAL_FAILURE(
+      set_os2_variable("PMSFX_TEST_PATH", "C:\\NOPE;C:\\EXISTS\\SUB\\;C:\\EXISTS"));
   EXPECT_EQ(run_rexx("return SysSearchPath('PMSFX_TEST_PATH', 'file.txt')"),
             "C:\\EXISTS\\FILE.TXT");
   ASSERT_EQ(DosSetCurrentDir("C:\\FULL"), NO_ERROR);
@@ -279,8 +294,6 @@ TEST_F(RexxUtilCall, SysSearchPathLooksInTheCurrentFolderThenThePath) {
                      "SysSearchPath('PMSFX_TEST_PATH', 'ITEM', 'N') '/'"),
             "C:\\FULL\\ITEM /  /");
   EXPECT_EQ(run_rexx("return SysSearchPath('PMSFX_TEST_PATH', 'SUB')"), "");  // not a file
-  ::unsetenv("PMSFX_TEST_PATH");
-  EXPECT_EQ(run_rexx("return SysSearchPath('PMSFX_TEST_PATH', 'FILE.TXT')"), "");
 }
 
 TEST_F(RexxUtilCall, ObjectsGoToTheInstallersStore) {
