@@ -194,3 +194,52 @@ TEST(WpsSetup, ParsedIntoItems) {
 
 }  // namespace
 }  // namespace pmsfx
+
+namespace pmsfx {
+namespace {
+
+// Every class WinEnumObjectClasses lists, as "class module".
+std::vector<std::string> class_list() {
+  ULONG size = 0;
+  EXPECT_TRUE(WinEnumObjectClasses(nullptr, &size));
+  std::vector<OBJCLASS> buffer(size / sizeof(OBJCLASS) + 1);
+  ULONG small = sizeof(OBJCLASS);
+  EXPECT_FALSE(WinEnumObjectClasses(buffer.data(), &small));
+  EXPECT_EQ(small, size);
+  size = static_cast<ULONG>(buffer.size() * sizeof(OBJCLASS));
+  EXPECT_TRUE(WinEnumObjectClasses(buffer.data(), &size));
+  std::vector<std::string> names;
+  for (const OBJCLASS* c = buffer.data(); c; c = c->pNext)
+    names.push_back(std::string(c->pszClassName) + " " + c->pszModName);
+  return names;
+}
+
+TEST_F(WpsTest, RegisteredClassesAreListedKeptAndMakeObjects) {
+  std::vector<std::string> shell = class_list();
+  ASSERT_FALSE(shell.empty());
+  EXPECT_EQ(shell.front(), "WPFolder PMWP");
+  EXPECT_EQ(WinCreateObject("MyClass", "Mine", "", "<WP_DESKTOP>", CO_FAILIFEXISTS), 0u);
+  EXPECT_TRUE(WinRegisterObjectClass("MyClass", "MYDLL"));
+  EXPECT_TRUE(WinRegisterObjectClass("Other", "OTHER"));
+  EXPECT_TRUE(WinRegisterObjectClass("MyClass", "NEWDLL"));  // the module is replaced
+  EXPECT_TRUE(WinRegisterObjectClass("WPFolder", "ELSE"));   // the shell's stay as they are
+  EXPECT_FALSE(WinRegisterObjectClass("My Class", "X"));
+  EXPECT_FALSE(WinRegisterObjectClass("Mine", ""));
+  map();  // a new run sees the same classes
+  std::vector<std::string> now = class_list();
+  ASSERT_EQ(now.size(), shell.size() + 2);
+  EXPECT_EQ(now[0], "WPFolder PMWP");
+  EXPECT_EQ(now[shell.size()], "MyClass NEWDLL");
+  EXPECT_EQ(now[shell.size() + 1], "Other OTHER");
+  EXPECT_NE(WinCreateObject("MyClass", "Mine", "", "<WP_DESKTOP>", CO_FAILIFEXISTS), 0u);
+  EXPECT_FALSE(wps_folder_class("MyClass"));
+
+  EXPECT_TRUE(WinDeregisterObjectClass("MyClass"));
+  EXPECT_FALSE(WinDeregisterObjectClass("MyClass"));
+  EXPECT_FALSE(WinDeregisterObjectClass("WPFolder"));
+  EXPECT_EQ(class_list().size(), shell.size() + 1);
+  EXPECT_EQ(WinCreateObject("MyClass", "Again", "", "<WP_DESKTOP>", CO_FAILIFEXISTS), 0u);
+}
+
+}  // namespace
+}  // namespace pmsfx
