@@ -77,9 +77,9 @@ using ExtendedAttributeTest = CpTest;
 TEST_F(ExtendedAttributeTest, SeveralAttributesRoundTripAndGo) {
   make_file('C', "App/Prog.exe");
   std::string icon(3000, '\x7f');  // longer than any attribute the stand-in keeps itself
-  ASSERT_EQ(put("C:\\APP\\PROG.EXE", {{".type", std::string("\xfd\xff\x03\x00EXE", 7)},
-                                      {".ICON", icon}}),
-            NO_ERROR);
+  ASSERT_EQ(
+      put("C:\\APP\\PROG.EXE", {{".type", std::string("\xfd\xff\x03\x00EXE", 7)}, {".ICON", icon}}),
+      NO_ERROR);
   Values v;
   ASSERT_EQ(get("c:\\app\\prog.exe", {".TYPE", ".icon", ".LONGNAME"}, v), NO_ERROR);
   EXPECT_EQ(v, (Values{{".TYPE", std::string("\xfd\xff\x03\x00EXE", 7)},

@@ -43,12 +43,11 @@ class Os2Page : public ::testing::Test {
     make_boot_drive(dir_.path());
     fs::create_directories(dir_ / "c" / "OS2");
     Product product;
-    product.pages["page1.cmd"] =
-        "/* page1.cmd */\r\n" + kLoad +
-        page("RexxUtil", {{101, "Make"}, {102, "Remove"}, {103, "Done"}},
-             "call inst_setbutton 101, 'make.cmd'\r\n"
-             "call inst_setbutton 102, 'remove.cmd'\r\n"
-             "call inst_setbutton 103, 'exit'\r\n");
+    product.pages["page1.cmd"] = "/* page1.cmd */\r\n" + kLoad +
+                                 page("RexxUtil", {{101, "Make"}, {102, "Remove"}, {103, "Done"}},
+                                      "call inst_setbutton 101, 'make.cmd'\r\n"
+                                      "call inst_setbutton 102, 'remove.cmd'\r\n"
+                                      "call inst_setbutton 103, 'exit'\r\n");
     product.pages["make.cmd"] = kMake;
     product.pages["remove.cmd"] = kRemove;
     ASSERT_TRUE(build(dir_.path(), product, setup_));

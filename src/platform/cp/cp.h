@@ -106,9 +106,9 @@ typedef TID* PTID;
 
 // Information levels.
 #define FIL_STANDARD 1
-#define FIL_QUERYEASIZE 2     // DosSetPathInfo: sets the extended attributes of an EAOP2
+#define FIL_QUERYEASIZE 2       // DosSetPathInfo: sets the extended attributes of an EAOP2
 #define FIL_QUERYEASFROMLIST 3  // DosQueryPathInfo: reads the extended attributes an EAOP2 names
-#define FIL_QUERYFULLNAME 5  // DosQueryPathInfo: the fully qualified name, case as on disk
+#define FIL_QUERYFULLNAME 5     // DosQueryPathInfo: the fully qualified name, case as on disk
 #define FSIL_ALLOC 1
 
 // DosSetPathInfo options.
@@ -253,8 +253,8 @@ typedef FSALLOCATE* PFSALLOCATE;
 #pragma pack(push, 1)
 struct GEA2 {
   ULONG oNextEntryOffset;
-  BYTE cbName;      // length of szName without its terminator
-  CHAR szName[1];   // zero-terminated
+  BYTE cbName;     // length of szName without its terminator
+  CHAR szName[1];  // zero-terminated
 };
 struct GEA2LIST {
   ULONG cbList;  // bytes of the whole list, this field included

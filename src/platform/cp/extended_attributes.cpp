@@ -72,8 +72,9 @@ APIRET query_eas(const Resolved& r, EAOP2& op) {
       fea->szName[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(gea->szName[i])));
     fea->szName[gea->cbName] = '\0';
     std::memcpy(fea->szName + gea->cbName + 1, value.data(), value.size());
-    if (last) last->oNextEntryOffset = static_cast<ULONG>(reinterpret_cast<unsigned char*>(fea) -
-                                                          reinterpret_cast<unsigned char*>(last));
+    if (last)
+      last->oNextEntryOffset = static_cast<ULONG>(reinterpret_cast<unsigned char*>(fea) -
+                                                  reinterpret_cast<unsigned char*>(last));
     last = fea;
     size_t step = aligned(need);
     out_at += std::min(step, static_cast<size_t>(out_size) - out_at);

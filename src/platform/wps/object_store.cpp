@@ -137,8 +137,8 @@ std::vector<WpsObject> load_store() {
 bool save_store(const std::vector<WpsObject>& objects) {
   std::vector<std::vector<std::string>> records;
   for (const WpsObject& o : objects)
-    records.push_back({std::to_string(o.handle), o.object_id, o.class_name, o.title, o.location,
-                       o.setup});
+    records.push_back(
+        {std::to_string(o.handle), o.object_id, o.class_name, o.title, o.location, o.setup});
   return write_store_file(wps_store_path(), records);
 }
 

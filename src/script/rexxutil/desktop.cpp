@@ -42,8 +42,7 @@ PMSFX_REXXUTIL_HANDLER(SysDestroyObject) {
 PMSFX_REXXUTIL_HANDLER(SysSetObjectData) {
   if (!arguments_ok(argc, argv, 2, 2)) return kIncorrectCall;
   HOBJECT object = WinQueryObject(script_text(argv[0]).c_str());
-  return bool_result(result,
-                     object != 0 && WinSetObjectData(object, script_text(argv[1]).c_str()));
+  return bool_result(result, object != 0 && WinSetObjectData(object, script_text(argv[1]).c_str()));
 }
 
 // SysQueryClassList(stem) -> '' with "class module" lines in the stem.
@@ -67,8 +66,8 @@ PMSFX_REXXUTIL_HANDLER(SysQueryClassList) {
 // SysRegisterObjectClass(class, module) -> 1 registered, 0 not.
 PMSFX_REXXUTIL_HANDLER(SysRegisterObjectClass) {
   if (!arguments_ok(argc, argv, 2, 2)) return kIncorrectCall;
-  return bool_result(result, WinRegisterObjectClass(script_text(argv[0]).c_str(),
-                                                    script_text(argv[1]).c_str()));
+  return bool_result(
+      result, WinRegisterObjectClass(script_text(argv[0]).c_str(), script_text(argv[1]).c_str()));
 }
 
 // SysDeregisterObjectClass(class) -> 1 deregistered, 0 not.

@@ -29,14 +29,27 @@ bool parse_options(const std::string& text, Options& o) {
   bool f = false, d = false;
   for (char c : upper(text)) {
     switch (c) {
-      case 'F': f = true; break;
-      case 'D': d = true; break;
-      case 'B': f = d = true; break;
-      case 'S': o.recurse = true; break;
-      case 'O': o.names_only = true; break;
+      case 'F':
+        f = true;
+        break;
+      case 'D':
+        d = true;
+        break;
+      case 'B':
+        f = d = true;
+        break;
+      case 'S':
+        o.recurse = true;
+        break;
+      case 'O':
+        o.names_only = true;
+        break;
       case 'T':
-      case 'L': o.time_form = c; break;
-      default: return false;
+      case 'L':
+        o.time_form = c;
+        break;
+      default:
+        return false;
     }
   }
   if (f || d) o.files = f, o.dirs = d;
@@ -80,12 +93,12 @@ std::string stamp_text(const FILEFINDBUF3& e, char form) {
     std::snprintf(text, sizeof text, "%02d/%02d/%02d/%02d/%02d", year % 100, d.month, d.day,
                   t.hours, t.minutes);
   } else if (form == 'L') {
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, d.month, d.day,
-                  t.hours, t.minutes, t.twosecs * 2);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, d.month, d.day, t.hours,
+                  t.minutes, t.twosecs * 2);
   } else {
     int hour = t.hours % 12 == 0 ? 12 : t.hours % 12;
-    std::snprintf(text, sizeof text, "%2d/%02d/%02d  %2d:%02d%c", d.month, d.day, year % 100,
-                  hour, t.minutes, t.hours < 12 ? 'a' : 'p');
+    std::snprintf(text, sizeof text, "%2d/%02d/%02d  %2d:%02d%c", d.month, d.day, year % 100, hour,
+                  t.minutes, t.hours < 12 ? 'a' : 'p');
   }
   return text;
 }

@@ -47,8 +47,7 @@ bool is_file(const std::string& path) {
 
 std::string full_name(const std::string& path) {
   char full[CCHMAXPATH];
-  if (DosQueryPathInfo(path.c_str(), FIL_QUERYFULLNAME, full, sizeof full) != NO_ERROR)
-    return path;
+  if (DosQueryPathInfo(path.c_str(), FIL_QUERYFULLNAME, full, sizeof full) != NO_ERROR) return path;
   return full;
 }
 
