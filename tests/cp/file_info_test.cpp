@@ -110,7 +110,7 @@ TEST_F(FileInfoTest, MissingPathsAndWrongLevels) {
   EXPECT_EQ(DosQueryPathInfo("C:\\NO\\NONE", FIL_STANDARD, &fs, sizeof fs),
             ULONG{ERROR_PATH_NOT_FOUND});
   EXPECT_EQ(DosQueryPathInfo("C:\\", FIL_STANDARD, &fs, 23), ULONG{ERROR_BUFFER_OVERFLOW});
-  EXPECT_EQ(DosQueryPathInfo("C:\\", 3, &fs, sizeof fs), ULONG{ERROR_INVALID_LEVEL});
+  EXPECT_EQ(DosQueryPathInfo("C:\\", 4, &fs, sizeof fs), ULONG{ERROR_INVALID_LEVEL});
   char name[CCHMAXPATH];
   make_dir('C', "Mixed/Case");
   ASSERT_EQ(DosQueryPathInfo("c:\\mixed\\CASE\\new", FIL_QUERYFULLNAME, name, sizeof name),
