@@ -195,6 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
              "call SysIni 'USER', 'A2', 'K1', 'z'; call SysIni 'USER', 'ALL:', 's';"
              "a = s.0 s.1 s.2; call SysIni 'USER', 'A1', 'ALL:', 's'; return a '/' s.0 s.1 s.2",
              "2 A1 A2 / 2 K1 K2"},
+        Case{"NoProfileYet", "call SysIni 'USER', 'ALL:', 's'; return s.0 SysIni(, 'A', 'K')",
+             "0 ERROR:"},
         Case{"DeleteApplication",
              "call SysIni 'USER', 'A1', 'K1', 'x'; call SysIni 'USER', 'A2', 'K1', 'y';"
              "r = SysIni('USER', 'A1', 'DELETE:'); call SysIni 'USER', 'ALL:', 's';"

@@ -70,20 +70,17 @@ PMSFX_REXXUTIL_HANDLER(SysIni) {
   std::string key = has_key ? script_text(argv[2]) : "";
   std::string value = has_value ? script_text(argv[3]) : "";
 
+  // A profile not made yet is an empty one (OS/2 makes it when it is opened).
   std::vector<Profile> read(files.size());
-  bool any = false;
-  for (size_t i = 0; i < files.size(); ++i) {
-    ProfileRead r = read_profile(files[i], read[i]);
-    if (r == ProfileRead::unreadable && i == 0) return error_result(result);
-    any = any || r == ProfileRead::ok;
-  }
+  for (size_t i = 0; i < files.size(); ++i)
+    if (read_profile(files[i], read[i]) == ProfileRead::unreadable && i == 0)
+      return error_result(result);
 
   if (upper(app) == "ALL:") {
     if (!has_key || argc > 3) return kIncorrectCall;
     std::vector<std::string> apps;
     for (const Profile& p : read)
       for (const ProfileApp& a : p.apps) add_once(apps, a.name);
-    if (!any) return error_result(result);
     return fill_stem(result, stem_name(key), apps);
   }
   if (has_key && upper(key) == "ALL:") {
