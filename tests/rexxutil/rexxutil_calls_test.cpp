@@ -250,6 +250,12 @@ INSTANTIATE_TEST_SUITE_P(
              "d = SysDeregisterObjectClass('MyClass') SysDeregisterObjectClass('MyClass');"
              "return a b c s.1 '/' s.n d",
              "0 1 1 WPFolder PMWP / MyClass MYDLL 1 0"},
+        Case{"OpenAndShadow",
+             "call SysCreateObject 'WPFolder', 'Tools', '<WP_DESKTOP>', 'OBJECTID=<T_F>';"
+             "return SysOpenObject('<T_F>', 0, 1) SysOpenObject('<NONE>', 0, 1) "
+             "SysCreateShadow('<T_F>', '<WP_DESKTOP>') SysCreateShadow('C:\\GONE.TXT', '<T_F>') "
+             "SysCreateShadow('C:\\NOPE.TXT', '<T_F>') SysCreateShadow('<T_F>', '<NONE>')",
+             "1 0 1 1 0 0"},
         Case{"ShellClassesStay", "return SysDeregisterObjectClass('WPFolder')", "0"}));
 
 TEST_F(RexxUtilCall, SysFileTreeWalksADriveOfManyFolders) {
@@ -295,6 +301,18 @@ TEST_F(RexxUtilCall, SysSearchPathLooksInTheCurrentFolderThenThePath) {
                      "SysSearchPath('PMSFX_TEST_PATH', 'ITEM', 'N') '/'"),
             "C:\\FULL\\ITEM /  /");
   EXPECT_EQ(run_rexx("return SysSearchPath('PMSFX_TEST_PATH', 'SUB')"), "");  // not a file
+}
+
+TEST_F(RexxUtilCall, AShadowTakesItsObjectsTitle) {
+  ASSERT_EQ(run_rexx("return SysCreateObject('WPFolder', 'Tools', '<WP_DESKTOP>', "
+                     "'OBJECTID=<T_F>') SysCreateShadow('<t_f>', '<WP_PROGRAMSFOLDER>')"),
+            "1 1");
+  std::vector<WpsObject> objects = wps_objects();
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[1].class_name, "WPShadow");
+  EXPECT_EQ(objects[1].title, "Tools");
+  EXPECT_EQ(objects[1].location, "<WP_PROGRAMSFOLDER>");
+  EXPECT_EQ(objects[1].setup, "SHADOWID=<t_f>;");
 }
 
 TEST_F(RexxUtilCall, ObjectsGoToTheInstallersStore) {

@@ -45,6 +45,26 @@ PMSFX_REXXUTIL_HANDLER(SysSetObjectData) {
   return bool_result(result, object != 0 && WinSetObjectData(object, script_text(argv[1]).c_str()));
 }
 
+// SysOpenObject(object id, view, flag) -> 1 when the object exists, else 0. No view opens:
+// there is no desktop to show it on.
+PMSFX_REXXUTIL_HANDLER(SysOpenObject) {
+  if (!arguments_ok(argc, argv, 3, 3)) return kIncorrectCall;
+  return bool_result(result, WinQueryObject(script_text(argv[0]).c_str()) != 0);
+}
+
+// SysCreateShadow(object, location) -> 1 made, 0 not: a shadow of an object id or a file,
+// titled like the object it shows.
+PMSFX_REXXUTIL_HANDLER(SysCreateShadow) {
+  if (!arguments_ok(argc, argv, 2, 2)) return kIncorrectCall;
+  std::string target = script_text(argv[0]), location = script_text(argv[1]);
+  std::string title = target.substr(target.find_last_of("\\/:") + 1);
+  for (const WpsObject& o : wps_objects())
+    if (!o.object_id.empty() && upper(o.object_id) == upper(target)) title = o.title;
+  std::string setup = "SHADOWID=" + target + ";";
+  return bool_result(result, WinCreateObject("WPShadow", title.c_str(), setup.c_str(),
+                                             location.c_str(), CO_FAILIFEXISTS) != 0);
+}
+
 // SysQueryClassList(stem) -> '' with "class module" lines in the stem.
 PMSFX_REXXUTIL_HANDLER(SysQueryClassList) {
   if (!arguments_ok(argc, argv, 1, 1)) return kIncorrectCall;

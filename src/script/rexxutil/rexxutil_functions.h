@@ -27,6 +27,8 @@ namespace pmsfx::rexxutil {
   X(SysCreateObject, "SYSCREATEOBJECT") \
   X(SysDestroyObject, "SYSDESTROYOBJECT") \
   X(SysSetObjectData, "SYSSETOBJECTDATA") \
+  X(SysOpenObject, "SYSOPENOBJECT") \
+  X(SysCreateShadow, "SYSCREATESHADOW") \
   X(SysQueryClassList, "SYSQUERYCLASSLIST") \
   X(SysRegisterObjectClass, "SYSREGISTEROBJECTCLASS") \
   X(SysDeregisterObjectClass, "SYSDEREGISTEROBJECTCLASS") \
