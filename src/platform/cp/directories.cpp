@@ -78,7 +78,7 @@ APIRET APIENTRY DosQueryCurrentDir(ULONG disknum, PBYTE pBuf, PULONG pcbBuf) {
 }
 
 APIRET APIENTRY DosCreateDir(PCSZ pszDirName, PEAOP2 peaop2) {
-  (void)peaop2;  // extended attributes are not kept
+  (void)peaop2;  // extended attributes are set afterwards, through DosSetPathInfo
   std::lock_guard lock(state_mutex());
   Resolved r;
   if (APIRET rc = resolve(pszDirName, r)) return rc;
