@@ -54,21 +54,16 @@ class RexxUtilCall : public ::testing::TestWithParam<Case> {
   }
   void TearDown() override {
     test::drop_rexxutil();
-    for (const std::string& name : variables_) ::unsetenv(name.c_str());
     cp_reset();
   }
   // Sets a variable of the emulated environment: a SET line of the boot drive's CONFIG.SYS,
-  // which the environment takes when the drives are mapped anew (and the process's own
-  // environment, where the Control Program reads it directly).
+  // which the environment takes when the drives are mapped anew.
   void set_os2_variable(const std::string& name, const std::string& value) {
     config_sys_ += "SET " + name + "=" + value + "\r\n";
     write_file(dir / "C/CONFIG.SYS", config_sys_);
-    ::setenv(name.c_str(), value.c_str(), 1);
-    variables_.push_back(name);
     ASSERT_NO_FATAL_FAILURE(test::map_drives(dir / "C", dir / "D"));
   }
   std::string config_sys_;
-  std::vector<std::string> variables_;
   test::TempDir dir{"pmsfx-rexxutil"};
 };
 
