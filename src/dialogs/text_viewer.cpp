@@ -37,6 +37,14 @@ struct FontParam {
   char value[12];
 };
 
+// Puts the text control over the client area: at the client's place in the frame (inside the
+// sizing border) with the client's size.
+void fit_text_to_client(HWND client) {
+  SWP area;
+  if (!viewer_text || !WinQueryWindowPos(client, &area)) return;
+  WinSetWindowPos(viewer_text, HWND_TOP, area.x, area.y, area.cx, area.cy, SWP_MOVE | SWP_SIZE);
+}
+
 }  // namespace
 
 bool start_viewer(const char* name) {
@@ -104,6 +112,9 @@ void view_file(const char* name, HAB anchor) {
                              WS_VISIBLE | MLS_READONLY | MLS_WORDWRAP | MLS_BORDER | MLS_VSCROLL, 0,
                              0, 100, 100, frame, HWND_TOP, kViewerMleId, nullptr, &font);
   viewer_text = mle;
+  // The frame was maximised while it was built, before the text control existed: the control
+  // takes the client's size now, and from every WM_SIZE after.
+  fit_text_to_client(client);
   WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_MAXIMIZE | SWP_SHOW);
   WinShowWindow(mle, TRUE);
   if (!mle) {
@@ -120,13 +131,9 @@ MRESULT EXPENTRY viewer_window_proc(HWND window, ULONG msg, MPARAM mp1, MPARAM m
       border_cx = WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER);
       border_cy = WinQuerySysValue(HWND_DESKTOP, SV_CYSIZEBORDER);
       return nullptr;
-    case WM_SIZE: {
-      SWP client;
-      WinQueryWindowPos(window, &client);
-      WinSetWindowPos(viewer_text, HWND_TOP, border_cx, border_cy, client.cx, client.cy,
-                      SWP_MOVE | SWP_SIZE);
+    case WM_SIZE:
+      fit_text_to_client(window);
       break;
-    }
   }
   return WinDefWindowProc(window, msg, mp1, mp2);
 }

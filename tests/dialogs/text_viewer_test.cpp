@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "../run/run_test_support.h"
+#include "support/rendered_window.h"
 
 namespace pmsfx::test {
 namespace {
@@ -136,6 +137,69 @@ TEST_F(TextViewer, FilesAreImportedIn1024ByteChunks) {
   }
   static BYTE unused[kImportChunk];
   EXPECT_FALSE(import_file_into_mle(window_, "C:\\TEMP\\none.txt", unused));
+}
+
+// The text control's rectangle in the frame, and the client's, after each way the user can
+// size the viewer; and what the middle of the client area shows (the control's white).
+struct Fill {
+  std::string state;
+  RECTL mle{}, client{};
+  bool white_in_middle = false;
+};
+
+RECTL rect_in_parent(HWND hwnd) {
+  SWP swp{};
+  WinQueryWindowPos(hwnd, &swp);
+  return RECTL{swp.x, swp.y, swp.x + swp.cx, swp.y + swp.cy};
+}
+
+std::vector<Fill> size_and_look(const std::string& title) {
+  std::vector<Fill> seen;
+  HWND frame = agent::wait_for_window([&](const agent::WindowInfo& w) {
+    return w.class_name == WC_FRAME && w.text == title && w.visible;
+  });
+  if (!frame || !agent::wait_idle(frame)) return seen;
+  const HWND client = WinWindowFromID(frame, FID_CLIENT);
+  const std::pair<const char*, USHORT> steps[] = {{"created", 0},
+                                                  {"restored", SC_RESTORE},
+                                                  {"maximised", SC_MAXIMIZE},
+                                                  {"minimised", SC_MINIMIZE},
+                                                  {"restored again", SC_RESTORE}};
+  for (auto [state, command] : steps) {
+    if (command) WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(command), nullptr);
+    agent::wait_idle(frame);
+    Fill f{state, rect_in_parent(viewer_mle()), rect_in_parent(client)};
+    if (f.client.xRight > f.client.xLeft) {
+      RenderedWindow shown(frame);
+      f.white_in_middle = shown.at(client, (f.client.xRight - f.client.xLeft) * 3 / 4,
+                                   (f.client.yTop - f.client.yBottom) / 2) == gpi::kWhite;
+    }
+    seen.push_back(f);
+  }
+  agent::close_window(frame);
+  return seen;
+}
+
+TEST_F(TextViewer, TheTextFillsTheClientAreaInEveryState) {
+  write_payload({{{"readme.txt", file_of(600)}}});
+  ASSERT_TRUE(start_viewer("readme.txt"));
+  std::vector<Fill> seen;
+  std::thread user([&] { seen = size_and_look("readme.txt"); });
+  pump_until([] { return closed_notices.load() > 0; });
+  user.join();
+  ASSERT_EQ(seen.size(), 5u) << agent::dump_windows();
+  for (const Fill& f : seen) {
+    SCOPED_TRACE(f.state);
+    EXPECT_EQ(f.mle.xLeft, f.client.xLeft);
+    EXPECT_EQ(f.mle.yBottom, f.client.yBottom);
+    EXPECT_EQ(f.mle.xRight, f.client.xRight);
+    EXPECT_EQ(f.mle.yTop, f.client.yTop);
+    if (f.state != "minimised") {
+      EXPECT_TRUE(f.white_in_middle);
+    }
+  }
+  // Restored, the viewer is smaller than maximised, and its text still fills it.
+  EXPECT_LT(seen[1].client.xRight, seen[0].client.xRight);
 }
 
 }  // namespace
