@@ -26,6 +26,8 @@ LONG border_cx = 0;
 LONG border_cy = 0;
 BYTE viewer_buffer[kImportChunk];
 
+std::atomic<void (*)()> shown_hook{nullptr};
+
 std::mutex thread_mutex;
 TID viewer_tid = 0;
 
@@ -76,6 +78,8 @@ void join_viewer_thread() {
 
 HWND viewer_mle() { return viewer_text; }
 
+void set_viewer_shown_hook(void (*hook)()) { shown_hook = hook; }
+
 void APIENTRY viewer_thread(ULONG request) {
   const char* name = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(request));
   HAB anchor = WinInitialize(0);
@@ -88,6 +92,7 @@ void APIENTRY viewer_thread(ULONG request) {
     view_file(name, anchor);
     DosDelete(name);
   }
+  if (auto hook = shown_hook.load()) hook();
   QMSG msg;
   while (WinGetMsg(anchor, &msg, NULLHANDLE, 0, 0)) WinDispatchMsg(anchor, &msg);
   viewer_text = 0;

@@ -31,6 +31,10 @@ MRESULT EXPENTRY viewer_window_proc(HWND window, ULONG msg, MPARAM mp1, MPARAM m
 // outlive it; false when the file cannot be opened (the control stays as it was).
 bool import_file_into_mle(HWND mle, const char* path, BYTE (&buffer)[kImportChunk]);
 
+// Called on the viewer's thread once its window is up and its text loaded (--screenshots
+// pictures it then); null for none.
+void set_viewer_shown_hook(void (*hook)());
+
 // The viewer's text control (0 while no viewer is open) and the thread of the last viewer.
 HWND viewer_mle();
 // Waits until the last viewer thread has ended (tests).

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "dialogs/text_viewer.h"
 #include "platform/pm/agent/agent.h"
 #include "platform/pm/gpi/render.h"
 #include "platform/pm/pm.h"
@@ -48,6 +49,7 @@ void set_screenshot_page(const char* page) {
 void set_screenshot_folder(const std::string& folder) {
   std::lock_guard lock(folder_mutex);
   screenshot_folder = folder;
+  set_viewer_shown_hook(folder.empty() ? nullptr : +[] { take_screenshots("viewer"); });
 }
 
 bool screenshots_wanted() {

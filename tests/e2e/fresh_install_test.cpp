@@ -122,15 +122,18 @@ TEST(FreshInstall, ScreenshotsOfEveryPageAreWritten) {
   if (!fs::exists(shots))
     GTEST_SKIP() << "--screenshots is accepted but writes no pictures yet (PNG output of the pages "
                     "comes with the painting work)";
-  int pngs = 0;
+  int pngs = 0, viewers = 0;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(shots, ec)) {
     if (e.path().extension() != ".png") continue;
     ++pngs;
+    if (e.path().filename().string().find("-viewer-") != std::string::npos) ++viewers;
     EXPECT_EQ(read_file(e.path()).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << e.path();
   }
   // Seven pages, the package dialog, the questions and the viewer at least.
   EXPECT_GE(pngs, 9);
+  // "View Read me" pictures the viewer with its text once it is loaded.
+  EXPECT_GE(viewers, 1);
 }
 
 }  // namespace

@@ -122,13 +122,13 @@ class App {
     thread_.join();
   }
   HWND frame = 0, client = 0, button = 0, entry = 0, list = 0, container = 0, check = 0;
+  ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER;
 
  private:
   void run() {
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     WinRegisterClass(hab, "X11TestClient", client_proc, 0, 0);
-    ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER;
     frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "X11TestClient", "Display Test", 0, 0, 0,
                                &client);
     auto make = [&](PCSZ cls, PCSZ text, ULONG style, LONG x, LONG y, LONG cx, LONG cy, USHORT id) {
@@ -195,6 +195,7 @@ class DisplayTest : public ::testing::Test {
   void SetUp() override {
     if (!x_) GTEST_SKIP() << "no X server for the display tests: " << why_;
     recorder().clear();
+    app_.flags = frame_flags_;
     app_.start();
     ASSERT_TRUE(pm_display_wait_settled());
     xid_ = pm_display_x_window(app_.frame);
@@ -231,6 +232,7 @@ class DisplayTest : public ::testing::Test {
   static Display* x_;
   static std::string why_;
   App app_;
+  ULONG frame_flags_ = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER;
   unsigned long xid_ = 0;
 };
 
@@ -389,6 +391,54 @@ TEST_F(DisplayTest, ResizeFromTheWindowSystemFlowsAsWmSize) {
   EXPECT_EQ(swp.cx, 500);
   EXPECT_EQ(swp.cy, 350);
   EXPECT_EQ(swp.y + swp.cy, 200 + 300) << "the top edge stays where it was on the screen";
+}
+
+// A frame with the text viewer's controls (0xC3B: title bar, system menu, sizing border,
+// min/max buttons, shell position, task list), which draws its own title bar: its buttons
+// and keys minimise, restore, maximise and close it.
+class ViewerFrameTest : public DisplayTest {
+ protected:
+  ViewerFrameTest() { frame_flags_ = 0xC3B; }
+  ULONG style() { return WinQueryWindowULong(app_.frame, QWL_STYLE); }
+  void settle() {
+    ASSERT_TRUE(pm_display_wait_settled());
+    ASSERT_TRUE(agent::wait_idle(app_.frame));
+  }
+  HWND minmax() { return WinWindowFromID(app_.frame, FID_MINMAX); }
+};
+
+TEST_F(ViewerFrameTest, MinMaxButtonsAndTheIconMinimiseRestoreAndMaximise) {
+  ASSERT_NE(minmax(), NULLHANDLE);
+  click(minmax(), 10, 10);  // the left square: minimise
+  settle();
+  EXPECT_TRUE(style() & WS_MINIMIZED);
+  click(app_.frame, 20, 20, 2);  // a double click on the icon restores
+  settle();
+  EXPECT_FALSE(style() & (WS_MINIMIZED | WS_MAXIMIZED));
+  SWP restored{};
+  WinQueryWindowPos(app_.frame, &restored);
+  EXPECT_EQ(restored.cx, 400);
+  EXPECT_EQ(restored.cy, 300);
+  click(minmax(), 30, 10);  // the right square: maximise, then restore
+  settle();
+  EXPECT_TRUE(style() & WS_MAXIMIZED);
+  click(minmax(), 30, 10);
+  settle();
+  EXPECT_FALSE(style() & WS_MAXIMIZED);
+}
+
+TEST_F(ViewerFrameTest, SystemMenuDoubleClickAndAltF4Close) {
+  click(WinWindowFromID(app_.frame, FID_SYSMENU), 10, 10, 2);
+  EXPECT_TRUE(recorder().wait_for([](const Event& e) { return e.msg == WM_CLOSE; }));
+  recorder().clear();
+  keys("alt+F4");
+  EXPECT_TRUE(recorder().wait_for([](const Event& e) { return e.msg == WM_CLOSE; }));
+  keys("alt+F9");
+  settle();
+  EXPECT_TRUE(style() & WS_MINIMIZED);
+  keys("alt+F5");
+  settle();
+  EXPECT_FALSE(style() & WS_MINIMIZED);
 }
 
 }  // namespace

@@ -375,6 +375,10 @@ typedef struct _BITMAPINFO2 {
 #define VK_DELETE 0x1B
 #define VK_ENTER 0x1E
 #define VK_F1 0x20
+#define VK_F4 0x23
+#define VK_F5 0x24
+#define VK_F9 0x28
+#define VK_F10 0x29
 
 // WM_QUERYDLGCODE answers.
 #define DLGC_ENTRYFIELD 0x0001

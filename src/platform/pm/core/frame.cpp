@@ -31,6 +31,59 @@ MRESULT EXPENTRY plain_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
+void post_syscommand(HWND frame, USHORT command) {
+  WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(command), MPFROM2SHORT(CMDSRC_MENU, TRUE));
+}
+
+// The system menu and the min/max buttons as the mouse uses them: a double click on the
+// system menu closes the window; the min/max buttons (one square each, as painted) minimise
+// (or hide), and maximise or restore.
+MRESULT EXPENTRY menu_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  const HWND frame = WinQueryWindow(hwnd, QW_PARENT);
+  const USHORT id = WinQueryWindowUShort(hwnd, QWS_ID);
+  if (id == FID_SYSMENU && msg == WM_BUTTON1DBLCLK) {
+    post_syscommand(frame, SC_CLOSE);
+    return MRFROMLONG(TRUE);
+  }
+  if (id == FID_MINMAX && msg == WM_BUTTON1DOWN) {
+    SWP swp{};
+    WinQueryWindowPos(hwnd, &swp);
+    const LONG h = std::max<LONG>(1, swp.cy);
+    const LONG count = std::max<LONG>(1, swp.cx / h);
+    const LONG square = std::min<LONG>(count - 1, static_cast<SHORT>(SHORT1FROMMP(mp1)) / h);
+    const ULONG style = WinQueryWindowULong(frame, QWL_STYLE);
+    if (count > 1 && square == count - 1)
+      post_syscommand(frame, (style & WS_MAXIMIZED) ? SC_RESTORE : SC_MAXIMIZE);
+    else
+      post_syscommand(frame, (style & WS_MINIMIZED) ? SC_RESTORE : SC_MINIMIZE);
+    return MRFROMLONG(TRUE);
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// The frame's own keys, as PM's system menu accelerators give them: Alt+F4 closes, Alt+F5
+// restores, Alt+F9 minimises and Alt+F10 maximises.
+bool frame_system_key(HWND frame, MPARAM mp1, MPARAM mp2) {
+  const USHORT flags = SHORT1FROMMP(mp1);
+  if ((flags & KC_KEYUP) || !(flags & KC_VIRTUALKEY) || !(flags & KC_ALT)) return false;
+  switch (SHORT2FROMMP(mp2)) {
+    case VK_F4:
+      post_syscommand(frame, SC_CLOSE);
+      return true;
+    case VK_F5:
+      post_syscommand(frame, SC_RESTORE);
+      return true;
+    case VK_F9:
+      post_syscommand(frame, SC_MINIMIZE);
+      return true;
+    case VK_F10:
+      post_syscommand(frame, SC_MAXIMIZE);
+      return true;
+    default:
+      return false;
+  }
+}
+
 HWND client_of(HWND frame) { return WinWindowFromID(frame, FID_CLIENT); }
 
 // Where notifications for a frame go: its client, else its own owner (a box window passes
@@ -131,6 +184,11 @@ void format_frame(HWND frame) {
                     std::max<LONG>(client_right - client_left, 0), 16, fl);
     client_bottom += 16;
   }
+  if (minimized) {
+    // A minimised frame is its icon: the frame controls take no room then.
+    for (HWND control : {sys, title, minmax, menu, vscroll, hscroll})
+      if (control) WinSetWindowPos(control, 0, 0, 0, 0, 0, fl);
+  }
   if (HWND client = client_of(frame)) {
     if (minimized)
       WinSetWindowPos(client, 0, b, b, 0, 0, fl);
@@ -187,6 +245,18 @@ MRESULT EXPENTRY frame_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       --depth;
       return r;
     }
+    case WM_BUTTON1DBLCLK:
+      // A double click on a minimised window's icon restores it.
+      if (WinQueryWindowULong(hwnd, QWL_STYLE) & WS_MINIMIZED) {
+        post_syscommand(hwnd, SC_RESTORE);
+        return MRFROMLONG(TRUE);
+      }
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_CHAR:
+      if (WinQueryWindow(hwnd, QW_PARENT) == HWND_DESKTOP && client_of(hwnd) &&
+          frame_system_key(hwnd, mp1, mp2))
+        return MRFROMLONG(TRUE);
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_CLOSE: {
       if (HWND client = client_of(hwnd)) return WinSendMsg(client, WM_CLOSE, mp1, mp2);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -239,7 +309,7 @@ MRESULT EXPENTRY frame_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 void register_core_classes() {
   pm_register_system_class(WC_FRAME, frame_proc, CS_FRAME, 4);
   pm_register_system_class(WC_TITLEBAR, titlebar_proc, 0, 4);
-  pm_register_system_class(WC_MENU, plain_proc, 0, 4);
+  pm_register_system_class(WC_MENU, menu_proc, 0, 4);
   pm_register_system_class(WC_SCROLLBAR, plain_proc, 0, 4);
 }
 
