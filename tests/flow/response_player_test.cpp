@@ -64,7 +64,20 @@ class ResponsePlayerTest : public ::testing::Test {
     list_ = bk_listbox_new();
     for (const char* item : {"Alpha", "Beta", "Gamma"})
       WinSendMsg(list_, LM_INSERTITEM, MPFROMSHORT(LIT_END), const_cast<char*>(item));
+    combo_ = bk_combobox_new("", 40);
+    for (const char* item : {"Alpha", "Beta", "Gamma"})
+      WinSendMsg(combo_, LM_INSERTITEM, MPFROMSHORT(LIT_END), const_cast<char*>(item));
+    spin_free_ = bk_spinbutton_new("1", 41);
+    spin_array_ = bk_spinbutton_new("", 42);
+    static const char* sizes[] = {"Small", "Medium", "Large"};
+    WinSendMsg(spin_array_, SPBM_SETARRAY, MPFROMP(sizes), MPFROMLONG(3));
+    spin_limits_ = bk_spinbutton_new("", 43);
+    WinSendMsg(spin_limits_, SPBM_SETLIMITS, MPFROMLONG(10), MPFROMLONG(1));
     for (HWND w : {entry_, check_, radio_, list_}) bk_box_pack_start(column, w, 200, 24, 1, 0, 2);
+    HWND spins = bk_box_new(BOXHORZ, 2);
+    bk_box_pack_start(column, spins, 0, 0, 1, 0, 0);
+    for (HWND w : {combo_, spin_free_, spin_array_, spin_limits_})
+      bk_box_pack_start(spins, w, 100, 24, 0, 0, 1);
     HWND row = bk_box_new(BOXHORZ, 2);
     bk_box_pack_start(column, row, 0, 0, 1, 0, 0);
     for (int id : {101, 102, 201, 202, 203, 204, 205, 206, 207, 208}) {
@@ -205,7 +218,8 @@ class ResponsePlayerTest : public ::testing::Test {
   static inline HAB hab_ = NULLHANDLE;
   static inline HMQ hmq_ = NULLHANDLE;
   HWND frame_ = NULLHANDLE, entry_ = NULLHANDLE, check_ = NULLHANDLE, radio_ = NULLHANDLE,
-       list_ = NULLHANDLE;
+       list_ = NULLHANDLE, combo_ = NULLHANDLE, spin_free_ = NULLHANDLE, spin_array_ = NULLHANDLE,
+       spin_limits_ = NULLHANDLE;
   std::vector<USHORT> commands_;  // main thread only
   std::vector<int> results_;      // main thread only
   int list_selections_ = 0;       // main thread only
@@ -238,6 +252,42 @@ TEST_F(ResponsePlayerTest, EveryStepWorksItsControl) {
   EXPECT_EQ(bk_checkbox_query(radio_), 1u);
   EXPECT_EQ(SHORT1FROMMR(WinSendMsg(list_, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID)), 2);
   EXPECT_GE(list_selections_, 2);  // the owner heard of both selections
+}
+
+TEST_F(ResponsePlayerTest, TypeAndSelectDriveCombinationBoxesAndSpinButtons) {
+  play(
+      "type 40 \"Bet\"         # the entry part only: the list keeps its items\n"
+      "select 41 \"7\"         # a spin button without values takes the text\n"
+      "select 42 \"Med*\"      # one with an array: the matching value\n"
+      "select 43 4             # one with limits 1 to 10: the fifth value\n"
+      "close\n");
+  EXPECT_TRUE(failures().empty()) << failures().front();
+  EXPECT_EQ(text_of(combo_), "Bet");
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(combo_, LM_QUERYITEMCOUNT, MPVOID, MPVOID)), 3);
+  EXPECT_EQ(text_of(spin_free_), "7");
+  EXPECT_EQ(text_of(spin_array_), "Medium");
+  EXPECT_EQ(text_of(spin_limits_), "5");
+}
+
+TEST_F(ResponsePlayerTest, ComboAndSpinSelectionsThatDoNotExistEndTheRun) {
+  struct Case {
+    const char* step;
+    const char* message;
+  };
+  for (const Case& c : {Case{"select 40 \"Delta\"\n", "has no item \"Delta\""},
+                        Case{"select 43 10\n", "spin button with id 43 has no value 10"},
+                        Case{"select 42 \"Huge\"\n", "has no value \"Huge\""}}) {
+    SCOPED_TRACE(c.step);
+    failures_.clear();
+    play(c.step, 2s);
+    ASSERT_EQ(failures().size(), 1u);
+    EXPECT_NE(failures()[0].find(c.message), std::string::npos) << failures()[0];
+  }
+  // The combination box selects by text too.
+  failures_.clear();
+  play("select 40 \"Gam*\"\nclose\n");
+  EXPECT_TRUE(failures().empty()) << failures().front();
+  EXPECT_EQ(text_of(combo_), "Gamma");
 }
 
 TEST_F(ResponsePlayerTest, StandingAnswersLatestFirst) {

@@ -278,22 +278,48 @@ void do_press(Player& player, const Step& step) {
 void do_type(Player& player, const Step& step) {
   std::string what = describe_control("entry field", step);
   auto entry = wait_for(player, [&](const agent::WindowInfo& info) {
-    return info.id == step.id && is_class(info, {WC_ENTRYFIELD, WC_MLE, WC_COMBOBOX});
+    return info.id == step.id &&
+           is_class(info, {WC_ENTRYFIELD, WC_MLE, WC_COMBOBOX, WC_SPINBUTTON});
   });
   if (!entry) return missing(player, what);
   if (!entry->enabled) return fail(player, refusal(*entry, what));
-  // The new text replaces the old, typed character by character as a person would.
+  // The new text replaces the old, typed character by character as a person would; a
+  // combination box keeps its list, only its entry part is replaced.
   WinSetWindowText(entry->hwnd, "");
   if (!agent::type_text(entry->hwnd, step.text)) fail(player, refusal(*entry, what));
 }
 
+// A spin button's value by its place, or the first value matching the text; one with neither
+// limits nor an array of values takes the text as typed.
+void select_spin_value(Player& player, const Step& step, const agent::WindowInfo& spin,
+                       const std::string& item) {
+  std::vector<std::string> values = agent::spin_values(spin.hwnd);
+  int index = step.index;
+  if (step.by_text) {
+    if (values.empty()) {
+      WinSetWindowText(spin.hwnd, "");
+      if (!agent::type_text(spin.hwnd, step.text)) fail(player, refusal(spin, "the spin button"));
+      return;
+    }
+    index = -1;
+    for (std::size_t i = 0; i < values.size() && index < 0; ++i)
+      if (glob_match(step.text, values[i])) index = static_cast<int>(i);
+  }
+  if (index < 0 || !agent::select_spin_value(spin.hwnd, index)) {
+    if (!spin.enabled) return fail(player, refusal(spin, "the spin button"));
+    fail(player, "the spin button with id " + std::to_string(step.id) + " has no value " + item);
+  }
+}
+
 void do_select(Player& player, const Step& step) {
-  std::string what = "list or container with id " + std::to_string(step.id);
+  std::string what = "list, container or spin button with id " + std::to_string(step.id);
   auto list = wait_for(player, [&](const agent::WindowInfo& info) {
-    return info.id == step.id && is_class(info, {WC_LISTBOX, WC_COMBOBOX, WC_CONTAINER});
+    return info.id == step.id &&
+           is_class(info, {WC_LISTBOX, WC_COMBOBOX, WC_CONTAINER, WC_SPINBUTTON});
   });
   if (!list) return missing(player, what);
   std::string item = step.by_text ? "\"" + step.text + "\"" : std::to_string(step.index);
+  if (list->class_name == WC_SPINBUTTON) return select_spin_value(player, step, *list, item);
   if (list->class_name == WC_CONTAINER) {
     PRECORDCORE record = find_record(list->hwnd, step);
     if (!record)

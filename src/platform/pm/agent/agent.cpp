@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/pm/controls/controls.h"
 #include "platform/pm/core/state.h"
 #include "platform/pm/dialogs/dialog_internal.h"
 
@@ -240,7 +241,8 @@ bool press(HWND button) {
 
 bool type_text(HWND entry, std::string_view text) {
   std::string cls = class_of(entry);
-  if ((cls != WC_ENTRYFIELD && cls != WC_MLE && cls != WC_COMBOBOX) || !reachable(entry))
+  if ((cls != WC_ENTRYFIELD && cls != WC_MLE && cls != WC_COMBOBOX && cls != WC_SPINBUTTON) ||
+      !reachable(entry))
     return false;
   for (unsigned char c : text)
     WinSendMsg(entry, WM_CHAR, MPFROMSH2CH(KC_CHAR, 1, 0), MPFROM2SHORT(c, 0));
@@ -261,6 +263,26 @@ bool select_list_item(HWND list, int index, bool select) {
   if (index < 0 || index >= count) return false;
   return WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(index), MPFROMSHORT(select ? 1 : 0)) !=
          nullptr;
+}
+
+constexpr std::size_t kSpinValuesShown = 10000;
+
+std::vector<std::string> spin_values(HWND spin) {
+  if (!is(spin, WC_SPINBUTTON)) return {};
+  return controls::spinbutton_values(spin, kSpinValuesShown);
+}
+
+bool select_spin_value(HWND spin, int index) {
+  if (!is(spin, WC_SPINBUTTON) || !reachable(spin) || index < 0) return false;
+  std::vector<std::string> values = controls::spinbutton_values(spin, kSpinValuesShown);
+  if (values.empty()) {
+    WinSetWindowText(spin, std::to_string(index).c_str());
+    return true;
+  }
+  if (static_cast<std::size_t>(index) >= values.size()) return false;
+  LONG lower = 0, upper = 0;
+  WinSendMsg(spin, SPBM_QUERYLIMITS, &upper, &lower);
+  return WinSendMsg(spin, SPBM_SETCURRENTVALUE, MPFROMLONG(lower + index), nullptr) != nullptr;
 }
 
 bool select_record(HWND container, PRECORDCORE record) {

@@ -67,6 +67,10 @@ bool press(HWND button);                                          // a click: BM
 bool type_text(HWND entry, std::string_view text);                // WM_CHAR per character
 bool press_key(HWND hwnd, USHORT virtual_key);                    // WM_CHAR with KC_VIRTUALKEY
 bool select_list_item(HWND list, int index, bool select = true);  // LM_SELECTITEM
+// A spin button's values in order (its array or its limits' numbers; empty with neither),
+// and the choice of one by its place from 0 (with neither, the number itself).
+std::vector<std::string> spin_values(HWND spin);
+bool select_spin_value(HWND spin, int index);
 bool select_record(HWND container, PRECORDCORE record);           // emphasis, selected
 bool enter_record(HWND container, PRECORDCORE record);            // select, then Enter
 bool close_window(HWND frame);                                    // system menu Close

@@ -1,13 +1,20 @@
 // Combination box "#2": an entry field (id CBID_EDIT) above a list box (id CBID_LIST), both
-// children owned by the combination box. CBS_SIMPLE shows the list always; CBS_DROPDOWN and
-// CBS_DROPDOWNLIST show it on request (the button at the right of the entry part, Alt+Down,
-// CBM_SHOWLIST). LM_ messages go to the list; choosing an item puts its text in the entry
-// part. The combination box's window text is the entry part's text.
+// owned by the combination box. CBS_SIMPLE shows the list always, as a child below the entry;
+// CBS_DROPDOWN and CBS_DROPDOWNLIST show it on request (the button at the right of the entry
+// part, Alt+Down or F4, CBM_SHOWLIST) as PM drops it down: a window of the desktop just below
+// the entry part, above every other window, as tall as the combination box reaches below its
+// entry (the toolkit's layout gives it that room) or, when it reaches no lower, a few items.
+// A click on an item, Enter or Escape closes it again. LM_ messages go to the list; choosing
+// an item puts its text in the entry part. Keys the entry part uses go to it, so typing into
+// the combination box edits its text; Up and Down step through the list. The combination
+// box's window text is the entry part's text.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "platform/pm/controls/control_common.h"
 #include "platform/pm/controls/controls.h"
+#include "platform/pm/controls/listbox_state.h"
 #include "platform/pm/gpi/painter.h"
 #include "platform/pm/gpi/parts.h"
 
@@ -18,8 +25,13 @@ struct ComboState {
   HWND entry = NULLHANDLE;
   HWND list = NULLHANDLE;
   bool list_showing = false;
-  bool syncing = false;  // the entry's text is being set by the combination box itself
+  bool dropped = false;   // the list is a desktop window below the entry part
+  bool keyboard = false;  // the list's selection is being moved by a key
+  bool forwarding = false;  // a key is with the entry part (what it leaves comes back here)
+  bool syncing = false;   // the entry's text is being set by the combination box itself
 };
+
+constexpr LONG kDropItems = 8;  // items a drop-down list shows when the box reaches no lower
 
 ULONG kind_of(HWND hwnd) {
   return class_style(hwnd) & (CBS_SIMPLE | CBS_DROPDOWN | CBS_DROPDOWNLIST);
@@ -34,17 +46,113 @@ void place_parts(HWND hwnd, ComboState& state) {
   LONG button = kind_of(hwnd) == CBS_SIMPLE ? 0 : kComboButtonWidth;
   WinSetWindowPos(state.entry, NULLHANDLE, 0, cy - entry_h, std::max<LONG>(0, cx - button), entry_h,
                   SWP_MOVE | SWP_SIZE);
-  WinSetWindowPos(state.list, NULLHANDLE, 0, 0, cx, std::max<LONG>(0, cy - entry_h),
-                  SWP_MOVE | SWP_SIZE);
+  if (!state.dropped)
+    WinSetWindowPos(state.list, NULLHANDLE, 0, 0, cx, std::max<LONG>(0, cy - entry_h),
+                    SWP_MOVE | SWP_SIZE);
+}
+
+// Height of the dropped list: the room the combination box has below its entry part, else
+// up to kDropItems items.
+LONG drop_height(HWND hwnd, const ComboState& state) {
+  RECTL rect = window_rect(hwnd);
+  LONG below = rect.yTop - rect.yBottom - kComboEntryHeight;
+  const ListBoxState* list = listbox_state(state.list);
+  LONG item = list ? listbox_item_height(state.list, *list) : 16;
+  LONG count = list ? static_cast<LONG>(list->items.size()) : 0;
+  LONG fewest = item + 2 * kBorder;
+  if (below >= fewest) return below;
+  return std::clamp<LONG>(count, 1, kDropItems) * item + 2 * kBorder;
+}
+
+void drop_list(HWND hwnd, ComboState& state) {
+  RECTL rect = window_rect(hwnd);
+  LONG entry_h = std::min<LONG>(kComboEntryHeight, rect.yTop - rect.yBottom);
+  POINTL below{0, rect.yTop - entry_h};
+  WinMapWindowPoints(hwnd, HWND_DESKTOP, &below, 1);
+  LONG height = drop_height(hwnd, state);
+  state.dropped = WinSetParent(state.list, HWND_DESKTOP, FALSE) != FALSE;
+  WinSetWindowPos(state.list, HWND_TOP, below.x, below.y - height, rect.xRight - rect.xLeft, height,
+                  SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW);
+  // The item in the entry part is the one shown first.
+  LONG selected = static_cast<SHORT>(
+      SHORT1FROMMR(WinSendMsg(state.list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)));
+  if (selected >= 0) WinSendMsg(state.list, LM_SETTOPINDEX, MPFROMSHORT(selected), 0);
+}
+
+void take_list_back(HWND hwnd, ComboState& state) {
+  if (WinQueryFocus(HWND_DESKTOP) == state.list) WinSetFocus(HWND_DESKTOP, state.entry);
+  WinShowWindow(state.list, FALSE);
+  if (state.dropped) WinSetParent(state.list, hwnd, FALSE);
+  state.dropped = false;
+  place_parts(hwnd, state);
 }
 
 void show_list(HWND hwnd, ComboState& state, bool show) {
   if (kind_of(hwnd) == CBS_SIMPLE) show = true;
   if (state.list_showing == show) return;
   state.list_showing = show;
-  WinShowWindow(state.list, show);
+  if (kind_of(hwnd) == CBS_SIMPLE)
+    WinShowWindow(state.list, show);
+  else if (show)
+    drop_list(hwnd, state);
+  else
+    take_list_back(hwnd, state);
   invalidate(hwnd);
   if (show) notify(hwnd, CBN_SHOWLIST);
+}
+
+// CBS_DROPDOWNLIST: a typed letter chooses the next item that begins with it.
+bool choose_by_letter(ComboState& state, char letter) {
+  const ListBoxState* list = listbox_state(state.list);
+  if (!list || list->items.empty()) return false;
+  LONG count = static_cast<LONG>(list->items.size());
+  LONG current = static_cast<SHORT>(
+      SHORT1FROMMR(WinSendMsg(state.list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)));
+  for (LONG step = 1; step <= count; ++step) {
+    LONG i = ((current < 0 ? -1 : current) + step) % count;
+    const std::string& text = list->items[static_cast<size_t>(i)].text;
+    if (!text.empty() && std::tolower(static_cast<unsigned char>(text[0])) ==
+                             std::tolower(static_cast<unsigned char>(letter))) {
+      WinSendMsg(state.list, LM_SELECTITEM, MPFROMSHORT(i), MPFROMSHORT(TRUE));
+      return true;
+    }
+  }
+  return false;
+}
+
+MRESULT combo_key(HWND hwnd, ComboState& state, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  Key key = decode_key(mp1, mp2);
+  if (key.up || state.forwarding) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  const bool drops = kind_of(hwnd) != CBS_SIMPLE;
+  if (drops && ((key.is_virtual(VK_DOWN) && (key.flags & KC_ALT)) || key.is_virtual(VK_F1 + 3))) {
+    show_list(hwnd, state, !state.list_showing);
+    return mr_bool(true);
+  }
+  if (drops && state.list_showing && (key.is_virtual(VK_ESC) || key.is_enter())) {
+    show_list(hwnd, state, false);
+    if (key.is_enter()) notify(hwnd, CBN_ENTER);
+    return mr_bool(true);
+  }
+  if (key.is_virtual(VK_UP) || key.is_virtual(VK_DOWN) || key.is_virtual(VK_PAGEUP) ||
+      key.is_virtual(VK_PAGEDOWN)) {
+    state.keyboard = true;
+    MRESULT r = WinSendMsg(state.list, msg, mp1, mp2);
+    state.keyboard = false;
+    return r;
+  }
+  if (kind_of(hwnd) == CBS_DROPDOWNLIST) {
+    if (key.is_char() && !key.ctrl() && choose_by_letter(state, static_cast<char>(key.ch)))
+      return mr_bool(true);
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+  // Everything else is the entry part's: typing, editing keys, the clipboard.
+  if (key.is_enter() || key.is_virtual(VK_TAB) || key.is_virtual(VK_BACKTAB) ||
+      key.is_virtual(VK_ESC) || (key.flags & KC_ALT))
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  state.forwarding = true;
+  MRESULT r = WinSendMsg(state.entry, msg, mp1, mp2);
+  state.forwarding = false;
+  return r;
 }
 
 void set_entry_text(ComboState& state, const std::string& text) {
@@ -53,8 +161,17 @@ void set_entry_text(ComboState& state, const std::string& text) {
   state.syncing = false;
 }
 
+// The dropped list closes when the focus leaves the combination box and its list.
+void close_when_focus_left(HWND hwnd, ComboState& state) {
+  HWND focus = WinQueryFocus(HWND_DESKTOP);
+  if (state.dropped && focus != hwnd && focus != state.entry && focus != state.list)
+    show_list(hwnd, state, false);
+}
+
 // Notifications from the two parts arrive here, as their owner.
 MRESULT from_part(HWND hwnd, ComboState& state, USHORT id, USHORT code) {
+  if ((id == CBID_EDIT && code == EN_KILLFOCUS) || (id == CBID_LIST && code == LN_KILLFOCUS))
+    close_when_focus_left(hwnd, state);
   if (id == CBID_EDIT) {
     if (code == EN_CHANGE) {
       pm_store_window_text(hwnd, text_of(state.entry));
@@ -78,6 +195,8 @@ MRESULT from_part(HWND hwnd, ComboState& state, USHORT id, USHORT code) {
         set_entry_text(state, text);
       }
       notify(hwnd, CBN_LBSELECT);
+      // A click on an item of the dropped list chooses it and closes the list.
+      if (state.dropped && !state.keyboard && index >= 0) show_list(hwnd, state, false);
     } else if (code == LN_ENTER) {
       if (kind_of(hwnd) != CBS_SIMPLE) show_list(hwnd, state, false);
       notify(hwnd, CBN_ENTER);
@@ -158,16 +277,13 @@ MRESULT EXPENTRY combobox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         show_list(hwnd, *state, !state->list_showing);
       return mr_bool(true);
     }
-    case WM_CHAR: {
-      Key key = decode_key(mp1, mp2);
-      if (!key.up && key.is_virtual(VK_DOWN) && (key.flags & KC_ALT)) {
-        show_list(hwnd, *state, !state->list_showing);
-        return mr_bool(true);
-      }
-      if (!key.up && (key.is_virtual(VK_UP) || key.is_virtual(VK_DOWN)))
-        return WinSendMsg(state->list, msg, mp1, mp2);
+    case WM_CHAR:
+      return combo_key(hwnd, *state, msg, mp1, mp2);
+    case WM_DESTROY:
+      // A dropped list is no child of the box: it goes with it.
+      if (state->dropped && WinIsWindow(0, state->list)) WinDestroyWindow(state->list);
+      state->dropped = false;
       break;
-    }
     case WM_SETFOCUS:
       if (SHORT1FROMMP(mp2)) WinSetFocus(HWND_DESKTOP, state->entry);
       break;

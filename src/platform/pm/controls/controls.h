@@ -2,7 +2,10 @@
 // stand-in (the painting layer, the automation agent) make of a control's state.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
+
 
 #include "platform/pm/pm.h"
 
@@ -26,6 +29,10 @@ struct ComboParts {
   bool list_showing = false;
 };
 ComboParts combobox_parts(HWND hwnd);
+
+// The values a spin button offers, lowest first: its array, or the numbers of its limits
+// (at most `limit` of them); empty when it has neither.
+std::vector<std::string> spinbutton_values(HWND hwnd, std::size_t limit);
 
 // The handle a static shows (SS_BITMAP / SS_ICON).
 ULONG static_handle(HWND hwnd);

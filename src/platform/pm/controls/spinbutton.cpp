@@ -1,7 +1,12 @@
 // Spin button "#32": a value within limits (SPBM_SETLIMITS) or an index into an array of
 // texts (SPBM_SETARRAY), stepped by the arrows at its right edge or the Up and Down keys,
-// wrapping at either end as OS/2's spin buttons do. The window text is the value shown.
+// wrapping at either end as OS/2's spin buttons do; Home and End go to either end. Without
+// limits or an array (a page's spin button has neither) the arrows step the number its text
+// holds. Typing edits the text at its end (Backspace takes the last character back); with an
+// array a letter spins to the next value that begins with it. The window text is the value
+// shown.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -41,7 +46,35 @@ LONG high(const SpinState& s) {
   return s.texts.empty() ? s.upper : static_cast<LONG>(s.texts.size()) - 1;
 }
 
+// The automation's question for the values offered (spinbutton_values), answered on the
+// button's thread; a message number of the class's own, beside PM's SPBM_ range.
+constexpr ULONG kSpinQueryValues = SPBM_OVERRIDESETLIMITS + 0x40;
+struct ValuesQuery {
+  std::size_t limit;
+  std::vector<std::string> values;
+};
+
+void list_values(const SpinState& state, ValuesQuery& query) {
+  if (!state.texts.empty()) {
+    query.values = state.texts;
+    return;
+  }
+  if (!state.numeric) return;
+  for (LONG v = low(state); v <= high(state) && query.values.size() < query.limit; ++v)
+    query.values.push_back(std::to_string(v));
+}
+
+bool free_text(const SpinState& s) { return s.texts.empty() && !s.numeric; }
+
 void spin(HWND hwnd, SpinState& state, LONG steps) {
+  if (free_text(state)) {
+    std::string text = text_of(hwnd);
+    pm_store_window_text(hwnd, std::to_string(std::strtol(text.c_str(), nullptr, 10) + steps));
+    invalidate(hwnd);
+    notify(hwnd, steps > 0 ? SPBN_UPARROW : SPBN_DOWNARROW);
+    notify(hwnd, SPBN_CHANGE);
+    return;
+  }
   LONG lo = low(state), hi = high(state);
   if (hi < lo) return;
   LONG span = hi - lo + 1;
@@ -50,6 +83,47 @@ void spin(HWND hwnd, SpinState& state, LONG steps) {
   show_value(hwnd, state);
   notify(hwnd, steps > 0 ? SPBN_UPARROW : SPBN_DOWNARROW);
   notify(hwnd, SPBN_CHANGE);
+}
+
+void set_value(HWND hwnd, SpinState& state, LONG value) {
+  state.value = value;
+  show_value(hwnd, state);
+  notify(hwnd, SPBN_CHANGE);
+}
+
+// Typing: the text grows or shrinks at its end; a number within the limits becomes the value.
+bool edit_text(HWND hwnd, SpinState& state, const Key& key) {
+  if (!state.texts.empty()) {
+    if (!key.is_char()) return false;
+    LONG count = static_cast<LONG>(state.texts.size());
+    for (LONG step = 1; step <= count; ++step) {
+      LONG i = (state.value + step) % count;
+      const std::string& t = state.texts[static_cast<size_t>(i)];
+      if (!t.empty() && std::tolower(static_cast<unsigned char>(t[0])) ==
+                            std::tolower(static_cast<unsigned char>(key.ch))) {
+        set_value(hwnd, state, i);
+        return true;
+      }
+    }
+    return true;
+  }
+  std::string text = text_of(hwnd);
+  if (key.is_virtual(VK_BACKSPACE)) {
+    if (!text.empty()) text.pop_back();
+  } else if (key.is_char() && !key.ctrl()) {
+    if (state.numeric && !std::isdigit(key.ch) && !(key.ch == '-' && text.empty())) return true;
+    text += static_cast<char>(key.ch);
+  } else {
+    return false;
+  }
+  pm_store_window_text(hwnd, text);
+  char* end = nullptr;
+  LONG number = std::strtol(text.c_str(), &end, 10);
+  if (state.numeric && !text.empty() && *end == 0 && number >= low(state) && number <= high(state))
+    state.value = number;
+  invalidate(hwnd);
+  notify(hwnd, SPBN_CHANGE);
+  return true;
 }
 
 MRESULT query_value(HWND hwnd, SpinState& state, MPARAM mp1, MPARAM mp2) {
@@ -132,9 +206,7 @@ MRESULT EXPENTRY spinbutton_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case SPBM_SETCURRENTVALUE: {
       LONG value = long_from(mp1);
       if (value < low(*state) || value > high(*state)) return mr_bool(false);
-      state->value = value;
-      show_value(hwnd, *state);
-      notify(hwnd, SPBN_CHANGE);
+      set_value(hwnd, *state, value);
       return mr_bool(true);
     }
     case SPBM_QUERYVALUE:
@@ -144,6 +216,9 @@ MRESULT EXPENTRY spinbutton_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return mr_bool(true);
     case SPBM_SPINDOWN:
       spin(hwnd, *state, -std::max<LONG>(1, long_from(mp1)));
+      return mr_bool(true);
+    case kSpinQueryValues:
+      if (auto* query = static_cast<ValuesQuery*>(PVOIDFROMMP(mp1))) list_values(*state, *query);
       return mr_bool(true);
     case SPBM_SETTEXTLIMIT:
     case SPBM_SETMASTER:
@@ -168,6 +243,11 @@ MRESULT EXPENTRY spinbutton_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         spin(hwnd, *state, -1);
         return mr_bool(true);
       }
+      if ((key.is_virtual(VK_HOME) || key.is_virtual(VK_END)) && !free_text(*state)) {
+        set_value(hwnd, *state, key.is_virtual(VK_HOME) ? low(*state) : high(*state));
+        return mr_bool(true);
+      }
+      if (!(key.flags & KC_ALT) && edit_text(hwnd, *state, key)) return mr_bool(true);
       break;
     }
     case WM_SETFOCUS:
@@ -185,6 +265,13 @@ MRESULT EXPENTRY spinbutton_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 }  // namespace
+
+std::vector<std::string> spinbutton_values(HWND hwnd, std::size_t limit) {
+  // Read on the button's own thread, where its state lives.
+  ValuesQuery query{limit, {}};
+  WinSendMsg(hwnd, kSpinQueryValues, MPFROMP(&query), nullptr);
+  return query.values;
+}
 
 void register_spinbutton_class() { pm_register_system_class(WC_SPINBUTTON, spinbutton_proc, 0, 0); }
 
