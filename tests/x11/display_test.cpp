@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/pm/agent/agent.h"
+#include "platform/pm/controls/listbox_state.h"
 #include "platform/pm/pm.h"
 #include "xvfb.h"
 
@@ -31,7 +32,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr USHORT kButton = 42, kEntry = 43, kList = 44, kContainer = 45, kCheck = 46;
+constexpr USHORT kButton = 42, kEntry = 43, kList = 44, kContainer = 45, kCheck = 46, kCombo = 47;
 constexpr ULONG kAskBox = WM_USER + 1;
 
 struct Event {
@@ -121,7 +122,7 @@ class App {
     WinPostQueueMsg(hmq_, WM_QUIT, nullptr, nullptr);
     thread_.join();
   }
-  HWND frame = 0, client = 0, button = 0, entry = 0, list = 0, container = 0, check = 0;
+  HWND frame = 0, client = 0, button = 0, entry = 0, list = 0, container = 0, check = 0, combo = 0;
   ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER;
 
  private:
@@ -140,8 +141,11 @@ class App {
     list = make(WC_LISTBOX, "", 0, 20, 70, 150, 100, kList);
     container = make(WC_CONTAINER, "", CCS_SINGLESEL | CCS_READONLY, 200, 70, 180, 100, kContainer);
     check = make(WC_BUTTON, "Check me", BS_AUTOCHECKBOX, 20, 200, 150, 24, kCheck);
-    for (const char* item : {"one", "two", "three"})
+    combo = make(WC_COMBOBOX, "", CBS_DROPDOWN, 200, 200, 150, 22, kCombo);
+    for (const char* item : {"one", "two", "three"}) {
       WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(item));
+      WinSendMsg(combo, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(item));
+    }
     constexpr ULONG extra = sizeof(Record) - sizeof(RECORDCORE);
     auto* first = static_cast<PRECORDCORE>(
         PVOIDFROMMR(WinSendMsg(container, CM_ALLOCRECORD, MPFROMLONG(extra), MPFROMSHORT(2))));
@@ -391,6 +395,35 @@ TEST_F(DisplayTest, ResizeFromTheWindowSystemFlowsAsWmSize) {
   EXPECT_EQ(swp.cx, 500);
   EXPECT_EQ(swp.cy, 350);
   EXPECT_EQ(swp.y + swp.cy, 200 + 300) << "the top edge stays where it was on the screen";
+}
+
+TEST_F(DisplayTest, ComboDropsItsListAsAPopUpThatEscapeCloses) {
+  click(app_.combo, 150 - 8, 22 - 10);  // the drop-down button
+  ASSERT_TRUE(pm_display_wait_settled());
+  HWND list = WinWindowFromID(HWND_DESKTOP, CBID_LIST);
+  ASSERT_NE(list, NULLHANDLE) << agent::dump_windows();
+  unsigned long popup = pm_display_x_window(list);
+  ASSERT_NE(popup, 0u) << "the dropped list is a window of its own, over the page";
+  XWindowAttributes attrs{};
+  XGetWindowAttributes(x_, popup, &attrs);
+  EXPECT_TRUE(attrs.override_redirect);
+  const LONG item = controls::listbox_item_height(list, *controls::listbox_state(list));
+  EXPECT_EQ(attrs.height, 3 * item + 4) << "three items and the border";
+  keys("Down Down");
+  keys("Escape");
+  ASSERT_TRUE(pm_display_wait_settled());
+  ASSERT_TRUE(agent::wait_idle(app_.combo));
+  EXPECT_EQ(pm_display_x_window(list), 0u);
+  EXPECT_EQ(WinQueryWindow(list, QW_PARENT), app_.combo);
+  char text[32] = {};
+  WinQueryWindowText(app_.combo, sizeof text, text);
+  EXPECT_STREQ(text, "two");
+  click(app_.combo, 40, 11);  // the entry part: typing goes there
+  xvfb_->xdotool("type --window " + window() + " --delay 20 'x'");
+  ASSERT_TRUE(pm_display_wait_settled());
+  ASSERT_TRUE(agent::wait_idle(app_.combo));
+  WinQueryWindowText(app_.combo, sizeof text, text);
+  EXPECT_STREQ(text, "twox");
 }
 
 // A frame with the text viewer's controls (0xC3B: title bar, system menu, sizing border,

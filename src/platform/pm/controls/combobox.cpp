@@ -269,6 +269,7 @@ MRESULT EXPENTRY combobox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return WinSendMsg(state->entry, msg, mp1, mp2);
     case WM_BUTTON1DOWN: {
       if (!WinIsWindowEnabled(hwnd)) return mr_bool(true);
+      WinSetFocus(HWND_DESKTOP, state->entry);
       RECTL rect = window_rect(hwnd);
       POINTL point = mouse_point(mp1);
       bool on_button =

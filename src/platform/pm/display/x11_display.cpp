@@ -190,6 +190,12 @@ class X11Display {
 
 std::string frame_title(HWND top) { return pm_window_text(top); }
 
+bool is_frame(HWND hwnd) {
+  char name[8] = {};
+  WinQueryClassName(hwnd, sizeof name, name);
+  return std::string(name) == WC_FRAME;
+}
+
 std::vector<TopInfo> X11Display::visible_tops() {
   std::vector<TopInfo> tops;
   HENUM henum = WinBeginEnumWindows(HWND_DESKTOP);
@@ -237,9 +243,13 @@ void X11Display::create(const TopInfo& t) {
   attrs.background_pixel = 0xCCCCCC;  // CLR_PALEGRAY until the first rendering arrives
   attrs.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
                      ButtonMotionMask | KeyPressMask | FocusChangeMask;
+  // A top-level window that is no frame (a combination box's dropped list) is a pop-up: the
+  // window manager leaves it where PM put it.
+  attrs.override_redirect = is_frame(t.hwnd) ? False : True;
   w.xid = XCreateWindow(dpy_, root_, static_cast<int>(w.x), static_cast<int>(x_top(w)),
                         static_cast<unsigned>(w.cx), static_cast<unsigned>(w.cy), 0, CopyFromParent,
-                        InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attrs);
+                        InputOutput, CopyFromParent,
+                        CWBackPixel | CWEventMask | CWOverrideRedirect, &attrs);
   by_xid_[w.xid] = t.hwnd;
   set_title(w, t.title);
   XClassHint class_hint{const_cast<char*>("pmsfx"), const_cast<char*>("Pmsfx")};
@@ -434,8 +444,11 @@ void X11Display::button_press(HWND top, XWin& w, const XButtonEvent& ev) {
     XBell(dpy_, 0);
     return;
   }
-  XSetInputFocus(dpy_, w.xid, RevertToParent, CurrentTime);
-  activate(top);
+  // A pop-up takes the click without becoming the active window.
+  if (is_frame(top)) {
+    XSetInputFocus(dpy_, w.xid, RevertToParent, CurrentTime);
+    activate(top);
+  }
   ULONG msg = ev.button == Button1 ? WM_BUTTON1DOWN : WM_BUTTON2DOWN;
   bool same_place = std::abs(ev.x_root - last_press_x_) <= kDoubleClickSlop &&
                     std::abs(ev.y_root - last_press_y_) <= kDoubleClickSlop;
