@@ -343,6 +343,39 @@ TEST_F(RenderTest, PaintsAfterAChangeMarkTheSurfaceOutOfDate) {
   EXPECT_FALSE(gpi::needs_render(frame_));
 }
 
+TEST_F(RenderTest, MnemonicLetterIsUnderlinedAsPmDrawsIt) {
+  struct Case {
+    PCSZ cls;
+    ULONG style;
+  };
+  for (const Case& c : {Case{WC_BUTTON, BS_PUSHBUTTON}, Case{WC_BUTTON, BS_AUTOCHECKBOX},
+                        Case{WC_STATIC, SS_TEXT | DT_LEFT | DT_VCENTER | DT_MNEMONIC}}) {
+    SCOPED_TRACE(c.style);
+    HWND marked = child(c.cls, c.style, "~Next >", 20, 150, 90, 30, 7);
+    HWND plain = child(c.cls, c.style, "Next >", 20, 100, 90, 30, 8);
+    render();
+    // Row by row, the marked text has the plain one's pixels and one row more: a line under
+    // its first letter, a few pixels long, in the text's colour.
+    int extra_rows = 0, line_length = 0;
+    for (LONG y = 1; y < 29; ++y) {
+      int a = 0, b = 0;
+      for (LONG x = 1; x < 89; ++x) {
+        a += pixel(marked, x, y) == gpi::kBlack;
+        b += pixel(plain, x, y) == gpi::kBlack;
+      }
+      if (a > b) {
+        ++extra_rows;
+        line_length = a - b;
+      }
+    }
+    EXPECT_EQ(extra_rows, 1);
+    EXPECT_GE(line_length, 4);
+    EXPECT_LE(line_length, 12) << "only the letter N is underlined";
+    WinDestroyWindow(marked);
+    WinDestroyWindow(plain);
+  }
+}
+
 TEST_F(RenderTest, PngHasTheWindowsExactSize) {
   std::string path = (std::filesystem::temp_directory_path() /
                       ("pmsfx_render_" + std::to_string(getpid()) + ".png"))

@@ -80,6 +80,32 @@ std::string strip_mnemonic(std::string_view text) {
   return out;
 }
 
+// The mnemonic letter of a DT_MNEMONIC text as byte offsets into the UTF-8 text drawn (the
+// text without its tildes): the character after the first '~'. Empty when there is none.
+struct Mnemonic {
+  std::size_t begin = 0, end = 0;
+};
+Mnemonic find_mnemonic(std::string_view text) {
+  std::size_t tilde = text.find('~');
+  if (tilde == std::string_view::npos || tilde + 1 >= text.size() || text[tilde + 1] == '~')
+    return {};
+  std::size_t begin = to_utf8(strip_mnemonic(text.substr(0, tilde))).size();
+  std::size_t end = begin + to_utf8(text.substr(tilde + 1, 1)).size();
+  return Mnemonic{begin, end};
+}
+
+// PM underlines the mnemonic letter with one line of the text's colour below it.
+void underline(PangoLayout* layout, const Mnemonic& m) {
+  if (m.end <= m.begin) return;
+  PangoAttrList* attrs = pango_attr_list_new();
+  PangoAttribute* line = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+  line->start_index = static_cast<guint>(m.begin);
+  line->end_index = static_cast<guint>(m.end);
+  pango_attr_list_insert(attrs, line);
+  pango_layout_set_attributes(layout, attrs);
+  pango_attr_list_unref(attrs);
+}
+
 }  // namespace
 
 Painter::Painter(HWND hwnd) : hwnd_(hwnd) {
@@ -180,6 +206,7 @@ LONG Painter::text(const RECTL& r, std::string_view value, Rgb c, ULONG dt,
   pango_font_description_free(desc);
   std::string utf8 = to_utf8((dt & DT_MNEMONIC) ? strip_mnemonic(value) : std::string(value));
   pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+  if (dt & DT_MNEMONIC) underline(layout, find_mnemonic(value));
   LONG width = r.xRight - r.xLeft;
   if (dt & DT_WORDBREAK) {
     pango_layout_set_width(layout, std::max<LONG>(1, width) * PANGO_SCALE);
