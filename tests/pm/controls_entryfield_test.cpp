@@ -2,6 +2,7 @@
 
 #include "controls_fixture.h"
 #include "platform/pm/controls/entryfield_state.h"
+#include "platform/pm/core/window_internal.h"
 
 namespace pmsfx::testing {
 namespace {
@@ -91,6 +92,60 @@ TEST_F(EntryFieldTest, KeysItDoesNotUseAreLeftToOthers) {
   EXPECT_FALSE(LONGFROMMR(press_key(e, VK_TAB)));
   EXPECT_FALSE(LONGFROMMR(press_key(e, VK_ENTER)));
   EXPECT_TRUE(LONGFROMMR(type_char(e, 'a')));
+}
+
+MRESULT ctrl_char(HWND hwnd, char c) {
+  return WinSendMsg(hwnd, WM_CHAR, MPFROMSH2CH(KC_CHAR | KC_CTRL, 1, 0),
+                    MPFROM2SHORT(static_cast<unsigned char>(c), 0));
+}
+
+std::string selection(HWND e) {
+  MRESULT sel = WinSendMsg(e, EM_QUERYSEL, nullptr, nullptr);
+  char buffer[256] = {};
+  WinQueryWindowText(e, sizeof buffer, buffer);
+  std::string text = buffer;
+  return text.substr(SHORT1FROMMR(sel), SHORT2FROMMR(sel) - SHORT1FROMMR(sel));
+}
+
+TEST_F(EntryFieldTest, ClipboardKeysSelectCopyCutAndPasteAsOnPm) {
+  HWND e = field(0, "");
+  type(e, "C:\\APPS");
+  ctrl_char(e, 'a');
+  EXPECT_EQ(selection(e), "C:\\APPS") << "Ctrl+A selects everything, typing no letter";
+  EXPECT_EQ(text(e), "C:\\APPS");
+  ctrl_char(e, 'c');
+  EXPECT_EQ(pm_clipboard_text(), "C:\\APPS");
+  press_key(e, VK_END);
+  press_key(e, VK_LEFT, KC_SHIFT);
+  press_key(e, VK_LEFT, KC_SHIFT);
+  EXPECT_EQ(selection(e), "PS") << "Shift+arrows select";
+  ctrl_char(e, 'x');
+  EXPECT_EQ(text(e), "C:\\AP");
+  EXPECT_EQ(pm_clipboard_text(), "PS");
+  press_key(e, VK_HOME);
+  ctrl_char(e, 'v');
+  EXPECT_EQ(text(e), "PSC:\\AP");
+  press_key(e, VK_INSERT, KC_SHIFT);  // Shift+Insert pastes too
+  EXPECT_EQ(text(e), "PSPSC:\\AP");
+  // Insert toggles overwrite: the next letter replaces the one after the cursor.
+  press_key(e, VK_HOME);
+  press_key(e, VK_INSERT);
+  type_char(e, 'X');
+  EXPECT_EQ(text(e), "XSPSC:\\AP");
+  // A pasted text is one line without control characters; hidden text is never copied.
+  pm_clipboard_copy("one\ttwo\r\nthree");
+  HWND other = field(0, "");
+  ctrl_char(other, 'v');
+  EXPECT_EQ(text(other), "onetwo");
+  HWND secret = field(ES_UNREADABLE, "");
+  type(secret, "pass");
+  ctrl_char(secret, 'a');
+  ctrl_char(secret, 'c');
+  EXPECT_EQ(pm_clipboard_text(), "one\ttwo\r\nthree");
+  // Alt with a letter types nothing: it is a mnemonic for the dialog manager.
+  EXPECT_FALSE(LONGFROMMR(WinSendMsg(other, WM_CHAR, MPFROMSH2CH(KC_CHAR | KC_ALT, 1, 0),
+                                     MPFROM2SHORT('n', 0))));
+  EXPECT_EQ(text(other), "onetwo");
 }
 
 }  // namespace

@@ -37,7 +37,11 @@ struct Key {
   USHORT vk = 0;
   bool up = false;
   bool is_virtual(USHORT key) const { return (flags & KC_VIRTUALKEY) && vk == key; }
-  bool is_char() const { return (flags & KC_CHAR) && ch >= 0x20 && ch != 0x7f; }
+  // A character that types: not one held with Ctrl or Alt (those are commands and
+  // mnemonics).
+  bool is_char() const {
+    return (flags & KC_CHAR) && !(flags & (KC_CTRL | KC_ALT)) && ch >= 0x20 && ch != 0x7f;
+  }
   bool shift() const { return flags & KC_SHIFT; }
   bool ctrl() const { return flags & KC_CTRL; }
   bool is_enter() const { return is_virtual(VK_ENTER) || is_virtual(VK_NEWLINE); }

@@ -1,11 +1,15 @@
 // Entry field "#6": one line of text kept in the core's window text, edited by WM_CHAR
-// (characters, backspace, delete, cursor keys, insert/overwrite) within the text limit,
-// with selection, read-only mode, hidden text (ES_UNREADABLE) and EN_ notifications.
+// (characters, backspace, delete, cursor keys with Shift to select, Home/End, Insert toggling
+// overwrite) within the text limit, with selection, read-only mode, hidden text
+// (ES_UNREADABLE) and EN_ notifications. Ctrl+A selects everything; Ctrl+C or Ctrl+Insert
+// copies, Ctrl+X or Shift+Delete cuts and Ctrl+V or Shift+Insert pastes, through the
+// clipboard (the window system's when a live display is open). Hidden text is never copied.
 //
 // The text limit (EM_SETTEXTLIMIT, 32 by default) bounds what is typed. Text set by the
 // program (WinSetWindowText) is kept whole and raises the limit to its length, so a long
 // path placed in the field is never cut short behind the program's back.
 #include <algorithm>
+#include <cctype>
 
 #include "platform/pm/controls/control_common.h"
 #include "platform/pm/controls/controls.h"
@@ -53,11 +57,66 @@ void move_cursor(HWND hwnd, EntryFieldState& state, size_t pos, bool extend) {
   invalidate(hwnd);
 }
 
+// The clipboard keys of PM's entry fields, as the EM_ message each stands for; 0 for none.
+ULONG clipboard_command(const Key& key) {
+  if (key.ctrl() && (key.flags & KC_CHAR) && !(key.flags & KC_ALT)) {
+    switch (std::tolower(key.ch)) {
+      case 'c':
+        return EM_COPY;
+      case 'x':
+        return EM_CUT;
+      case 'v':
+        return EM_PASTE;
+      default:
+        return 0;
+    }
+  }
+  if (key.flags & KC_VIRTUALKEY) {
+    if (key.vk == VK_INSERT && key.ctrl()) return EM_COPY;
+    if (key.vk == VK_INSERT && key.shift()) return EM_PASTE;
+    if (key.vk == VK_DELETE && key.shift()) return EM_CUT;
+  }
+  return 0;
+}
+
+std::string selected_text(HWND hwnd, const EntryFieldState& state) {
+  std::string text = text_of(hwnd);
+  size_t first = std::min({state.anchor, state.cursor, text.size()});
+  size_t last = std::min(std::max(state.anchor, state.cursor), text.size());
+  return text.substr(first, last - first);
+}
+
+bool copy_selection(HWND hwnd, const EntryFieldState& state) {
+  if (state.anchor == state.cursor || (pm_window_style(hwnd) & ES_UNREADABLE)) return false;
+  pm_clipboard_copy(selected_text(hwnd, state));
+  return true;
+}
+
+// What a paste puts in: the clipboard's first line, without control characters.
+std::string pasted_text() {
+  std::string text = pm_clipboard_text();
+  text = text.substr(0, text.find_first_of("\r\n"));
+  std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+  return text;
+}
+
 bool handle_key(HWND hwnd, EntryFieldState& state, const Key& key) {
   std::string text = text_of(hwnd);
   state.cursor = std::min(state.cursor, text.size());
   state.anchor = std::min(state.anchor, text.size());
   bool has_selection = state.cursor != state.anchor;
+  if (ULONG command = clipboard_command(key)) {
+    if (command == EM_PASTE)
+      pm_clipboard_paste(hwnd);
+    else
+      WinSendMsg(hwnd, command, nullptr, nullptr);
+    return true;
+  }
+  if (key.ctrl() && (key.flags & KC_CHAR) && std::tolower(key.ch) == 'a') {
+    state.anchor = 0;
+    move_cursor(hwnd, state, text.size(), true);
+    return true;
+  }
   if (key.flags & KC_VIRTUALKEY) {
     switch (key.vk) {
       case VK_LEFT:
@@ -215,7 +274,13 @@ MRESULT EXPENTRY entryfield_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case EM_CLEAR:
     case EM_CUT:
       if (state->read_only || state->anchor == state->cursor) return mr_bool(false);
+      if (msg == EM_CUT && !copy_selection(hwnd, *state)) return mr_bool(false);
       return mr_bool(replace_selection(hwnd, *state, ""));
+    case EM_COPY:
+      return mr_bool(copy_selection(hwnd, *state));
+    case EM_PASTE:
+      if (state->read_only) return mr_bool(false);
+      return mr_bool(replace_selection(hwnd, *state, pasted_text()));
     case EM_QUERYREADONLY:
       return mr_bool(state->read_only);
     case EM_SETREADONLY: {

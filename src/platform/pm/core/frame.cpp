@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/pm/core/state.h"
+#include "platform/pm/dialogs/keyboard.h"
 
 using namespace pmsfx::pmcore;
 
@@ -253,8 +254,11 @@ MRESULT EXPENTRY frame_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       }
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_CHAR:
+      // A page: its system keys, then the dialog manager's (focus, radio groups, Enter,
+      // mnemonics) over its controls in the order they were packed.
       if (WinQueryWindow(hwnd, QW_PARENT) == HWND_DESKTOP && client_of(hwnd) &&
-          frame_system_key(hwnd, mp1, mp2))
+          (frame_system_key(hwnd, mp1, mp2) ||
+           pmsfx::pmdlg::dialog_key(hwnd, mp1, mp2, pmsfx::pmdlg::FocusOrder::page, true)))
         return MRFROMLONG(TRUE);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_CLOSE: {

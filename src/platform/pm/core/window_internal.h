@@ -100,6 +100,21 @@ bool pm_needs_paint(HWND hwnd);
 bool pm_headless();
 void pm_set_headless(bool headless);
 
+// The clipboard's text. A live display mirrors it with the window system's clipboard: it is
+// told of every copy (`copied`, with the core's mutex not held) and may take a paste over
+// (`paste`: true when it will fetch the window system's clipboard, store it with
+// pm_clipboard_store and then send EM_PASTE to `target` on its own thread).
+struct ClipboardBridge {
+  void (*copied)() = nullptr;
+  bool (*paste)(HWND target) = nullptr;
+};
+void pm_set_clipboard_bridge(ClipboardBridge bridge);
+void pm_clipboard_store(std::string text);  // as fetched: no news for the bridge
+void pm_clipboard_copy(std::string text);   // a copy in the program
+std::string pm_clipboard_text();
+// Ctrl+V and its kin in a control: EM_PASTE now, or once the display has the text.
+void pm_clipboard_paste(HWND target);
+
 // Screen size that WinQuerySysValue reports (1024 x 768 unless a display sets another).
 void pm_set_screen_size(LONG cx, LONG cy);
 

@@ -7,10 +7,13 @@
 
 #include "platform/pm/core/state.h"
 #include "platform/pm/dialogs/dialog_internal.h"
+#include "platform/pm/dialogs/keyboard.h"
 #include "platform/pm/dialogs/resources.h"
 
 using namespace pmsfx;
 using namespace pmsfx::pmcore;
+using pmsfx::pmdlg::dialog_key;
+using pmsfx::pmdlg::FocusOrder;
 
 namespace {
 
@@ -277,7 +280,8 @@ MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) 
           return MRFROMLONG(TRUE);
         }
       }
-      return MRFROMLONG(FALSE);
+      // Radio groups and mnemonics.
+      return MRFROMLONG(dialog_key(hwndDlg, mp1, mp2, FocusOrder::dialog, false));
     }
     default:
       return frame_proc(hwndDlg, msg, mp1, mp2);

@@ -29,6 +29,7 @@
 #include "platform/pm/core/window_internal.h"
 #include "platform/pm/display/display.h"
 #include "platform/pm/display/input.h"
+#include "platform/pm/gpi/fonts.h"
 #include "platform/pm/gpi/render.h"
 
 namespace pmsfx {
@@ -49,6 +50,8 @@ struct Shared {
   std::unordered_map<HWND, unsigned long> mapped;  // X windows on screen, for pm_display_x_window
   std::uint64_t settle_asked = 0;
   std::uint64_t settle_done = 0;
+  bool claim_clipboard = false;     // the program copied: own X's CLIPBOARD
+  std::vector<HWND> paste_targets;  // controls waiting for X's CLIPBOARD
 };
 
 Shared& shared() {
@@ -73,6 +76,31 @@ void on_pm_change(HWND top) {
   if (!s.open) return;
   if (top && top != HWND_DESKTOP && top != HWND_OBJECT) s.dirty.insert(top);
   wake_locked(s);
+}
+
+// The program's clipboard and X's: a copy makes the display own CLIPBOARD, a paste asks
+// CLIPBOARD's owner for its text first.
+void on_copied() {
+  Shared& s = shared();
+  std::lock_guard lock(s.m);
+  if (!s.open) return;
+  s.claim_clipboard = true;
+  wake_locked(s);
+}
+
+bool on_paste(HWND target) {
+  Shared& s = shared();
+  std::lock_guard lock(s.m);
+  if (!s.open) return false;
+  s.paste_targets.push_back(target);
+  wake_locked(s);
+  return true;
+}
+
+void paste_into(HWND target) {
+  pm_call_on_window_thread(target, [target] {
+    if (WinIsWindow(0, target)) WinSendMsg(target, EM_PASTE, nullptr, nullptr);
+  });
 }
 
 // Input reaches a window on its own thread, in the order it came, after the messages already
@@ -114,6 +142,7 @@ struct XWin {
 };
 
 constexpr std::chrono::milliseconds kFrameInterval{20};
+constexpr std::chrono::milliseconds kPasteWait{2000};  // for CLIPBOARD's owner to answer
 
 struct TopInfo {
   HWND hwnd = 0;
@@ -136,6 +165,11 @@ class X11Display {
     net_type_ = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE", False);
     net_type_dialog_ = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE_DIALOG", False);
     net_type_normal_ = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+    clipboard_ = XInternAtom(dpy_, "CLIPBOARD", False);
+    targets_ = XInternAtom(dpy_, "TARGETS", False);
+    text_ = XInternAtom(dpy_, "TEXT", False);
+    paste_property_ = XInternAtom(dpy_, "PMSFX_PASTE", False);
+    clip_window_ = XCreateSimpleWindow(dpy_, root_, 0, 0, 1, 1, 0, 0, 0);
   }
 
   void run();
@@ -152,6 +186,11 @@ class X11Display {
   void copy(HWND top);
   bool settled();
 
+  void clipboard_work();
+  void answer_selection_request(const XSelectionRequestEvent& request);
+  void take_pasted_text(const XSelectionEvent& ev);
+  void finish_paste();
+
   void button_press(HWND top, XWin& w, const XButtonEvent& ev);
   void button_release(HWND top, XWin& w, const XButtonEvent& ev);
   void motion(HWND top, XWin& w, XMotionEvent& ev);
@@ -167,7 +206,10 @@ class X11Display {
   Window root_ = 0;
   LONG screen_cy_ = 768;
   Atom wm_protocols_, wm_delete_, net_wm_name_, utf8_, motif_hints_, net_type_, net_type_dialog_,
-      net_type_normal_;
+      net_type_normal_, clipboard_, targets_, text_, paste_property_;
+  Window clip_window_ = 0;  // owns CLIPBOARD for the program and receives pasted text
+  std::vector<HWND> pasting_;  // controls waiting for the text asked of CLIPBOARD's owner
+  std::chrono::steady_clock::time_point paste_asked_{};
   std::unordered_map<HWND, XWin> wins_;
   std::unordered_map<Window, HWND> by_xid_;
   HWND last_active_ = 0;
@@ -582,7 +624,93 @@ void X11Display::configure(HWND top, XWin& w, const XConfigureEvent& ev) {
   });
 }
 
+void X11Display::clipboard_work() {
+  Shared& s = shared();
+  bool claim;
+  std::vector<HWND> targets;
+  {
+    std::lock_guard lock(s.m);
+    claim = s.claim_clipboard;
+    s.claim_clipboard = false;
+    targets.swap(s.paste_targets);
+  }
+  if (claim) XSetSelectionOwner(dpy_, clipboard_, clip_window_, CurrentTime);
+  if (!pasting_.empty() && std::chrono::steady_clock::now() - paste_asked_ > kPasteWait)
+    finish_paste();  // the owner never answered: the program's own text it is
+  if (targets.empty()) return;
+  Window owner = XGetSelectionOwner(dpy_, clipboard_);
+  if (owner == None || owner == clip_window_) {
+    for (HWND t : targets) paste_into(t);
+    return;
+  }
+  if (pasting_.empty()) {
+    XConvertSelection(dpy_, clipboard_, utf8_, paste_property_, clip_window_, CurrentTime);
+    paste_asked_ = std::chrono::steady_clock::now();
+  }
+  pasting_.insert(pasting_.end(), targets.begin(), targets.end());
+}
+
+void X11Display::finish_paste() {
+  for (HWND t : pasting_) paste_into(t);
+  pasting_.clear();
+}
+
+void X11Display::answer_selection_request(const XSelectionRequestEvent& request) {
+  XEvent reply{};
+  reply.xselection.type = SelectionNotify;
+  reply.xselection.requestor = request.requestor;
+  reply.xselection.selection = request.selection;
+  reply.xselection.target = request.target;
+  reply.xselection.time = request.time;
+  reply.xselection.property = None;
+  Atom property = request.property != None ? request.property : request.target;
+  if (request.selection == clipboard_) {
+    if (request.target == targets_) {
+      Atom offered[] = {targets_, utf8_, text_, XA_STRING};
+      XChangeProperty(dpy_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(offered), 4);
+      reply.xselection.property = property;
+    } else if (request.target == utf8_ || request.target == text_ ||
+               request.target == XA_STRING) {
+      std::string text = gpi::to_utf8(pm_clipboard_text());
+      if (request.target == XA_STRING) text = gpi::utf8_to_latin1(text);
+      XChangeProperty(dpy_, request.requestor, property,
+                      request.target == XA_STRING ? XA_STRING : utf8_, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(text.data()),
+                      static_cast<int>(text.size()));
+      reply.xselection.property = property;
+    }
+  }
+  XSendEvent(dpy_, request.requestor, False, NoEventMask, &reply);
+}
+
+void X11Display::take_pasted_text(const XSelectionEvent& ev) {
+  if (ev.property != None) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy_, clip_window_, ev.property, 0, 1 << 20, True, AnyPropertyType,
+                           &type, &format, &count, &after, &data) == Success &&
+        data && format == 8) {
+      std::string bytes(reinterpret_cast<char*>(data), count);
+      pm_clipboard_store(gpi::to_code_page(type == XA_STRING ? gpi::latin1_to_utf8(bytes) : bytes));
+    }
+    if (data) XFree(data);
+  }
+  finish_paste();
+}
+
 void X11Display::handle_event(XEvent& ev) {
+  if (ev.xany.window == clip_window_) {
+    if (ev.type == SelectionRequest) answer_selection_request(ev.xselectionrequest);
+    if (ev.type == SelectionNotify) take_pasted_text(ev.xselection);
+    return;
+  }
+  if (ev.type == SelectionRequest) {
+    answer_selection_request(ev.xselectionrequest);
+    return;
+  }
   auto found = by_xid_.find(ev.xany.window);
   if (found == by_xid_.end()) return;
   HWND top = found->second;
@@ -655,6 +783,7 @@ void X11Display::run() {
       asked = s.settle_asked;
     }
     reconcile();
+    clipboard_work();
     if (asked > 0)
       XSync(dpy_, False);
     else
@@ -668,7 +797,8 @@ void X11Display::run() {
       }
     }
     pollfd fds[2] = {{ConnectionNumber(dpy_), POLLIN, 0}, {wake_fd, POLLIN, 0}};
-    poll(fds, 2, deferred_.empty() ? -1 : static_cast<int>(kFrameInterval.count()));
+    poll(fds, 2,
+         deferred_.empty() && pasting_.empty() ? -1 : static_cast<int>(kFrameInterval.count()));
     if (fds[1].revents & POLLIN) {
       char buf[64];
       std::lock_guard lock(s.m);
@@ -680,6 +810,8 @@ void X11Display::run() {
   std::vector<HWND> all;
   for (auto& [top, w] : wins_) all.push_back(top);
   for (HWND top : all) destroy(top);
+  finish_paste();
+  XDestroyWindow(dpy_, clip_window_);
   XCloseDisplay(dpy_);
 }
 
@@ -722,8 +854,11 @@ bool pm_display_open_x11(std::string& reason, const char* display_name) {
     s.rendering.clear();
     s.rendered.clear();
     s.mapped.clear();
+    s.claim_clipboard = false;
+    s.paste_targets.clear();
   }
   pm_set_display_listener(&on_pm_change);
+  pm_set_clipboard_bridge(ClipboardBridge{&on_copied, &on_paste});
   g_thread = new std::thread([dpy] {
     X11Display display(dpy);
     display.run();
@@ -743,6 +878,7 @@ void pm_display_close() {
     wake_locked(s);
   }
   pm_set_display_listener(nullptr);
+  pm_set_clipboard_bridge({});
   g_thread->join();
   delete g_thread;
   g_thread = nullptr;

@@ -193,6 +193,47 @@ std::string to_utf8(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// Each character of a UTF-8 text mapped to one byte by `byte_of` (an invalid byte counts as
+// a character the mapping lacks).
+template <class ByteOf>
+std::string single_bytes(std::string_view utf8, ByteOf byte_of) {
+  std::string out;
+  const char* p = utf8.data();
+  const char* end = utf8.data() + utf8.size();
+  while (p < end) {
+    gunichar c = g_utf8_get_char_validated(p, end - p);
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+      out += '?';
+      ++p;
+      continue;
+    }
+    p = g_utf8_next_char(p);
+    out += c < 0x80 ? static_cast<char>(c) : byte_of(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string to_code_page(std::string_view utf8) {
+  return single_bytes(utf8, [](gunichar c) {
+    const char16_t* hit = std::find(std::begin(kCp850), std::end(kCp850), static_cast<char16_t>(c));
+    return hit != std::end(kCp850) ? static_cast<char>(0x80 + (hit - std::begin(kCp850))) : '?';
+  });
+}
+
+std::string utf8_to_latin1(std::string_view utf8) {
+  return single_bytes(utf8, [](gunichar c) { return c < 0x100 ? static_cast<char>(c) : '?'; });
+}
+
+std::string latin1_to_utf8(std::string_view latin1) {
+  std::string out;
+  for (unsigned char c : latin1) append_utf8(out, c);
+  return out;
+}
+
 }  // namespace pmsfx::gpi
 
 // Fontconfig, Pango and GLib keep process-wide caches that they never free; the leak

@@ -46,5 +46,11 @@ void apply_font_options(PangoContext* context);
 
 // Text as Pango wants it: valid UTF-8 stays, any other byte is taken as Latin-1.
 std::string to_utf8(std::string_view text);
+// UTF-8 from another program (the window system's clipboard) in the program's code page 850;
+// characters it lacks become '?'.
+std::string to_code_page(std::string_view utf8);
+// UTF-8 as Latin-1 (X's STRING); characters beyond it become '?'.
+std::string utf8_to_latin1(std::string_view utf8);
+std::string latin1_to_utf8(std::string_view latin1);
 
 }  // namespace pmsfx::gpi
