@@ -44,6 +44,17 @@ bool is_frame_control(HWND hwnd, HWND parent) {
   return id >= FID_SYSMENU && id <= FID_HORZSCROLL && class_of(parent) == WC_FRAME;
 }
 
+// Reading order of the windows of one box: a row's side by side go left to right, a
+// column's one above the other top to bottom.
+bool reads_before(HWND a, HWND b) {
+  SWP pa{}, pb{};
+  WinQueryWindowPos(a, &pa);
+  WinQueryWindowPos(b, &pb);
+  bool side_by_side = pa.y < pb.y + pb.cy && pb.y < pa.y + pa.cy;
+  if (side_by_side) return pa.x < pb.x;
+  return pa.y + pa.cy > pb.y + pb.cy;
+}
+
 // Every visible window below `parent` in focus order, boxes opened up, controls kept whole.
 void collect(HWND parent, FocusOrder order, std::vector<HWND>& out, int depth) {
   if (depth > 32) return;
@@ -51,7 +62,7 @@ void collect(HWND parent, FocusOrder order, std::vector<HWND>& out, int depth) {
   HENUM e = WinBeginEnumWindows(parent);
   for (HWND c; (c = WinGetNextWindow(e)) != NULLHANDLE;) children.push_back(c);
   WinEndEnumWindows(e);
-  if (order == FocusOrder::page) std::reverse(children.begin(), children.end());
+  if (order == FocusOrder::page) std::stable_sort(children.begin(), children.end(), reads_before);
   for (HWND c : children) {
     if (!(style_of(c) & WS_VISIBLE) || is_frame_control(c, parent)) continue;
     out.push_back(c);
@@ -65,13 +76,16 @@ bool usable(HWND hwnd, HWND top) {
   return true;
 }
 
-// The window of `windows` that holds the focus (the focus window or its ancestor).
+// The control of `windows` that holds the focus: the focus window, or the deepest of them
+// it lies in (a combination box's entry part); -1 for none.
 std::ptrdiff_t focus_index(const std::vector<HWND>& windows) {
   HWND focus = WinQueryFocus(HWND_DESKTOP);
-  for (std::size_t i = 0; i < windows.size(); ++i)
-    if (focus && (windows[i] == focus || WinIsChild(focus, windows[i])))
-      return static_cast<std::ptrdiff_t>(i);
-  return -1;
+  std::ptrdiff_t found = -1;
+  for (std::size_t i = 0; focus && i < windows.size(); ++i) {
+    if (windows[i] == focus) return static_cast<std::ptrdiff_t>(i);
+    if (WinIsChild(focus, windows[i])) found = static_cast<std::ptrdiff_t>(i);
+  }
+  return found;
 }
 
 // A radio button's group: the run of radio buttons among its siblings that holds it.

@@ -14,8 +14,8 @@ enum class FocusOrder {
   // A dialog's items: the order of its template (the top of the z-order first), and only
   // windows with WS_TABSTOP are tab stops.
   dialog,
-  // A toolkit page: its controls in the order they were packed (the bottom of the z-order
-  // first, through every box), and every control a user works with is a tab stop.
+  // A toolkit page: its controls in reading order, box by box (a row left to right, a
+  // column top to bottom), and every control a user works with is a tab stop.
   page,
 };
 
