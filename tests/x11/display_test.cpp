@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -424,6 +425,127 @@ TEST_F(DisplayTest, ComboDropsItsListAsAPopUpThatEscapeCloses) {
   ASSERT_TRUE(agent::wait_idle(app_.combo));
   WinQueryWindowText(app_.combo, sizeof text, text);
   EXPECT_STREQ(text, "twox");
+}
+
+// What X's CLIPBOARD holds, asked as any other X program would.
+std::string x_clipboard(Display* x) {
+  Window me = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+  Atom clipboard = XInternAtom(x, "CLIPBOARD", False), utf8 = XInternAtom(x, "UTF8_STRING", False),
+       into = XInternAtom(x, "TEST_PASTE", False);
+  XConvertSelection(x, clipboard, utf8, into, me, CurrentTime);
+  XFlush(x);
+  std::string text = "(no answer)";
+  for (int i = 0; i < 200; ++i) {
+    XEvent ev;
+    if (XCheckTypedWindowEvent(x, me, SelectionNotify, &ev)) {
+      text = "(refused)";
+      if (ev.xselection.property != None) {
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(x, me, into, 0, 4096, True, AnyPropertyType, &type, &format, &count,
+                           &after, &data);
+        text = data ? std::string(reinterpret_cast<char*>(data), count) : "";
+        if (data) XFree(data);
+      }
+      break;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  XDestroyWindow(x, me);
+  return text;
+}
+
+// Another X program owning CLIPBOARD with `text`, answering requests until it is destroyed.
+class ClipboardOwner {
+ public:
+  ClipboardOwner(const std::string& display, std::string text) : text_(std::move(text)) {
+    x_ = XOpenDisplay(display.c_str());
+    me_ = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(x_, XInternAtom(x_, "CLIPBOARD", False), me_, CurrentTime);
+    XSync(x_, False);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~ClipboardOwner() {
+    stop_ = true;
+    thread_.join();
+    XDestroyWindow(x_, me_);
+    XCloseDisplay(x_);
+  }
+
+ private:
+  void serve() {
+    Atom utf8 = XInternAtom(x_, "UTF8_STRING", False);
+    while (!stop_) {
+      XEvent ev;
+      if (!XCheckTypedWindowEvent(x_, me_, SelectionRequest, &ev)) {
+        std::this_thread::sleep_for(5ms);
+        continue;
+      }
+      XSelectionRequestEvent& r = ev.xselectionrequest;
+      XChangeProperty(x_, r.requestor, r.property, utf8, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(text_.data()),
+                      static_cast<int>(text_.size()));
+      XEvent reply{};
+      reply.xselection.type = SelectionNotify;
+      reply.xselection.requestor = r.requestor;
+      reply.xselection.selection = r.selection;
+      reply.xselection.target = r.target;
+      reply.xselection.property = r.property;
+      reply.xselection.time = r.time;
+      XSendEvent(x_, r.requestor, False, NoEventMask, &reply);
+      XFlush(x_);
+    }
+  }
+  Display* x_ = nullptr;
+  Window me_ = 0;
+  std::string text_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+std::string text_of(HWND hwnd) {
+  char text[128] = {};
+  WinQueryWindowText(hwnd, sizeof text, text);
+  return text;
+}
+
+TEST_F(DisplayTest, EntryFieldsCopyToAndPasteFromTheX11Clipboard) {
+  click(app_.entry, 100, 12);
+  xvfb_->xdotool("type --window " + window() + " --delay 20 'C:\\APPS'");
+  keys("ctrl+a ctrl+c");
+  ASSERT_TRUE(pm_display_wait_settled());
+  ASSERT_TRUE(agent::wait_idle(app_.entry));
+  EXPECT_EQ(x_clipboard(x_), "C:\\APPS") << "Ctrl+A selected, Ctrl+C copied, no letters typed";
+  EXPECT_EQ(text_of(app_.entry), "C:\\APPS");
+  {
+    ClipboardOwner other(xvfb_->name(), "D:\\Caf\xC3\xA9");  // UTF-8 from another program
+    keys("End ctrl+v");
+    for (int i = 0; i < 100 && text_of(app_.entry).size() <= 7; ++i) {
+      std::this_thread::sleep_for(20ms);
+      agent::wait_idle(app_.entry);
+    }
+    EXPECT_EQ(text_of(app_.entry), "C:\\APPSD:\\Caf\x82") << "pasted in code page 850";
+  }
+}
+
+TEST_F(DisplayTest, TabMovesTheFocusAndAltLetterPressesTheButton) {
+  WinSetWindowText(app_.button, "~Press");
+  click(app_.entry, 100, 12);
+  keys("alt+p");
+  Event e;
+  ASSERT_TRUE(recorder().wait_for([](const Event& e) { return e.msg == WM_COMMAND; }, &e));
+  EXPECT_EQ(e.id, kButton);
+  EXPECT_EQ(text_of(app_.entry), "") << "Alt+P typed nothing";
+  keys("Tab");
+  ASSERT_TRUE(pm_display_wait_settled());
+  ASSERT_TRUE(agent::wait_idle(app_.frame));
+  EXPECT_NE(WinQueryFocus(HWND_DESKTOP), app_.entry);
+  keys("shift+Tab");
+  ASSERT_TRUE(pm_display_wait_settled());
+  ASSERT_TRUE(agent::wait_idle(app_.frame));
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), app_.entry);
 }
 
 // A frame with the text viewer's controls (0xC3B: title bar, system menu, sizing border,
