@@ -1,6 +1,7 @@
 // Rendering of a top-level window with the standard controls: checks the pixels that matter.
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "platform/pm/dialogs/resources.h"
 #include "platform/pm/gpi/colors.h"
 #include "platform/pm/gpi/render.h"
+#include "support/rendered_window.h"
 
 namespace pmsfx::testing {
 namespace {
@@ -327,6 +329,79 @@ TEST_F(RenderTest, MessageBoxesShowTheIconOfTheirStyle) {
     agent::clear_message_box_answerer();
     EXPECT_GT(found, 150) << c.style;
   }
+}
+
+// A message box's windows as laid out, read while it is up.
+struct BoxSeen {
+  SWP box{}, text{}, icon{};
+  std::vector<SWP> buttons;
+  int text_rows_inked = 0;  // rows of the text window with black pixels in them
+  int icon_blue = 0;
+};
+
+BoxSeen show_box(const char* text, ULONG style) {
+  BoxSeen seen;
+  agent::set_message_box_answerer([&](const agent::MessageBoxInfo& info) -> std::optional<ULONG> {
+    WinQueryWindowPos(info.hwnd, &seen.box);
+    HENUM e = WinBeginEnumWindows(info.hwnd);
+    HWND text_window = 0, icon_window = 0;
+    for (HWND c; (c = WinGetNextWindow(e)) != NULLHANDLE;) {
+      SWP swp{};
+      WinQueryWindowPos(c, &swp);
+      char cls[8] = {};
+      WinQueryClassName(c, sizeof cls, cls);
+      if (std::string(cls) == WC_BUTTON) seen.buttons.push_back(swp);
+      if (WinQueryWindowUShort(c, QWS_ID) == 0x7F00) seen.text = swp, text_window = c;
+      if (std::string(cls) == WC_STATIC && WinQueryWindowUShort(c, QWS_ID) == 0)
+        seen.icon = swp, icon_window = c;
+    }
+    WinEndEnumWindows(e);
+    test::RenderedWindow shown(info.hwnd);
+    for (LONG y = 0; text_window && y < seen.text.cy; ++y) {
+      bool inked = false;
+      for (LONG x = 0; x < seen.text.cx && !inked; ++x)
+        inked = shown.at(text_window, x, y) == gpi::kBlack;
+      seen.text_rows_inked += inked;
+    }
+    if (icon_window)
+      seen.icon_blue = shown.count(icon_window, RECTL{0, 0, 32, 32}, Rgb{0, 0, 255});
+    return info.buttons.front();
+  });
+  WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text, "Installer", 0, style);
+  agent::clear_message_box_answerer();
+  std::reverse(seen.buttons.begin(), seen.buttons.end());  // left to right
+  return seen;
+}
+
+TEST_F(RenderTest, MessageBoxesAreLaidOutAsPmLaysThemOut) {
+  BoxSeen small = show_box("Done.", MB_OK | MB_INFORMATION);
+  std::string long_text =
+      "The file C:\\APPS\\SAMPLE\\BIN\\SAMPLE.EXE could not be written because the "
+      "disk is full. Free some space on drive C: and try the installation again, or choose "
+      "another drive for it.";
+  BoxSeen big = show_box(long_text.c_str(), MB_YESNOCANCEL | MB_ERROR);
+  for (const BoxSeen* b : {&small, &big}) {
+    // The icon at the upper left, the text beside it, the buttons centred in a row below.
+    ASSERT_FALSE(b->buttons.empty());
+    EXPECT_GT(b->icon.cx, 0);
+    EXPECT_GE(b->text.x, b->icon.x + b->icon.cx + 8);
+    EXPECT_EQ(b->icon.y + b->icon.cy, std::max(b->icon.y + b->icon.cy, b->text.y + b->text.cy));
+    LONG left = b->buttons.front().x, right = b->buttons.back().x + b->buttons.back().cx;
+    EXPECT_LE(std::abs((left + right) - b->box.cx), 1) << "buttons centred";
+    for (const SWP& button : b->buttons) EXPECT_LT(button.y + button.cy, b->text.y);
+    EXPECT_LT(b->text.x + b->text.cx, b->box.cx) << "the text inside the box";
+    EXPECT_GT(b->text_rows_inked, 0);
+  }
+  // Sized to the text: a short notice is small, one line centred on the icon; a long text is
+  // broken into lines at a readable width, the box as tall as they need.
+  EXPECT_GT(small.icon_blue, 100) << "the information icon";
+  EXPECT_LT(small.box.cx, 260);
+  EXPECT_EQ(small.text.y + small.text.cy / 2, small.icon.y + small.icon.cy / 2);
+  EXPECT_LE(big.text.cx, 430);
+  EXPECT_GE(big.text.cy, 3 * 14);
+  EXPECT_GT(big.box.cy, small.box.cy);
+  EXPECT_GE(big.text_rows_inked, 3 * 8) << "every line drawn, none cut off";
+  EXPECT_EQ(big.buttons.size(), 3u);
 }
 
 TEST_F(RenderTest, PaintsAfterAChangeMarkTheSurfaceOutOfDate) {

@@ -148,6 +148,17 @@ TEST_F(PmDialog, DialogAnswererPressesAButtonWhenTheModalLoopStarts) {
   EXPECT_EQ(asked, (std::vector<USHORT>{kDialog}));
 }
 
+TEST_F(PmDialog, AltLetterPressesTheButtonItMarks) {
+  HWND dlg = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, WinDefDlgProc, 0, kDialog, nullptr);
+  ASSERT_NE(dlg, 0u);
+  WinSetWindowText(WinWindowFromID(dlg, 266), "~No");
+  HWND focus = WinWindowFromID(dlg, 265);
+  WinSetFocus(HWND_DESKTOP, focus);
+  WinSendMsg(focus, WM_CHAR, MPFROMSH2CH(KC_CHAR | KC_ALT, 1, 0), MPFROM2SHORT('n', 0));
+  EXPECT_EQ(WinProcessDlg(dlg), 266u) << "WinDefDlgProc dismisses with the command's id";
+  WinDestroyWindow(dlg);
+}
+
 TEST_F(PmDialog, MissingTemplateFails) {
   EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, WinDefDlgProc, 0, 12345, nullptr),
             static_cast<ULONG>(DID_ERROR));

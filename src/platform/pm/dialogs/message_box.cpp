@@ -11,6 +11,7 @@
 
 #include "platform/pm/core/state.h"
 #include "platform/pm/dialogs/dialog_internal.h"
+#include "platform/pm/gpi/fonts.h"
 
 using namespace pmsfx;
 
@@ -53,6 +54,80 @@ std::vector<ButtonSpec> buttons_for(ULONG style) {
     default:
       return {{MBID_OK, "OK"}};
   }
+}
+
+// The icon of the style: a system pointer picture, 0 for none.
+LONG icon_for(ULONG style) {
+  switch (style & 0x00F0) {
+    case MB_ICONQUESTION:
+      return SPTR_ICONQUESTION;
+    case MB_ICONEXCLAMATION:
+      return SPTR_ICONWARNING;
+    case MB_ICONASTERISK:
+      return SPTR_ICONINFORMATION;
+    case MB_ICONHAND:
+      return SPTR_ICONERROR;
+    default:
+      return 0;
+  }
+}
+
+// A message box as PM lays it out: the icon at the upper left, the text beside it broken at
+// blanks to a readable width (a single line centred on the icon), the push buttons centred
+// in a row below, and the box just big enough for these and its title.
+constexpr LONG kIconSize = 32;
+constexpr LONG kMargin = 12;     // round the contents and between icon, text and buttons
+constexpr LONG kButtonGap = 8;
+constexpr LONG kButtonHeight = 24;
+constexpr LONG kButtonMinWidth = 72;
+constexpr LONG kTextMaxWidth = 420;
+constexpr LONG kBorder = 3;  // the dialog border
+constexpr const char* kBoxFont = "9.WarpSans";
+
+struct BoxLayout {
+  LONG cx = 0, cy = 0;
+  RECTL icon{}, text{};
+  std::vector<RECTL> buttons;
+};
+
+BoxLayout lay_out(const std::string& text, const std::string& title,
+                  const std::vector<ButtonSpec>& specs, bool with_icon) {
+  BoxLayout at;
+  const LONG screen_cx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+  const LONG max_text = std::min<LONG>(kTextMaxWidth, screen_cx / 2);
+  const gpi::TextSize shown = gpi::wrapped_text_size(kBoxFont, text, static_cast<int>(max_text));
+  const LONG line = gpi::line_height(kBoxFont);
+  const LONG text_w = std::max<LONG>(shown.width, 1), text_h = std::max<LONG>(shown.height, line);
+  const LONG icon_room = with_icon ? kIconSize + kMargin : 0;
+  std::vector<LONG> widths;
+  LONG buttons_w = 0;
+  for (const ButtonSpec& b : specs) {
+    widths.push_back(std::max<LONG>(kButtonMinWidth, gpi::text_width(kBoxFont, b.text) + 24));
+    buttons_w += widths.back() + (widths.size() > 1 ? kButtonGap : 0);
+  }
+  // Wide enough for the title bar's text with its system menu beside it.
+  const LONG title_w = gpi::text_width("9.WarpSans Bold", title) + 2 * 20 + 2 * kMargin;
+  const LONG content_h = std::max(text_h, with_icon ? kIconSize : 0);
+  const LONG title_h = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
+  at.cx = 2 * kBorder + std::max({icon_room + text_w + 2 * kMargin, buttons_w + 2 * kMargin,
+                                  title_w, LONG{160}});
+  at.cy = 2 * kBorder + title_h + kMargin + content_h + kMargin + kButtonHeight + kMargin;
+  const LONG content_top = at.cy - kBorder - title_h - kMargin;
+  // The icon and text block stand together, centred when the buttons make the box wider.
+  const LONG block_w = icon_room + text_w;
+  const LONG left = kBorder + std::max(kMargin, (at.cx - 2 * kBorder - block_w) / 2);
+  if (with_icon) at.icon = RECTL{left, content_top - kIconSize, left + kIconSize, content_top};
+  const LONG text_top = text_h < kIconSize && with_icon ? content_top - (kIconSize - text_h) / 2
+                                                        : content_top;
+  // Two pixels to spare, so that drawing breaks the lines where measuring did.
+  at.text = RECTL{left + icon_room, text_top - text_h, left + icon_room + text_w + 2, text_top};
+  LONG x = (at.cx - buttons_w) / 2;
+  const LONG y = kBorder + kMargin;
+  for (LONG w : widths) {
+    at.buttons.push_back(RECTL{x, y, x + w, y + kButtonHeight});
+    x += w + kButtonGap;
+  }
+  return at;
 }
 
 std::string one_line(std::string s) {
@@ -125,35 +200,9 @@ ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ
   }
   auto specs = buttons_for(flStyle);
 
-  // Size from the text: about 6 pixels a character, 16 a line, wrapped at 480 pixels.
-  std::size_t longest = 0, lines = 0;
-  {
-    std::size_t start = 0;
-    for (;;) {
-      std::size_t end = text.find('\n', start);
-      std::size_t len = (end == std::string::npos ? text.size() : end) - start;
-      longest = std::max(longest, len);
-      lines += std::max<std::size_t>(1, (len * 6 + 479) / 480);
-      if (end == std::string::npos) break;
-      start = end + 1;
-    }
-  }
-  const LONG button_w = 72, button_h = 24, gap = 8, border = 3, title_h = 20;
-  LONG buttons_w = static_cast<LONG>(specs.size()) * (button_w + gap) - gap;
-  LONG text_w = static_cast<LONG>(std::min<std::size_t>(longest * 6, 480));
-  // The icon of the style (a system pointer picture) stands left of the text.
-  LONG icon = 0;
-  switch (flStyle & 0x00F0) {
-    case MB_ICONQUESTION: icon = SPTR_ICONQUESTION; break;
-    case MB_ICONEXCLAMATION: icon = SPTR_ICONWARNING; break;
-    case MB_ICONASTERISK: icon = SPTR_ICONINFORMATION; break;
-    case MB_ICONHAND: icon = SPTR_ICONERROR; break;
-    default: break;
-  }
-  const LONG icon_room = icon ? 32 + 12 : 0;
-  LONG cx = std::max<LONG>({text_w + icon_room, buttons_w, 200}) + 2 * 16 + 2 * border;
-  LONG text_h = std::max<LONG>(static_cast<LONG>(lines) * 16, icon ? 32 : 0);
-  LONG cy = 2 * border + title_h + 12 + text_h + 12 + button_h + 12;
+  const LONG icon = icon_for(flStyle);
+  const BoxLayout at = lay_out(text, title, specs, icon != 0);
+  const LONG cx = at.cx, cy = at.cy;
   LONG sx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
   LONG sy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
 
@@ -170,26 +219,24 @@ ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ
     if (auto* w = pmcore::find_locked(box)) w->message_box = true;
   }
   WinCreateWindow(box, WC_STATIC, text.c_str(),
-                  WS_VISIBLE | SS_TEXT | DT_WORDBREAK | DT_LEFT | DT_TOP, border + 16 + icon_room,
-                  border + 12 + button_h + 12, cx - 2 * border - 32 - icon_room, text_h, box, HWND_BOTTOM,
-                  pmdlg::kMessageBoxTextId, nullptr, nullptr);
+                  WS_VISIBLE | SS_TEXT | DT_WORDBREAK | DT_LEFT | DT_TOP, at.text.xLeft,
+                  at.text.yBottom, at.text.xRight - at.text.xLeft, at.text.yTop - at.text.yBottom,
+                  box, HWND_BOTTOM, pmdlg::kMessageBoxTextId, nullptr, nullptr);
   if (icon) {
-    std::string name = "#";
-    name += std::to_string(icon);
-    WinCreateWindow(box, WC_STATIC, name.c_str(), WS_VISIBLE | SS_SYSICON, border + 16,
-                    border + 12 + button_h + 12 + text_h - 32, 32, 32, box, HWND_BOTTOM, 0, nullptr, nullptr);
+    std::string name = "#" + std::to_string(icon);
+    WinCreateWindow(box, WC_STATIC, name.c_str(), WS_VISIBLE | SS_SYSICON, at.icon.xLeft,
+                    at.icon.yBottom, kIconSize, kIconSize, box, HWND_BOTTOM, 0, nullptr, nullptr);
   }
   std::size_t default_index = (flStyle & MB_DEFBUTTON3) ? 2 : (flStyle & MB_DEFBUTTON2) ? 1 : 0;
   if (default_index >= specs.size()) default_index = 0;
-  LONG bx = (cx - buttons_w) / 2;
   agent::MessageBoxInfo info{box, title, text, flStyle, {}};
   for (std::size_t i = 0; i < specs.size(); ++i) {
     ULONG style = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | (i == 0 ? WS_GROUP : 0) |
                   (i == default_index ? BS_DEFAULT : 0);
-    WinCreateWindow(box, WC_BUTTON, specs[i].text, style, bx, border + 12, button_w, button_h, box,
-                    HWND_BOTTOM, specs[i].id, nullptr, nullptr);
+    const RECTL& b = at.buttons[i];
+    WinCreateWindow(box, WC_BUTTON, specs[i].text, style, b.xLeft, b.yBottom, b.xRight - b.xLeft,
+                    b.yTop - b.yBottom, box, HWND_BOTTOM, specs[i].id, nullptr, nullptr);
     info.buttons.push_back(specs[i].id);
-    bx += button_w + gap;
   }
   // A system-modal box takes the input from the moment it shows.
   HWND previous_sysmodal = WinQuerySysModalWindow(HWND_DESKTOP);

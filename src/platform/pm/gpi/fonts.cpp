@@ -145,6 +145,18 @@ int text_width(std::string_view pm_name, std::string_view text) {
   return width;
 }
 
+TextSize wrapped_text_size(std::string_view pm_name, std::string_view text, int max_width) {
+  if (text.empty()) return {};
+  PangoLayout* layout = measuring_layout();
+  set_layout(layout, pm_name, text);
+  pango_layout_set_width(layout, std::max(1, max_width) * PANGO_SCALE);
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  TextSize size;
+  pango_layout_get_pixel_size(layout, &size.width, &size.height);
+  pango_layout_set_width(layout, -1);  // the shared layout measures unbroken lines again
+  return size;
+}
+
 int line_height(std::string_view pm_name) {
   PangoLayout* layout = measuring_layout();
   set_layout(layout, pm_name, "Ag");

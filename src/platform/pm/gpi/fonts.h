@@ -37,6 +37,14 @@ int line_height(std::string_view pm_name);
 // wrapping of large texts needs.
 const std::array<double, 256>& char_advances(std::string_view pm_name);
 
+// Size in pixels of `text` broken at blanks to at most `max_width` (as DT_WORDBREAK draws
+// it): the widest line's width and the height of all lines.
+struct TextSize {
+  int width = 0;
+  int height = 0;
+};
+TextSize wrapped_text_size(std::string_view pm_name, std::string_view text, int max_width);
+
 // Distance from the top of a line to the text baseline.
 int baseline(std::string_view pm_name);
 
