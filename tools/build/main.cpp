@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands.h"
+#include "preview.h"
 
 namespace {
 
@@ -23,6 +24,9 @@ const char kHelp[] =
     "                                 pack the trees of the folders into a plain ACE archive\n"
     "                                 (solid unless --separate)\n"
     "  unace FILE.ace -d DIR          unpack a plain ACE archive\n"
+    "  preview SETUP -o DIR [--response FILE] [--with-run]\n"
+    "        run the installer headless on scratch drives, press every page button it can\n"
+    "        reach (each page once) and write a PNG of each page and dialog and index.html\n"
     "\n"
     "Options:\n"
     "  --level   fast, normal (default) or best compression\n"
@@ -61,5 +65,6 @@ int main(int argc, char** argv) {
   if (command == "extract") return cmd_extract(args);
   if (command == "ace") return cmd_ace(args);
   if (command == "unace") return cmd_unace(args);
+  if (command == "preview") return cmd_preview(args);
   return usage_error("unknown command \"" + command + "\"");
 }
