@@ -124,7 +124,7 @@ MRESULT combo_key(HWND hwnd, ComboState& state, ULONG msg, MPARAM mp1, MPARAM mp
   Key key = decode_key(mp1, mp2);
   if (key.up || state.forwarding) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   const bool drops = kind_of(hwnd) != CBS_SIMPLE;
-  if (drops && ((key.is_virtual(VK_DOWN) && (key.flags & KC_ALT)) || key.is_virtual(VK_F1 + 3))) {
+  if (drops && ((key.is_virtual(VK_DOWN) && (key.flags & KC_ALT)) || key.is_virtual(VK_F4))) {
     show_list(hwnd, state, !state.list_showing);
     return mr_bool(true);
   }
