@@ -10,7 +10,8 @@ namespace {
 
 const char* const kFirstPage =
     "parse arg previous\r\n"
-    "frame = bk_window_new(HWND_DESKTOP, \"Preview\", inst_bitor(BK_FCF_TITLEBAR, BK_FCF_DLGBORDER))\r\n"
+    "frame = bk_window_new(HWND_DESKTOP, \"Preview\", inst_bitor(BK_FCF_TITLEBAR, "
+    "BK_FCF_DLGBORDER))\r\n"
     "row = bk_box_new(BOXHORZ, 0)\r\n"
     "call bk_box_pack_start frame, row, 0, 0, TRUE, TRUE, 0\r\n"
     "picture = bk_bitmap_new(100)\r\n"
@@ -35,7 +36,8 @@ const char* const kFirstPage =
 
 const char* const kSecondPage =
     "parse arg previous\r\n"
-    "frame = bk_window_new(HWND_DESKTOP, \"Second\", inst_bitor(BK_FCF_TITLEBAR, BK_FCF_DLGBORDER))\r\n"
+    "frame = bk_window_new(HWND_DESKTOP, \"Second\", inst_bitor(BK_FCF_TITLEBAR, "
+    "BK_FCF_DLGBORDER))\r\n"
     "column = bk_box_new(BOXVERT, 5)\r\n"
     "call bk_box_pack_start frame, column, 0, 0, TRUE, TRUE, 0\r\n"
     "call bk_box_pack_start column, bk_button_new(\"~Finish\", 101), 80, 30, FALSE, FALSE, 5\r\n"
@@ -92,8 +94,8 @@ TEST(BuildPreview, PicturesEveryPageOnceAndIndexesTheGraph) {
 
 TEST(BuildPreview, RefusesWhatItCannotPreview) {
   TempDir dir;
-  RunResult r = run_builder({"preview", (dir / "nothing").string(), "-o", (dir / "o").string()},
-                            dir.path());
+  RunResult r =
+      run_builder({"preview", (dir / "nothing").string(), "-o", (dir / "o").string()}, dir.path());
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("cannot open"), std::string::npos) << r.err;
   r = run_builder({"preview", (dir / "nothing").string()}, dir.path());

@@ -75,8 +75,8 @@ TEST_F(ComboSpinTest, DropDownListOpensAboveEverythingToItsHeightAndEscapeCloses
       WinSendMsg(combo, LM_INSERTITEM, MPFROMSHORT(LIT_END),
                  MPFROMP(("item " + std::to_string(i)).c_str()));
     controls::ComboParts parts = controls::combobox_parts(combo);
-    const LONG item = static_cast<LONG>(controls::listbox_item_height(
-        parts.list, *controls::listbox_state(parts.list)));
+    const LONG item = static_cast<LONG>(
+        controls::listbox_item_height(parts.list, *controls::listbox_state(parts.list)));
     press_key(combo, VK_DOWN, KC_ALT);
     ASSERT_TRUE(controls::combobox_parts(combo).list_showing);
     EXPECT_EQ(WinQueryWindow(parts.list, QW_PARENT), HWND_DESKTOP);
@@ -114,8 +114,8 @@ TEST_F(ComboSpinTest, ComboKeysTypeIntoTheEntryStepTheListAndAClickChooses) {
   // Dropped, a click on an item chooses it and closes the list; Enter closes it too.
   WinSendMsg(combo, CBM_SHOWLIST, MPFROMSHORT(TRUE), 0);
   HWND list = controls::combobox_parts(combo).list;
-  const LONG item = static_cast<LONG>(
-      controls::listbox_item_height(list, *controls::listbox_state(list)));
+  const LONG item =
+      static_cast<LONG>(controls::listbox_item_height(list, *controls::listbox_state(list)));
   click_at(list, 20, static_cast<SHORT>(pos_of(list).cy - 2 - item * 2 - item / 2));
   EXPECT_EQ(text(combo), "Francais");
   EXPECT_FALSE(controls::combobox_parts(combo).list_showing);
@@ -166,7 +166,8 @@ TEST_F(ComboSpinTest, SpinButtonKeysStepTypeAndJump) {
   EXPECT_EQ(text(sizes), "Medium");
   type_char(sizes, 'm');
   EXPECT_EQ(text(sizes), "Mega");
-  EXPECT_EQ(agent::spin_values(sizes), (std::vector<std::string>{"Small", "Medium", "Large", "Mega"}));
+  EXPECT_EQ(agent::spin_values(sizes),
+            (std::vector<std::string>{"Small", "Medium", "Large", "Mega"}));
 }
 
 }  // namespace

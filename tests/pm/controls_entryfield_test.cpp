@@ -143,8 +143,8 @@ TEST_F(EntryFieldTest, ClipboardKeysSelectCopyCutAndPasteAsOnPm) {
   ctrl_char(secret, 'c');
   EXPECT_EQ(pm_clipboard_text(), "one\ttwo\r\nthree");
   // Alt with a letter types nothing: it is a mnemonic for the dialog manager.
-  EXPECT_FALSE(LONGFROMMR(WinSendMsg(other, WM_CHAR, MPFROMSH2CH(KC_CHAR | KC_ALT, 1, 0),
-                                     MPFROM2SHORT('n', 0))));
+  EXPECT_FALSE(LONGFROMMR(
+      WinSendMsg(other, WM_CHAR, MPFROMSH2CH(KC_CHAR | KC_ALT, 1, 0), MPFROM2SHORT('n', 0))));
   EXPECT_EQ(text(other), "onetwo");
 }
 

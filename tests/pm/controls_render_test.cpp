@@ -363,8 +363,7 @@ BoxSeen show_box(const char* text, ULONG style) {
         inked = shown.at(text_window, x, y) == gpi::kBlack;
       seen.text_rows_inked += inked;
     }
-    if (icon_window)
-      seen.icon_blue = shown.count(icon_window, RECTL{0, 0, 32, 32}, Rgb{0, 0, 255});
+    if (icon_window) seen.icon_blue = shown.count(icon_window, RECTL{0, 0, 32, 32}, Rgb{0, 0, 255});
     return info.buttons.front();
   });
   WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text, "Installer", 0, style);

@@ -31,8 +31,8 @@ class RenderedWindow {
     if (hwnd != top_) WinMapWindowPoints(hwnd, top_, &pt, 1);
     int dx = static_cast<int>(pt.x), dy = height() - 1 - static_cast<int>(pt.y);
     if (!surface_ || dx < 0 || dx >= width() || dy < 0 || dy >= height()) return gpi::kBlack;
-    auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface_) +
-                                                       dy * cairo_image_surface_get_stride(surface_));
+    auto* row = reinterpret_cast<const std::uint32_t*>(
+        cairo_image_surface_get_data(surface_) + dy * cairo_image_surface_get_stride(surface_));
     std::uint32_t v = row[dx];
     return gpi::Rgb{static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF),
                     static_cast<int>(v & 0xFF)};

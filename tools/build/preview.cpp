@@ -42,11 +42,20 @@ std::string html(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -156,17 +165,10 @@ RunOutcome run_installer(const fs::path& setup, const fs::path& scratch,
     std::ofstream rsp(response, std::ios::binary);
     for (const std::string& s : steps) rsp << s << "\n";
   }
-  std::vector<std::string> args = {setup.string(),
-                                   "--display",
-                                   "headless",
-                                   "--drives",
-                                   "C=" + drive_c.string(),
-                                   "--boot-drive",
-                                   "C",
-                                   "--response",
-                                   response.string(),
-                                   "--screenshots",
-                                   out.shots.string()};
+  std::vector<std::string> args = {
+      setup.string(),    "--display", "headless",   "--drives",        "C=" + drive_c.string(),
+      "--boot-drive",    "C",         "--response", response.string(), "--screenshots",
+      out.shots.string()};
   pid_t pid = fork();
   if (pid == 0) {
     int null = open("/dev/null", O_RDWR);
@@ -226,7 +228,8 @@ struct Node {
 
 std::string path_text(const std::vector<int>& path) {
   std::string s;
-  for (int id : path) s += (s.empty() ? "" : "-") + (id < 0 ? std::string("run") : std::to_string(id));
+  for (int id : path)
+    s += (s.empty() ? "" : "-") + (id < 0 ? std::string("run") : std::to_string(id));
   return s;
 }
 
@@ -263,10 +266,9 @@ std::vector<std::string> keep_pictures(const fs::path& shots, const fs::path& ou
     bool page = f.find("-page-") != std::string::npos;
     // A viewer opens on a thread of its own, after the page that asked for it is pictured.
     bool viewer = f.find("-viewer-") != std::string::npos;
-    if (occasion <= before || (occasion > mine && !viewer) || (viewer && occasion < mine))
-      continue;
+    if (occasion <= before || (occasion > mine && !viewer) || (viewer && occasion < mine)) continue;
     if (page && f.find("-page-1.png") == std::string::npos) continue;  // the topmost window
-    std::string kind = page ? "" : "-" + f.substr(5, f.size() - 9);     // "-dialog-1", "-box-2"
+    std::string kind = page ? "" : "-" + f.substr(5, f.size() - 9);    // "-dialog-1", "-box-2"
     std::string target = name + kind + ".png";
     fs::copy_file(file, out / target, fs::copy_options::overwrite_existing, ec);
     if (!ec) kept.push_back(target);
@@ -281,7 +283,8 @@ std::string page_errors(const std::string& err) {
   bool in_error = false;
   std::istringstream in(err.substr(0, err.find("pmsfx-stub: response file")));
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind("Error ", 0) == 0 && line.find(" running ") != std::string::npos) in_error = true;
+    if (line.rfind("Error ", 0) == 0 && line.find(" running ") != std::string::npos)
+      in_error = true;
     if (in_error) out += line + "\n";
   }
   return out;
@@ -342,12 +345,15 @@ class Walk {
     if (starts_run) screen.clear();
     std::map<int, std::string> on_screen;  // push buttons shown: id -> text
     for (const ScreenWindow& w : screen)
-      if (w.class_name == "#3" && w.visible && (w.style & 0xF) == 0) on_screen.emplace(w.id, w.text);
+      if (w.class_name == "#3" && w.visible && (w.style & 0xF) == 0)
+        on_screen.emplace(w.id, w.text);
     std::vector<std::string> next_along = along;
     next_along.push_back(page);
-    std::map<int, std::string> bound = b != bindings_.end() ? b->second.buttons : std::map<int, std::string>{};
+    std::map<int, std::string> bound =
+        b != bindings_.end() ? b->second.buttons : std::map<int, std::string>{};
     for (auto& [id, text] : on_screen)
-      if (!bound.count(id)) nodes_[me].edges.push_back(Edge{id, text, "", "leads nowhere (no inst_setbutton)"});
+      if (!bound.count(id))
+        nodes_[me].edges.push_back(Edge{id, text, "", "leads nowhere (no inst_setbutton)"});
     for (auto& [id, target] : bound) {
       Edge e{id, on_screen.count(id) ? on_screen[id] : "", target, ""};
       if (node_failed(me))
@@ -420,7 +426,8 @@ void write_index(const fs::path& out, const std::string& setup, const std::vecto
     std::string anchor = base_name(n.page, n.path);
     f << "<section id=\"" << html(lower(n.page)) << "\"" << (n.failed ? " class=\"failed\"" : "")
       << "><h2>" << html(n.page) << (n.failed ? " (failed)" : "") << "</h2>\n<p class=\"note\">"
-      << (n.path.empty() ? std::string("the first page") : "reached by pressing " + path_text(n.path))
+      << (n.path.empty() ? std::string("the first page")
+                         : "reached by pressing " + path_text(n.path))
       << "</p>\n";
     for (const std::string& p : n.pictures)
       f << "<a href=\"" << html(p) << "\"><img src=\"" << html(p) << "\" width=\"270\" alt=\""
@@ -493,8 +500,10 @@ std::vector<std::string> layout_warnings(const std::vector<ScreenWindow>& screen
     shown_at_depth[static_cast<std::size_t>(w->depth)] =
         w->visible && (w->depth == 1 || shown_at_depth[static_cast<std::size_t>(w->depth) - 1]);
     // Controls a user reads or works; a combination box reaches below its slot on purpose.
-    static const std::set<std::string> controls = {"#3", "#5", "#6", "#7", "#10", "#32", "#37", "#38"};
-    if (!shown_at_depth[static_cast<std::size_t>(w->depth)] || !controls.count(w->class_name)) continue;
+    static const std::set<std::string> controls = {"#3",  "#5",  "#6",  "#7",
+                                                   "#10", "#32", "#37", "#38"};
+    if (!shown_at_depth[static_cast<std::size_t>(w->depth)] || !controls.count(w->class_name))
+      continue;
     if (w->right <= w->left || w->top <= w->bottom) continue;
     bool outside = w->top > top->top || w->bottom < top->bottom || w->left < top->left ||
                    w->right > top->right;
@@ -562,7 +571,8 @@ int cmd_preview(const Args& args) {
   for (const Node& n : walk.nodes()) {
     failed += n.failed;
     warnings += static_cast<int>(n.warnings.size());
-    for (const std::string& w : n.warnings) std::fprintf(stderr, "pmsfx-build: warning: %s\n", w.c_str());
+    for (const std::string& w : n.warnings)
+      std::fprintf(stderr, "pmsfx-build: warning: %s\n", w.c_str());
   }
   std::printf("%zu pages pictured in %s (%d failed, %d warnings): %s\n", walk.nodes().size(),
               out.c_str(), failed, warnings, (out_dir / "index.html").c_str());

@@ -25,10 +25,10 @@ struct ComboState {
   HWND entry = NULLHANDLE;
   HWND list = NULLHANDLE;
   bool list_showing = false;
-  bool dropped = false;   // the list is a desktop window below the entry part
-  bool keyboard = false;  // the list's selection is being moved by a key
+  bool dropped = false;     // the list is a desktop window below the entry part
+  bool keyboard = false;    // the list's selection is being moved by a key
   bool forwarding = false;  // a key is with the entry part (what it leaves comes back here)
-  bool syncing = false;   // the entry's text is being set by the combination box itself
+  bool syncing = false;     // the entry's text is being set by the combination box itself
 };
 
 constexpr LONG kDropItems = 8;  // items a drop-down list shows when the box reaches no lower

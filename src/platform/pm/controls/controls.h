@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-
 #include "platform/pm/pm.h"
 
 namespace pmsfx::controls {

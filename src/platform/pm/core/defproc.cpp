@@ -48,7 +48,8 @@ MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
       // without an owner (the toolkit's entry fields) hands its keys to its parent.
       thread_local int depth = 0;
       HWND owner = pmsfx::pm_window_owner(hwnd);
-      if (msg == WM_CHAR && (!owner || owner == HWND_OBJECT)) owner = WinQueryWindow(hwnd, QW_PARENT);
+      if (msg == WM_CHAR && (!owner || owner == HWND_OBJECT))
+        owner = WinQueryWindow(hwnd, QW_PARENT);
       if (!owner || owner == HWND_DESKTOP || owner == HWND_OBJECT || owner == hwnd || depth > 32)
         return nullptr;
       ++depth;

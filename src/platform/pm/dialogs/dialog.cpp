@@ -2,8 +2,8 @@
 // dialog procedure.
 #include <algorithm>
 #include <cstring>
-#include <vector>
 #include <mutex>
+#include <vector>
 
 #include "platform/pm/core/state.h"
 #include "platform/pm/dialogs/dialog_internal.h"

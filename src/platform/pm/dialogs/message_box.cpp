@@ -76,7 +76,7 @@ LONG icon_for(ULONG style) {
 // blanks to a readable width (a single line centred on the icon), the push buttons centred
 // in a row below, and the box just big enough for these and its title.
 constexpr LONG kIconSize = 32;
-constexpr LONG kMargin = 12;     // round the contents and between icon, text and buttons
+constexpr LONG kMargin = 12;  // round the contents and between icon, text and buttons
 constexpr LONG kButtonGap = 8;
 constexpr LONG kButtonHeight = 24;
 constexpr LONG kButtonMinWidth = 72;
@@ -109,16 +109,16 @@ BoxLayout lay_out(const std::string& text, const std::string& title,
   const LONG title_w = gpi::text_width("9.WarpSans Bold", title) + 2 * 20 + 2 * kMargin;
   const LONG content_h = std::max(text_h, with_icon ? kIconSize : 0);
   const LONG title_h = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
-  at.cx = 2 * kBorder + std::max({icon_room + text_w + 2 * kMargin, buttons_w + 2 * kMargin,
-                                  title_w, LONG{160}});
+  at.cx = 2 * kBorder +
+          std::max({icon_room + text_w + 2 * kMargin, buttons_w + 2 * kMargin, title_w, LONG{160}});
   at.cy = 2 * kBorder + title_h + kMargin + content_h + kMargin + kButtonHeight + kMargin;
   const LONG content_top = at.cy - kBorder - title_h - kMargin;
   // The icon and text block stand together, centred when the buttons make the box wider.
   const LONG block_w = icon_room + text_w;
   const LONG left = kBorder + std::max(kMargin, (at.cx - 2 * kBorder - block_w) / 2);
   if (with_icon) at.icon = RECTL{left, content_top - kIconSize, left + kIconSize, content_top};
-  const LONG text_top = text_h < kIconSize && with_icon ? content_top - (kIconSize - text_h) / 2
-                                                        : content_top;
+  const LONG text_top =
+      text_h < kIconSize && with_icon ? content_top - (kIconSize - text_h) / 2 : content_top;
   // Two pixels to spare, so that drawing breaks the lines where measuring did.
   at.text = RECTL{left + icon_room, text_top - text_h, left + icon_room + text_w + 2, text_top};
   LONG x = (at.cx - buttons_w) / 2;

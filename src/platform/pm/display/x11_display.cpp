@@ -207,7 +207,7 @@ class X11Display {
   LONG screen_cy_ = 768;
   Atom wm_protocols_, wm_delete_, net_wm_name_, utf8_, motif_hints_, net_type_, net_type_dialog_,
       net_type_normal_, clipboard_, targets_, text_, paste_property_;
-  Window clip_window_ = 0;  // owns CLIPBOARD for the program and receives pasted text
+  Window clip_window_ = 0;     // owns CLIPBOARD for the program and receives pasted text
   std::vector<HWND> pasting_;  // controls waiting for the text asked of CLIPBOARD's owner
   std::chrono::steady_clock::time_point paste_asked_{};
   std::unordered_map<HWND, XWin> wins_;
@@ -290,8 +290,8 @@ void X11Display::create(const TopInfo& t) {
   attrs.override_redirect = is_frame(t.hwnd) ? False : True;
   w.xid = XCreateWindow(dpy_, root_, static_cast<int>(w.x), static_cast<int>(x_top(w)),
                         static_cast<unsigned>(w.cx), static_cast<unsigned>(w.cy), 0, CopyFromParent,
-                        InputOutput, CopyFromParent,
-                        CWBackPixel | CWEventMask | CWOverrideRedirect, &attrs);
+                        InputOutput, CopyFromParent, CWBackPixel | CWEventMask | CWOverrideRedirect,
+                        &attrs);
   by_xid_[w.xid] = t.hwnd;
   set_title(w, t.title);
   XClassHint class_hint{const_cast<char*>("pmsfx"), const_cast<char*>("Pmsfx")};
@@ -670,8 +670,7 @@ void X11Display::answer_selection_request(const XSelectionRequestEvent& request)
       XChangeProperty(dpy_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                       reinterpret_cast<unsigned char*>(offered), 4);
       reply.xselection.property = property;
-    } else if (request.target == utf8_ || request.target == text_ ||
-               request.target == XA_STRING) {
+    } else if (request.target == utf8_ || request.target == text_ || request.target == XA_STRING) {
       std::string text = gpi::to_utf8(pm_clipboard_text());
       if (request.target == XA_STRING) text = gpi::utf8_to_latin1(text);
       XChangeProperty(dpy_, request.requestor, property,
