@@ -20,6 +20,7 @@
 #include "common/messages.h"
 #include "platform/cp/cp.h"
 #include "platform/cp/error_text.h"
+#include "platform/cp/host_signals.h"
 #include "startup/payload/payload_reader.h"
 #include "startup/payload/variables.h"
 
@@ -47,6 +48,9 @@ extern "C" void on_interrupt(int) {
   ExtractionStatus = kStatusCancelled;
   interrupted = true;
 }
+
+// Whether the name filter of this thread's last extraction met its entry.
+thread_local bool filter_matched = false;
 
 void report_interrupt() {
   if (interrupted.exchange(false)) error_box("\nUser break\n");
@@ -167,6 +171,7 @@ bool extract_entry(const char* name_filter, std::uint8_t* out) {
   }
   diagnostic("%s\n", path.c_str());
   if (name_filter && strcasecmp(name_filter, path.c_str()) != 0) return true;
+  filter_matched = true;
 
   start_entry();
   if (ExtractionStatus != kStatusOk) return true;
@@ -243,7 +248,13 @@ void remove_interrupt_handler() {
 void set_destination_handler(const DestinationHandler& handler) { destination = handler; }
 const DestinationHandler& destination_handler() { return destination; }
 
+void interrupt_extraction() { on_interrupt(SIGINT); }
+
+bool last_extraction_found() { return filter_matched; }
+
 void install_interrupt_handler() {
+  // Where the program watches its signals itself, the watcher calls interrupt_extraction.
+  if (signal_watch_running()) return;
   struct sigaction action {};
   action.sa_handler = on_interrupt;
   sigemptyset(&action.sa_mask);
@@ -269,6 +280,7 @@ int extract_archive(const char* name_filter) {
   install_interrupt_handler();
   diagnostic("\nProcessing archive: %s\n\n", kArchiveName);
   if (name_filter) overwrite_all = 1;
+  filter_matched = false;
 
   if (ExtractionStatus == kStatusOk && locate_archive()) {
     if (archive_info.volume != 0)

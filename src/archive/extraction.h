@@ -63,7 +63,16 @@ int extract_to_temp(const char* name);
 char* extract_to_memory(const char* name, char* text, std::uint32_t* length);
 
 // Installs the interrupt handler (SIGINT sets ExtractionStatus to 255; the entry loop shows
-// "\nUser break\n"). extract_package installs it itself.
+// "\nUser break\n"). extract_package installs it itself. A program that watches its signals
+// itself (host_signals.h) gets no handler: its watcher calls interrupt_extraction instead.
 void install_interrupt_handler();
+
+// What the interrupt handler does, for a signal watcher: the extraction in progress stops
+// with status 255 and its thread shows "\nUser break\n".
+void interrupt_extraction();
+
+// True when the name filter of the calling thread's last extraction met an entry of the
+// archive (the file is in the package).
+bool last_extraction_found();
 
 }  // namespace pmsfx

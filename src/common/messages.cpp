@@ -74,10 +74,10 @@ int error_box(const char* format, ...) {
   va_start(args, format);
   std::string text = format_into(1024, format, args);
   va_end(args);
-  if (install_state != 2) {
-    abort_reason = 1;
-    install_state = 2;
-  }
+  // Only a run that is going on fails by it: a box outside a run (a support file a page
+  // could not take out) must not stop later extractions or decide a later run's end.
+  int running = 1;
+  if (install_state.compare_exchange_strong(running, 2)) abort_reason = 1;
   return show(text, kErrorBoxStyle);
 }
 

@@ -33,8 +33,9 @@ const char* message_title();
 // of the formatted text.
 int info_box(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Formats into a 1024-character buffer; marks a running installation as failed (unless it
-// already is) and shows an error box; returns the box's result.
+// Formats into a 1024-character buffer; marks a running installation as failed (install_state
+// 1 becomes 2, abort_reason 1; outside a run neither changes) and shows an error box; returns
+// the box's result.
 int error_box(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Ends the process with code after flushing the C streams, without running static

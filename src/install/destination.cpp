@@ -12,6 +12,7 @@
 #include "common/install_state.h"
 #include "common/messages.h"
 #include "install/install_log.h"
+#include "install/kept_files.h"
 #include "install/run_state.h"
 #include "platform/cp/cp.h"
 #include "platform/cp/error_text.h"
@@ -111,7 +112,9 @@ int open_destination(const char* name, std::uint32_t attributes) {
       if (answer == kConfirmCancel) ExtractionStatus = kStatusCancelled;
     }
     if (answer == kConfirmNo || answer == kConfirmCancel) return -1;
-    if (remove_path(name) == 1) return -1;
+    // A run keeps the old file until it has ended; otherwise (and for a read-only file, which
+    // cannot be replaced) it is removed here.
+    if (!keep_replaced_file(name) && remove_path(name) == 1) return -1;
   }
 
   HFILE file = 0;

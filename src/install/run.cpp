@@ -16,6 +16,7 @@
 #include "install/engine_guard.h"
 #include "install/install_log.h"
 #include "install/run_observer.h"
+#include "install/kept_files.h"
 #include "install/run_state.h"
 #include "install/selection.h"
 #include "platform/cp/cp.h"
@@ -27,6 +28,14 @@ namespace pmsfx {
 namespace {
 
 std::atomic<bool> run_active{false};
+// From the start of a run until its end has been dealt with: the removal after a failure,
+// the end-of-run steps after success.
+std::atomic<bool> run_open{false};
+// True while the run's package extraction is going on.
+std::atomic<bool> extracting{false};
+// The run thread's message queue while it has one: a signal wakes its modal loops.
+std::atomic<HMQ> run_queue{0};
+std::atomic<int> stop_signal{0};
 std::mutex thread_mutex;
 TID run_thread = 0;
 
@@ -55,7 +64,9 @@ void install_selected_packages() {
     RunObserver* observer = run_observer();
     if (observer) observer->package_started(k, n, name);
     // After a failure the loop goes on: each later package stops before its first file.
+    extracting = true;
     extract_package(nullptr);
+    extracting = false;
     if (observer) observer->package_ended();
   }
 }
@@ -67,10 +78,12 @@ bool start_installation(const char* page) {
   if (run_active) return false;
   std::snprintf(next_page, sizeof next_page, "%s", page ? page : "");
   run_active = true;
+  run_open = true;
   TID tid = 0;
   if (DosCreateThread(&tid, run_installation, 0, CREATE_READY | STACK_SPARSE, kRunStackSize) !=
       NO_ERROR) {
     run_active = false;
+    run_open = false;
     return false;
   }
   run_thread = tid;
@@ -80,8 +93,13 @@ bool start_installation(const char* page) {
 void APIENTRY run_installation(ULONG) {
   HAB anchor = WinInitialize(0);
   HMQ queue = WinCreateMsgQueue(anchor, 0);
+  run_queue = queue;
   install_state = 1;
+  // A signal that came before the run could take note of it.
+  if (stop_signal != 0) cancel_run();
 
+  // Files an earlier run kept and never settled (it was killed) go back first.
+  recover_kept_files(install_log_path);
   errno = 0;
   if (!install_log_open(install_log_path)) {
     const APIRET rc = errno ? os2_error_of_errno(errno) : ERROR_OPEN_FAILED;
@@ -106,20 +124,48 @@ void APIENTRY run_installation(ULONG) {
       error_box("Error while creating directory \"%s\".", install_path);
   }
 
-  if (abort_reason == 1)
-    error_box("Error unpacking files, Installer may be corrupt!");
-  else if (abort_reason == 2)
-    error_box("User aborted installation!");
-  if (install_state != 2) install_state = 3;
+  // A signal ends the program without a word from the run: the end is in the log.
+  if (stop_signal == 0) {
+    if (abort_reason == 1)
+      error_box("Error unpacking files, Installer may be corrupt!");
+    else if (abort_reason == 2)
+      error_box("User aborted installation!");
+  }
+  int running = 1;
+  if (install_state.compare_exchange_strong(running, 3)) discard_kept_files();
 
   WinSendMsg(install_window, kRunEndMessage, nullptr, nullptr);
   // Without an install window nobody handled the end; page changes must not stay blocked.
   run_active = false;
+  // A signal whose end nobody could handle on the main thread is handled here.
+  if (stop_signal != 0 && run_open) end_for_signal();
+  run_open = false;
+  run_queue = 0;
   WinDestroyMsgQueue(queue);
   WinTerminate(anchor);
 }
 
 bool run_in_progress() { return run_active; }
+
+bool run_unsettled() { return run_open; }
+
+void mark_run_settled() { run_open = false; }
+
+bool run_extracting() { return extracting; }
+
+int termination_signal() { return stop_signal; }
+
+bool stop_run_for_signal(int signal_number) {
+  int none = 0;
+  stop_signal.compare_exchange_strong(none, signal_number);
+  if (!run_open) return false;
+  cancel_run();
+  // Whatever waits for an answer (the overwrite question, a message box, an end-of-run
+  // question) ends: every modal loop of those threads leaves on WM_QUIT.
+  if (HMQ queue = run_queue) WinPostQueueMsg(queue, WM_QUIT, nullptr, nullptr);
+  if (HMQ main = WinQueryWindowHMQ(install_window)) WinPostQueueMsg(main, WM_QUIT, nullptr, nullptr);
+  return true;
+}
 
 void mark_run_handled() { run_active = false; }
 

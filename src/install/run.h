@@ -31,6 +31,29 @@ void APIENTRY run_installation(ULONG);
 // (finish_run), or until the run thread ends when nobody handled it.
 bool run_in_progress();
 
+// True from start_installation until the end of the run has been dealt with (the removal
+// after a failure, the end-of-run steps after success): a signal in this time rolls the run
+// back instead of ending the program at once.
+bool run_unsettled();
+// What the end of a completed run calls once its steps are done.
+void mark_run_settled();
+// True while the run's package extraction is going on: an interrupt then is the run's
+// "User break".
+bool run_extracting();
+
+// The signal that ends the program, 0 while none has come.
+int termination_signal();
+// A termination signal (or an interrupt outside the run's extraction): records it and, when
+// a run is unsettled, cancels it without a question and makes every open question of the run
+// and of the main thread give up, so that the end of the run rolls it back and ends the
+// program (end_for_signal). False when no run is unsettled: the caller ends the program.
+bool stop_run_for_signal(int signal_number);
+// The end of a run stopped by a signal: a run that did not complete is rolled back as Yes
+// to the removal question would (a "<Signal>" line, "<Removed>" and "<End>", the files
+// deleted and the kept files put back); a completed one keeps its files. Then the program
+// ends with 128 + the signal number.
+[[noreturn]] void end_for_signal();
+
 // Ends the running installation as Cancel in the overwrite question does: the entry being
 // written stops and its partial file is deleted, later entries and packages are skipped, and
 // the run ends as "User aborted installation!". Nothing when no run is in progress.

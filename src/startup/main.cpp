@@ -10,6 +10,7 @@
 #include "startup/startup.h"
 
 int main(int argc, char** argv) {
+  pmsfx::watch_host_signals();
   std::string error;
   if (!pmsfx::parse_host_options(argc, argv, std::getenv("DISPLAY"), pmsfx::host_options, error)) {
     std::fprintf(stderr, "pmsfx-stub: %s\n", error.c_str());

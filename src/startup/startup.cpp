@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/messages.h"
+#include "install/run.h"
 #include "platform/pm/display/display.h"
 #include "platform/pm/pm.h"
 #include "startup/host_options.h"
@@ -88,6 +89,8 @@ int installer_main(const char* start_path) {
   start_response_player();
   start_up(own_executable_path(start_path));
   int code = run_page_flow(anchor);
+  // The loop ended because a signal asked the program to end.
+  if (termination_signal() != 0) end_for_signal();
   pm_display_close();
   WinDestroyMsgQueue(queue);
   WinTerminate(anchor);

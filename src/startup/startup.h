@@ -14,6 +14,11 @@ const char* own_executable_path(const char* start_path, const char* fallback = "
 // install_path and applies the boot drive. Returns only on success.
 void start_up(const char* executable_path);
 
+// Takes SIGINT, SIGTERM and SIGHUP on a watcher thread from now on (call it before any other
+// thread starts): SIGINT while the run copies files is its "User break"; any other signal
+// ends the program with 128 + the signal number, after rolling back a run that is going on.
+bool watch_host_signals();
+
 // The whole program after the host is set up: the main thread's anchor block and queue, the
 // message boxes, the response player when host_options names a file, start-up, the page flow
 // (page_flow.h), and the end. Returns the exit code.

@@ -492,8 +492,9 @@ void cp_set_fault_hook(std::function<int(HostOp op, const std::string& host_path
 // Installs a fault hook from a setting "OP:N:ERROR" (the Nth operation of kind OP fails) or
 // "OP:N+:ERROR" (the Nth and every later one): OP is create, open_read, write, read, mkdir,
 // rename, remove or set_info; ERROR an errno name (ENOSPC, EACCES, EIO, EROFS, ...),
-// "disk-full" or a number; SIGKILL or SIGINT raise that signal right before the operation
-// instead (after SIGINT the operation goes on); OP "any" counts operations of every kind.
+// "disk-full" or a number; SIGKILL, SIGINT, SIGTERM or SIGHUP send that signal to the process
+// right before the operation instead (after the last three the operation goes on once the
+// program has taken the signal); OP "any" counts operations of every kind.
 // Each injected fault writes one line to stderr. cp_configure
 // applies $PMSFX_FAULT this way once the drives are set up. False with the cause when the
 // setting is malformed.

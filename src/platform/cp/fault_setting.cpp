@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/cp/cp.h"
+#include "platform/cp/host_signals.h"
 
 namespace pmsfx {
 namespace {
@@ -33,6 +34,10 @@ constexpr ErrorName kErrors[] = {{"disk-full", ENOSPC}, {"ENOSPC", ENOSPC}, {"EA
                                  {"EIO", EIO},          {"EROFS", EROFS},   {"EPERM", EPERM},
                                  {"EDQUOT", EDQUOT},    {"EMFILE", EMFILE}, {"ENOENT", ENOENT},
                                  {"EEXIST", EEXIST},    {"EBUSY", EBUSY}};
+// Signals in place of an error: SIGKILL ends the process there, the others are taken by the
+// program as a signal from outside would be.
+constexpr ErrorName kSignals[] = {
+    {"SIGKILL", SIGKILL}, {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
 
 const char* op_name(HostOp op) {
   for (const OpName& o : kOps)
@@ -69,7 +74,9 @@ bool cp_set_fault_setting(const std::string& setting, std::string& error) {
     if (error_text == e.name) value = e.value;
   unsigned long number = 0;
   if (!value && parse_count(error_text, number) && number < 4096) value = static_cast<int>(number);
-  int signal_number = error_text == "SIGKILL" ? SIGKILL : error_text == "SIGINT" ? SIGINT : 0;
+  int signal_number = 0;
+  for (const ErrorName& s : kSignals)
+    if (error_text == s.name) signal_number = s.value;
   bool any = op_text == "any";
   if ((!op && !any) || !parse_count(count_text, nth) || (!value && !signal_number)) return false;
   error.clear();
@@ -101,8 +108,10 @@ bool cp_set_fault_setting(const std::string& setting, std::string& error) {
         host_path.c_str());
     std::fflush(stderr);
     if (fault->signal_number) {
-      std::raise(fault->signal_number);
-      return 0;  // an interrupt lets the operation go on
+      // To the whole process, as a signal from outside arrives; the interrupt and the
+      // termination signals let the operation go on once the program has taken them.
+      raise_process_signal(fault->signal_number);
+      return 0;
     }
     return fault->value;
   });
