@@ -34,8 +34,12 @@ void deregister_script_functions();
 // then freed); *length is updated. The archive layer's extract_to_memory has this form.
 using PageLoader = char* (*)(const char* name, char* text, std::uint32_t* length);
 
-// Where run_page takes pages from (for tests); null restores extract_to_memory.
-void set_page_loader(PageLoader loader);
+// Whether the file the loader was last asked for on this thread is in package 0.
+using PageFound = bool (*)();
+
+// Where run_page takes pages from; found tells whether the page was there (null: the loader
+// cannot tell, and a missing page goes unreported). A null loader restores extract_to_memory.
+void set_page_loader(PageLoader loader, PageFound found = nullptr);
 
 // Runs the page script name: "exit" (any case) deregisters the functions, sends WM_QUIT to
 // install_window and ends the process with 0. Otherwise clears page_buttons and runs the

@@ -1,9 +1,11 @@
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "archive/extraction.h"
 #include "common/messages.h"
@@ -11,6 +13,7 @@
 #include "platform/cp/cp.h"
 #include "platform/pm/pm.h"
 #include "script/page_buttons.h"
+#include "script/page_diagnostics.h"
 #include "script/page_sandbox.h"
 #include "script/script_host.h"
 
@@ -18,6 +21,8 @@ namespace pmsfx {
 namespace {
 
 PageLoader page_loader = &extract_to_memory;
+// Whether the loader's file was in package 0; null when the loader cannot tell.
+PageFound page_found = &last_extraction_found;
 
 // The heap copy of text that the loader appends to; null when there is no memory.
 char* heap_text(const std::string& text) {
@@ -28,7 +33,10 @@ char* heap_text(const std::string& text) {
 
 }  // namespace
 
-void set_page_loader(PageLoader loader) { page_loader = loader ? loader : &extract_to_memory; }
+void set_page_loader(PageLoader loader, PageFound found) {
+  page_loader = loader ? loader : &extract_to_memory;
+  page_found = loader ? found : &last_extraction_found;
+}
 
 int run_page(const char* name) {
   if (strcasecmp(name, "exit") == 0) {
@@ -37,8 +45,11 @@ int run_page(const char* name) {
     fatal_exit(0);
   }
   clear_page_buttons();
+  const std::string previous = current_page();
+  set_current_page(name);
   // A page never runs with the host in reach.
   if (std::string cause; !confine_pages(cause)) {
+    note_page_failed();
     std::fprintf(stderr, "pmsfx: page %s not run: %s\n", name, cause.c_str());
     return 0;
   }
@@ -52,6 +63,21 @@ int run_page(const char* name) {
   if (script == nullptr) return 0;
   std::uint32_t length = static_cast<std::uint32_t>(prelude.size() + 2);
   script = page_loader(name, script, &length);
+  if (page_found && !page_found()) {
+    note_page_failed();
+    report_page_problem("package 0 holds no such page (the page before it: " +
+                        (previous.empty() ? std::string("none") : previous) + ")");
+  }
+
+  // A page that does not parse runs no line, prelude included; the check reports the error
+  // with the page's own line numbers.
+  const std::size_t page_length = length - 2 - std::min<std::size_t>(prelude.size(), length - 2);
+  if (!page_parses(name, script + (length - 2 - page_length), page_length)) {
+    note_page_failed();
+    std::free(script);
+    DosDelete(name);
+    return 0;
+  }
 
   RXSTRING program[2];
   MAKERXSTRING(program[0], script, length - 2);
@@ -59,7 +85,18 @@ int run_page(const char* name) {
   RXSTRING result;
   MAKERXSTRING(result, nullptr, 0);
   SHORT return_code = 0;
-  RexxStart(1, &argument, name, program, nullptr, RXCOMMAND, page_exits(), &return_code, &result);
+  // The page's exits, and one more for the interpreter's error and trace lines, which counts
+  // them from the page's first line (programs a page starts keep their own exits).
+  register_page_output_exit();
+  std::vector<RXSYSEXIT> exits;
+  for (PRXSYSEXIT exit = page_exits(); exit && exit->sysexit_code != RXENDLST; ++exit)
+    exits.push_back(*exit);
+  exits.push_back({const_cast<char*>(page_output_exit_name()), RXSIO});
+  exits.push_back({nullptr, RXENDLST});
+  const APIRET started = RexxStart(1, &argument, name, program, nullptr, RXCOMMAND, exits.data(),
+                                   &return_code, &result);
+  flush_page_output();
+  if (static_cast<LONG>(started) < 0) note_page_failed();
   if (program[1].strptr) RexxFreeMemory(program[1].strptr);
   if (result.strptr) RexxFreeMemory(result.strptr);
 

@@ -6,20 +6,38 @@
 #include "install/run.h"
 #include "install/run_state.h"
 #include "platform/cp/cp.h"
+#include "archive/extraction.h"
+#include "common/messages.h"
+#include "platform/pm/agent/agent.h"
 #include "script/page_buttons.h"
+#include "script/page_diagnostics.h"
 #include "script/script_host.h"
 #include "startup/screenshots.h"
 #include "toolkit/toolkit.h"
 
 namespace pmsfx {
+namespace {
+
+bool any_window_visible() {
+  for (HWND top : agent::top_level_windows())
+    if (WinIsWindowVisible(top)) return true;
+  return false;
+}
+
+}  // namespace
 
 int run_page_flow(HAB anchor) {
   bk_init(0);
   register_destination_handler();
-  set_page_loader(&hook_extract_to_memory);
+  set_page_loader(&hook_extract_to_memory, &last_extraction_found);
   register_script_functions();
   set_screenshot_page(kFirstPage);
   run_page(kFirstPage);
+  // A first page that failed and shows nothing leaves nobody a way on or out.
+  if (last_page_failed() && !any_window_visible()) {
+    report_page_problem("the first page failed and shows no window; the installer ends");
+    fatal_exit(1);
+  }
   take_screenshots("page");
   bk_main_loop(anchor, installer_hook);
   // A window closed while files are still being copied: the run is cancelled, not cut off.

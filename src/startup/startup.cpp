@@ -87,6 +87,8 @@ int installer_main(const char* start_path) {
     std::filesystem::create_directories(host_options.screenshots_dir, ignored);
   }
   start_response_player();
+  if (host_options.display == DisplayMode::headless)
+    watch_headless_end(!host_options.response_file.empty());
   start_up(own_executable_path(start_path));
   int code = run_page_flow(anchor);
   // The loop ended because a signal asked the program to end.

@@ -19,6 +19,11 @@ void start_up(const char* executable_path);
 // ends the program with 128 + the signal number, after rolling back a run that is going on.
 bool watch_host_signals();
 
+// Headless: once nothing drives the program (no response file, or its steps all done) and
+// every thread has been waiting for input for half a second, writes what is on screen and
+// why to stderr and ends the program with exit code 4.
+void watch_headless_end(bool had_response_file);
+
 // The whole program after the host is set up: the main thread's anchor block and queue, the
 // message boxes, the response player when host_options names a file, start-up, the page flow
 // (page_flow.h), and the end. Returns the exit code.
