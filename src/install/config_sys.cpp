@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "install/header_lists.h"
 #include "install/install_log.h"
@@ -49,12 +51,22 @@ std::string collect_without_spaces(const std::string& line, std::size_t start, s
   return out;
 }
 
+// The log lines of the edits, written once the new file is in place: a change that was not
+// made leaves no line.
+std::vector<std::string> pending_log;
+
 void log_removed(const std::string& line) {
-  install_log_printf("<CFRemLine>,%s,%s\r\n", config_buffer.path.c_str(), line.c_str());
+  pending_log.push_back("<CFRemLine>," + config_buffer.path + "," + line + "\r\n");
 }
 
 void log_added(const std::string& line) {
-  install_log_printf("<CFAddLine>,%s,%s\r\n", config_buffer.path.c_str(), line.c_str());
+  pending_log.push_back("<CFAddLine>," + config_buffer.path + "," + line + "\r\n");
+}
+
+bool is_read_only(const char* path) {
+  FILESTATUS3 info;
+  return DosQueryPathInfo(path, FIL_STANDARD, &info, sizeof info) == NO_ERROR &&
+         (info.attrFile & FILE_READONLY);
 }
 
 // Closes out after writing: flushed through to the disk. False when anything failed.
@@ -301,11 +313,26 @@ void apply_path_list(const std::string& list) {
 }  // namespace
 
 void apply_config_changes(const char* config_path, const char* backup_path) {
+  // A read-only CONFIG.SYS is left alone, backup included; the user hears why.
+  if (is_read_only(config_path)) {
+    std::fprintf(stderr, "pmsfx-stub: %s is read-only; the installer did not change it\n",
+                 config_path);
+    std::fflush(stderr);
+    return;
+  }
   if (read_text_file(config_path) != 0) return;
+  pending_log.clear();
   apply_line_list(payload_header.config_line_list);
   apply_set_list(payload_header.config_set_list);
   apply_path_list(payload_header.config_path_list);
-  write_text_file(config_path, backup_path);
+  if (write_text_file(config_path, backup_path) == 0) {
+    for (const std::string& line : pending_log) install_log_printf("%s", line.c_str());
+  } else {
+    std::fprintf(stderr, "pmsfx-stub: %s could not be rewritten; the installer did not change it\n",
+                 config_path);
+    std::fflush(stderr);
+  }
+  pending_log.clear();
   config_buffer = TextFileBuffer();
 }
 

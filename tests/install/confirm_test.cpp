@@ -213,7 +213,9 @@ TEST_F(Confirm, ExistingFilesAcrossPackages) {
   EXPECT_EQ(ExtractionStatus, 255);
   EXPECT_EQ(install_state, 2);
   EXPECT_EQ(abort_reason, 2);
-  EXPECT_EQ(log_bytes(), "<FileInst>,C:\\APP\\B.TXT\r\n<FileInst>,C:\\APP\\C.TXT\r\n");
+  EXPECT_EQ(log_bytes(),
+            "<FileKept>,C:\\APP\\B.TXT\r\n<FileInst>,C:\\APP\\B.TXT\r\n"
+            "<FileKept>,C:\\APP\\C.TXT\r\n<FileInst>,C:\\APP\\C.TXT\r\n");
   EXPECT_TRUE(messages_.texts().empty());
 }
 

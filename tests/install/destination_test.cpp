@@ -170,7 +170,9 @@ TEST_F(Destination, OverwriteAllReplacesWithoutQuestion) {
   EXPECT_GE(extract("X.TXT", "new"), 0);
   install_log_close();
   EXPECT_EQ(read_file(drive_c() / "APP" / "X.TXT"), "new");
-  EXPECT_EQ(log_bytes(), "<FileInst>,C:\\APP\\X.TXT\r\n");
+  // The old file is kept under its hidden name until the run has ended.
+  EXPECT_EQ(read_file(drive_c() / "APP" / ".pmsfx-kept.X.TXT"), "old");
+  EXPECT_EQ(log_bytes(), "<FileKept>,C:\\APP\\X.TXT\r\n<FileInst>,C:\\APP\\X.TXT\r\n");
 }
 
 TEST_F(Destination, ReadOnlyFileCannotBeReplaced) {
