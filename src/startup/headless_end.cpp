@@ -39,7 +39,7 @@ void watch(bool had_response_file) {
       idle_looks = 0;
       continue;
     }
-    idle_looks = agent::wait_all_idle(milliseconds(0)) ? idle_looks + 1 : 0;
+    idle_looks = agent::all_waiting_for_input() ? idle_looks + 1 : 0;
     if (idle_looks < kIdleLooks) continue;
     std::string screen = agent::dump_windows();
     std::string message = "pmsfx-stub: headless, cannot go on: " + why_stopped(had_response_file) +

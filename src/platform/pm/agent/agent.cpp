@@ -227,6 +227,15 @@ bool wait_all_idle(Timeout timeout) {
   return g().changed.wait_until(lock, deadline, all_idle);
 }
 
+bool all_waiting_for_input() {
+  std::lock_guard lock(g().m);
+  for (auto& [tid, t] : g().threads) {
+    if (!t->hmq || pmcore::thread_idle_locked(t)) continue;
+    if (!t->waiting_on_send || !t->incoming.empty() || !t->posted.empty()) return false;
+  }
+  return true;
+}
+
 HWND wait_for_window(const std::function<bool(const WindowInfo&)>& match, Timeout timeout) {
   HWND found = 0;
   wait_until(timeout, [&] { return any_match(HWND_DESKTOP, match, found); });

@@ -57,6 +57,10 @@ HWND find_frame(std::string_view title);
 bool wait_idle(HWND hwnd, Timeout timeout = kDefaultTimeout);
 // Waits until every thread that has a message queue is idle; false on timeout.
 bool wait_all_idle(Timeout timeout = kDefaultTimeout);
+// True when every thread that has a message queue waits for input: idle as above, or
+// waiting in WinSendMsg for another thread (which then must be idle itself, or waiting in
+// turn). A snapshot: a thread between two sends may look so for a moment.
+bool all_waiting_for_input();
 // Waits until a window matching `match` exists anywhere under the desktop; 0 on timeout.
 HWND wait_for_window(const std::function<bool(const WindowInfo&)>& match,
                      Timeout timeout = kDefaultTimeout);

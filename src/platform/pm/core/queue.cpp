@@ -198,10 +198,13 @@ MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   SentMessage sm{hwnd, msg, mp1, mp2, nullptr, false, me};
   target->incoming.push_back(&sm);
   target->cv.notify_all();
+  const bool was_waiting = me->waiting_on_send;
+  me->waiting_on_send = true;
   while (!sm.done) {
     if (process_one_sent(lock, me)) continue;
     me->cv.wait(lock);
   }
+  me->waiting_on_send = was_waiting;
   return sm.result;
 }
 
