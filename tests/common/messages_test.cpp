@@ -56,6 +56,19 @@ TEST_F(MessagesTest, ErrorBoxMarksRunFailedOnceAndCarriesTitle) {
   EXPECT_EQ(abort_reason, 2);
 }
 
+// Outside a run (none yet, or one that completed) an error box changes neither value: later
+// extractions and a later run do not inherit it.
+TEST_F(MessagesTest, ErrorBoxOutsideARunChangesNoRunState) {
+  for (int state : {0, 3}) {
+    install_state = state;
+    abort_reason = 0;
+    error_box("Could not create destination file \"%s\".", "X");
+    EXPECT_EQ(install_state, state);
+    EXPECT_EQ(abort_reason, 0);
+    EXPECT_EQ(sink.text, "Could not create destination file \"X\".");
+  }
+}
+
 TEST_F(MessagesTest, FatalExitEndsWithCode) {
   EXPECT_EXIT(fatal_exit(3), ::testing::ExitedWithCode(3), "");
 }

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -153,15 +154,17 @@ class FaultWalk : public ::testing::TestWithParam<const char*> {
 
   void check(const std::string& fault, const RunOutcome& r) {
     SCOPED_TRACE(fault + "\n" + r.err);
-    // 0 completed; 1 the run failed; 4 the wizard stayed on its page after an error and
-    // the response file no longer matched. A page script that cannot be extracted leaves
-    // the wizard on the page before it, where the response file's later steps may all
-    // find something to press and run out with the program still open: that is the only
-    // program that may still be running when its time is up.
-    bool page_fault = r.err.find("/TEMP/page") != std::string::npos &&
-                      r.err.find("/TEMP/page") < r.err.find('\n', r.err.find("injected fault"));
-    EXPECT_TRUE(r.code == 0 || r.code == 1 || r.code == 4 || (r.code == -1 && page_fault))
-        << "exit " << r.code;
+    // 0 completed; 1 the run failed; 4 the wizard stayed on its page after an error and the
+    // response file no longer matched. A wizard that can no longer take its pages out of
+    // package 0 after a failed extraction is a failure: the next page is still extracted,
+    // so the program never hangs and never loses a page.
+    EXPECT_TRUE(r.code == 0 || r.code == 1 || r.code == 4) << "exit " << r.code;
+    EXPECT_EQ(r.err.find("package 0 holds no such page"), std::string::npos);
+    // 4 comes from a response step that found its page unchanged, not from a program left
+    // with nothing to do.
+    if (r.code == 4) {
+      EXPECT_EQ(r.err.find("headless, cannot go on"), std::string::npos);
+    }
     if (r.code != 0) {
       // The user was told: a message box line follows the injected fault.
       std::size_t at = r.err.find("pmsfx: injected fault: ");
@@ -284,6 +287,38 @@ TEST_F(FaultWalk, InterruptedWhileWritingFiles) {
     if (HasFailure()) break;
   }
   std::printf("SIGINT: %d points walked\n", points);
+  EXPECT_GT(points, 0);
+}
+
+// A termination signal right before any one write: no question, exit 143, and either the
+// run was rolled back (its files gone, the log says why) or its copying had completed (every
+// file whole); CONFIG.SYS is old or new, never cut short.
+TEST_F(FaultWalk, TerminatedAtAnyWrite) {
+  int points = 0;
+  for (int n = 1; n <= 200; ++n) {
+    std::string fault = "write:" + std::to_string(n) + ":SIGTERM";
+    RunOutcome r = run_installer(fault);
+    if (!r.fired) break;
+    ++points;
+    SCOPED_TRACE(fault + "\n" + r.err);
+    EXPECT_EQ(r.code, 128 + SIGTERM);
+    // No question after the signal.
+    EXPECT_EQ(r.err.find("Do you wish", r.err.find("pmsfx: injected fault: ")), std::string::npos);
+    std::string log = read_file(drive() / "OS2" / "INSTALL" / "DODODI.LOG");
+    const bool rolled_back = log.find("<Signal>,SIGTERM\r\n<Removed>\r\n<End>\r\n") != std::string::npos;
+    for (const auto& [name, bytes] : expected_) {
+      if (rolled_back) {
+        EXPECT_FALSE(fs::exists(host(name))) << name;
+      } else if (fs::exists(host(name))) {
+        EXPECT_EQ(read_file(host(name)), bytes) << name;
+      }
+    }
+    EXPECT_EQ(read_file(host("C:\\APPS\\SAMPLE\\NOTES.USR")), kUserFile);
+    std::string config = read_file(drive() / "CONFIG.SYS");
+    EXPECT_TRUE(config == kConfigSys || config == installed_config_) << "CONFIG.SYS:\n" << config;
+    if (HasFailure()) break;
+  }
+  std::printf("SIGTERM: %d points walked\n", points);
   EXPECT_GT(points, 0);
 }
 
