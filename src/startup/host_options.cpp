@@ -107,8 +107,9 @@ Options (all optional):
   --help                 show this text and exit
 
 Exit codes: 0 done, 1 own file unreadable or installation failed, 2 payload header or
-package missing, 3 payload header incomplete, 4 unanswered question in a response run,
-5 restart requested, 64 bad option.
+package missing, 3 payload header incomplete, 4 unanswered question in a response run or
+a headless run that can go no further, 5 restart requested, 64 bad option, 128+N ended by
+signal N.
 )";
   return usage;
 }
