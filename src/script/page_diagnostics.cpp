@@ -53,7 +53,7 @@ LONG APIENTRY page_output_exit(LONG function, LONG subfunction, PEXIT parameters
 
 }  // namespace
 
-const std::string& current_page() {
+std::string current_page() {
   std::lock_guard lock(page_mutex);
   return page_name;
 }

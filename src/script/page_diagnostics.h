@@ -11,7 +11,7 @@
 namespace pmsfx {
 
 // The page that runs, or ran last; empty before the first.
-const std::string& current_page();
+std::string current_page();
 void set_current_page(const char* name);
 
 // True when the last page run failed: its file was missing, or the interpreter reported an

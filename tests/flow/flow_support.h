@@ -126,4 +126,20 @@ inline std::string page(const std::string& title, const std::map<int, std::strin
   return text;
 }
 
+// A page that registers its window, chooses the packages and starts the run, which leads to
+// done.cmd.
+inline std::string installing_page() {
+  return page("Installing", {{258, "Exit Installation"}},
+              "call inst_setwindow frame\r\n"
+              "call inst_packages\r\n"
+              "call inst_start 'done.cmd'\r\n");
+}
+
+// The page after a completed run: it says "done", and Finish leads to exit.
+inline std::string done_page() {
+  return page("Done", {{101, "~Finish"}},
+              "call inst_setbutton 101, 'exit'\r\n"
+              "say 'done'\r\n");
+}
+
 }  // namespace pmsfx::flow

@@ -113,13 +113,8 @@ Product installing(const std::string& first_page_extra = "") {
   product.more_toml = "\n[[line]]\npackage = 1\nline = 'SET FLOW=%INSTALLPATH%'\n";
   product.pages["page1.cmd"] = page("Welcome", {{101, "~Next >"}},
                                     "call inst_setbutton 101, 'page2.cmd'\r\n" + first_page_extra);
-  product.pages["page2.cmd"] = page("Installing", {{258, "Exit Installation"}},
-                                    "call inst_setwindow frame\r\n"
-                                    "call inst_packages\r\n"
-                                    "call inst_start 'done.cmd'\r\n");
-  product.pages["done.cmd"] = page("Done", {{101, "~Finish"}},
-                                   "call inst_setbutton 101, 'exit'\r\n"
-                                   "say 'done'\r\n");
+  product.pages["page2.cmd"] = installing_page();
+  product.pages["done.cmd"] = done_page();
   product.pages["README.TXT"] = "Read me.\r\n";
   return product;
 }

@@ -200,13 +200,8 @@ Product installing() {
   product.more_toml =
       "\n[[folder]]\npackage = 1\ntitle = 'Flow'\nlocation = '<WP_DESKTOP>'\nid = "
       "'<FLOW_FOLDER>'\n";
-  product.pages["page1.cmd"] = page("Installing", {{258, "Exit Installation"}},
-                                    "call inst_setwindow frame\r\n"
-                                    "call inst_packages\r\n"
-                                    "call inst_start 'done.cmd'\r\n");
-  product.pages["done.cmd"] = page("Done", {{101, "~Finish"}},
-                                   "call inst_setbutton 101, 'exit'\r\n"
-                                   "say 'done'\r\n");
+  product.pages["page1.cmd"] = installing_page();
+  product.pages["done.cmd"] = done_page();
   return product;
 }
 
