@@ -4,6 +4,7 @@
 
 #include "archive/extraction_state.h"
 #include "common/install_state.h"
+#include "install/kept_files.h"
 #include "install_test_support.h"
 #include "support/recording_sink.h"
 
@@ -190,6 +191,60 @@ TEST_F(Destination, ReadOnlyFileCannotBeReplaced) {
       messages_.texts(),
       std::vector<std::string>{"Could not delete file or directory: \"RO.TXT\" Access denied."});
   EXPECT_EQ(log_bytes(), "");
+}
+
+TEST(KeptName, SameFolderHiddenName) {
+  EXPECT_EQ(kept_name("C:\\APP\\X.TXT"), "C:\\APP\\.pmsfx-kept.X.TXT");
+  EXPECT_EQ(kept_name("C:X.TXT"), "C:.pmsfx-kept.X.TXT");
+  EXPECT_EQ(kept_name("X.TXT"), ".pmsfx-kept.X.TXT");
+}
+
+// What the end of a run does with the files it replaced: a removal puts them back, a
+// completed run (or No to the removal) deletes them, except where nothing took the old
+// file's place.
+TEST_F(Destination, ReplacedFilesAreKeptUntilTheRunEnds) {
+  enter("C:\\APP");
+  const auto app = drive_c() / "APP";
+  for (bool removal : {true, false}) {
+    SCOPED_TRACE(removal ? "removal" : "completed");
+    write_file(app / "X.TXT", "old X");
+    write_file(app / "Y.TXT", "old Y");
+    open_log();
+    EXPECT_GE(extract("X.TXT", "new X"), 0);
+    EXPECT_GE(extract("Y.TXT", "new Y"), 0);
+    install_log_close();
+    std::filesystem::remove(app / "Y.TXT");  // the entry that was being written
+    EXPECT_EQ(read_file(app / ".pmsfx-kept.X.TXT"), "old X");
+    FILESTATUS3 info;
+    ASSERT_EQ(DosQueryPathInfo(".pmsfx-kept.X.TXT", FIL_STANDARD, &info, sizeof info), NO_ERROR);
+    EXPECT_TRUE(info.attrFile & FILE_HIDDEN);
+    if (removal)
+      restore_kept_files();
+    else
+      discard_kept_files();
+    EXPECT_EQ(read_file(app / "X.TXT"), removal ? "old X" : "new X");
+    EXPECT_EQ(read_file(app / "Y.TXT"), "old Y");
+    EXPECT_FALSE(std::filesystem::exists(app / ".pmsfx-kept.X.TXT"));
+    EXPECT_FALSE(std::filesystem::exists(app / ".pmsfx-kept.Y.TXT"));
+    std::filesystem::remove(log_file());
+  }
+}
+
+// A run killed outright leaves kept files that only the log names; the next run puts each
+// one back whose hidden copy is still there.
+TEST_F(Destination, KeptFilesOfAKilledRunGoBack) {
+  const auto app = drive_c() / "APP";
+  write_file(app / ".pmsfx-kept.X.TXT", "old X");
+  write_file(app / "X.TXT", "");
+  write_file(app / "Z.TXT", "settled earlier");
+  write_file(log_file(),
+             "[Other]\r\n<Version>,2\r\n<Start>\r\n<FileKept>,C:\\APP\\Z.TXT\r\n"
+             "[Sample]\r\n<Version>,1.0\r\n<Start>\r\n<FileKept>,C:\\APP\\X.TXT\r\n"
+             "<FileInst>,C:\\APP\\X.TXT\r\n");
+  recover_kept_files(install_log_path);
+  EXPECT_EQ(read_file(app / "X.TXT"), "old X");
+  EXPECT_EQ(read_file(app / "Z.TXT"), "settled earlier");
+  EXPECT_FALSE(std::filesystem::exists(app / ".pmsfx-kept.X.TXT"));
 }
 
 TEST_F(Destination, ParentThatCannotBeCreated) {

@@ -14,6 +14,7 @@
 #include "install/run_state.h"
 #include "platform/cp/cp.h"
 #include "script/page_buttons.h"
+#include "script/page_diagnostics.h"
 #include "script/script_args.h"
 #include "script/script_host.h"
 #include "startup/payload/payload_reader.h"
@@ -70,6 +71,19 @@ class RunPageTest : public ::testing::Test {
     set_message_title(nullptr);
   }
 };
+
+// The interpreter counts lines from the prelude's first; the packager reads the page's.
+TEST(PageLineNumbers, CountedFromThePagesFirstLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"    79 +++ y = bk_box_new()", "    2 +++ y = bk_box_new()"},
+      {"Error 40 running \"page1.cmd\", line 79: Incorrect call to routine",
+       "Error 40 running \"page1.cmd\", line 2: Incorrect call to routine"},
+      {"Error 40 running \"page1.cmd\", line 72: Incorrect call to routine",
+       "Error 40 running \"page1.cmd\", line 72 of the prelude: Incorrect call to routine"},
+      {"ready, line 5", "ready, line 5"},
+  };
+  for (const auto& [interpreter, page] : cases) EXPECT_EQ(page_line_numbers(interpreter, 77), page);
+}
 
 TEST(ScriptFunctionTable, FiftySevenNamesInRegistrationOrder) {
   ASSERT_EQ(script_functions.size(), 57u);
