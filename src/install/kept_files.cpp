@@ -53,8 +53,8 @@ std::vector<std::string> take_kept() {
 
 std::string kept_name(const std::string& path) {
   std::size_t slash = path.find_last_of("\\/");
-  std::size_t start = slash == std::string::npos ? (path.size() >= 2 && path[1] == ':' ? 2 : 0)
-                                                 : slash + 1;
+  std::size_t start =
+      slash == std::string::npos ? (path.size() >= 2 && path[1] == ':' ? 2 : 0) : slash + 1;
   return path.substr(0, start) + kKeptPrefix + path.substr(start);
 }
 

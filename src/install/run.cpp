@@ -163,7 +163,8 @@ bool stop_run_for_signal(int signal_number) {
   // Whatever waits for an answer (the overwrite question, a message box, an end-of-run
   // question) ends: every modal loop of those threads leaves on WM_QUIT.
   if (HMQ queue = run_queue) WinPostQueueMsg(queue, WM_QUIT, nullptr, nullptr);
-  if (HMQ main = WinQueryWindowHMQ(install_window)) WinPostQueueMsg(main, WM_QUIT, nullptr, nullptr);
+  if (HMQ main = WinQueryWindowHMQ(install_window))
+    WinPostQueueMsg(main, WM_QUIT, nullptr, nullptr);
   return true;
 }
 

@@ -51,8 +51,6 @@ void watch(bool had_response_file) {
 
 }  // namespace
 
-void watch_headless_end(bool had_response_file) {
-  std::thread(watch, had_response_file).detach();
-}
+void watch_headless_end(bool had_response_file) { std::thread(watch, had_response_file).detach(); }
 
 }  // namespace pmsfx

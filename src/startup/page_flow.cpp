@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "archive/extraction.h"
+#include "common/messages.h"
 #include "install/destination.h"
 #include "install/run.h"
 #include "install/run_state.h"
 #include "platform/cp/cp.h"
-#include "archive/extraction.h"
-#include "common/messages.h"
 #include "platform/pm/agent/agent.h"
 #include "script/page_buttons.h"
 #include "script/page_diagnostics.h"

@@ -305,7 +305,8 @@ TEST_F(FaultWalk, TerminatedAtAnyWrite) {
     // No question after the signal.
     EXPECT_EQ(r.err.find("Do you wish", r.err.find("pmsfx: injected fault: ")), std::string::npos);
     std::string log = read_file(drive() / "OS2" / "INSTALL" / "DODODI.LOG");
-    const bool rolled_back = log.find("<Signal>,SIGTERM\r\n<Removed>\r\n<End>\r\n") != std::string::npos;
+    const bool rolled_back =
+        log.find("<Signal>,SIGTERM\r\n<Removed>\r\n<End>\r\n") != std::string::npos;
     for (const auto& [name, bytes] : expected_) {
       if (rolled_back) {
         EXPECT_FALSE(fs::exists(host(name))) << name;
