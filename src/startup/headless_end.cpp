@@ -19,7 +19,7 @@ using std::chrono::milliseconds;
 
 // How long the program must have been waiting, looked at this often.
 constexpr milliseconds kLook{100};
-constexpr int kIdleLooks = 5;
+constexpr int kIdleLooks = 10;
 
 std::string why_stopped(bool had_response_file) {
   std::string driver = had_response_file ? "the response file is done" : "no response file";

@@ -20,7 +20,7 @@ void start_up(const char* executable_path);
 bool watch_host_signals();
 
 // Headless: once nothing drives the program (no response file, or its steps all done) and
-// every thread has been waiting for input for half a second, writes what is on screen and
+// every thread has been waiting for input for a second, writes what is on screen and
 // why to stderr and ends the program with exit code 4.
 void watch_headless_end(bool had_response_file);
 

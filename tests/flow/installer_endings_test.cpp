@@ -37,10 +37,13 @@ class InstallerEndingsTest : public ::testing::Test {
 
   // Starts the installer, waits until a page has said "ready" on stderr, sends the signal
   // and returns how the installer ended.
-  Outcome signal_when_ready(int signal_number, const std::string& more) {
+  Outcome signal_when_ready(int signal_number, const std::string& more,
+                            const std::string& ready = "Flow Test: ready",
+                            const std::string& env = "") {
     std::string command = "cd " + quote(dir_.path().string()) +
                           " && exec env -u DISPLAY 'TMP=C:\\TEMP' PMSFX_RESPONSE_TIMEOUT=30 "
-                          "ASAN_OPTIONS=detect_leaks=0 ./setup " +
+                          "ASAN_OPTIONS=detect_leaks=0 " +
+                          env + " ./setup " +
                           options() + " " + more + " >out.txt 2>err.txt </dev/null";
     std::filesystem::remove(dir_ / "err.txt");
     pid_t pid = fork();
@@ -50,7 +53,7 @@ class InstallerEndingsTest : public ::testing::Test {
     }
     Outcome outcome;
     const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (read_file(dir_ / "err.txt").find("Flow Test: ready") == std::string::npos) {
+    while (read_file(dir_ / "err.txt").find(ready) == std::string::npos) {
       if (std::chrono::steady_clock::now() > deadline) {
         ADD_FAILURE() << "never ready: " << read_file(dir_ / "err.txt");
         break;
@@ -147,6 +150,34 @@ TEST_F(InstallerEndingsTest, SignalsWhileNothingIsGoingOn) {
       EXPECT_FALSE(fs::exists(app()));
     }
   }
+}
+
+// A question of the end of a run, open headless with nobody to answer it (the program would
+// end with 4 after a second): a signal answers it as the rollback needs, without asking.
+TEST_F(InstallerEndingsTest, SignalsAtAnOpenQuestion) {
+  Product product = installing();
+  product.pages["page1.cmd"] = product.pages["page2.cmd"];  // the run starts at once
+  install(product);
+  std::filesystem::remove(dir_ / "steps.rsp");
+
+  // After a completed run: the files stay, CONFIG.SYS is not changed.
+  Outcome completed = signal_when_ready(SIGTERM, "", "Do you wish to add the required entries");
+  EXPECT_EQ(completed.code, 128 + SIGTERM) << completed.err;
+  EXPECT_EQ(read_file(app() / "A.TXT"), "new A\r\n");
+  EXPECT_EQ(read_file(dir_ / "c" / "CONFIG.SYS"), "REM\r\n");
+  EXPECT_NE(log().find("<Signal>,SIGTERM\r\n"), std::string::npos) << log();
+  EXPECT_EQ(log().find("<CF"), std::string::npos) << log();
+  EXPECT_EQ(log().find("<Removed>"), std::string::npos) << log();
+
+  // After a failed run (the log, A.TXT, then B.TXT cannot be created): the removal is done
+  // unasked.
+  reset_drive();
+  Outcome failed = signal_when_ready(SIGHUP, "", "Do you wish to delete the files",
+                                     "PMSFX_FAULT=create:3:ENOSPC");
+  EXPECT_FALSE(fs::exists(app() / "A.TXT"));
+  EXPECT_EQ(failed.code, 128 + SIGHUP) << failed.err;
+  EXPECT_NE(failed.err.find("Could not create destination file \"B.TXT\"."), std::string::npos);
+  EXPECT_NE(log().find("<Signal>,SIGHUP\r\n<Removed>\r\n<End>\r\n"), std::string::npos) << log();
 }
 
 // While the run copies files: SIGINT is the run's "User break" with the removal question;
