@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "common/messages.h"
+#include "install/destination.h"
 #include "platform/pm/agent/agent.h"
 #include "startup/response/response_player.h"
 #include "startup/startup.h"
@@ -27,6 +28,14 @@ std::string why_stopped(bool had_response_file) {
     bool notice = box->buttons.size() == 1 && box->buttons[0] == MBID_OK;
     return driver + " and nobody can " + (notice ? "close" : "answer") + " the message box \"" +
            box->text + "\"";
+  }
+  // The overwrite question is a dialog of its own.
+  for (HWND top : agent::top_level_windows()) {
+    if (!WinIsWindowVisible(top) || WinQueryWindowUShort(top, QWS_ID) != kConfirmDialogId)
+      continue;
+    char text[1024] = {};
+    WinQueryDlgItemText(top, kConfirmTextId, sizeof text, text);
+    return driver + " and nobody can answer the question \"" + text + "\"";
   }
   return driver + " and the program waits for input that only a person at the screen can give";
 }

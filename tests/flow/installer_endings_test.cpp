@@ -366,6 +366,22 @@ TEST_F(InstallerEndingsTest, DiagnosticsForThePackager) {
   }
 }
 
+// Headless with nobody to answer the overwrite question: the program says which question is
+// open and ends with 4.
+TEST_F(InstallerEndingsTest, AnOverwriteQuestionNobodyCanAnswer) {
+  Product product = installing();
+  product.pages["page1.cmd"] = product.pages["page2.cmd"];
+  install(product);
+  write_file(app() / "A.TXT", "old A\r\n");
+  Outcome outcome = start("");
+  EXPECT_EQ(outcome.code, 4) << outcome.err;
+  EXPECT_NE(outcome.err.find("pmsfx-stub: headless, cannot go on: no response file and nobody can "
+                             "answer the question \"Overwrite file \"C:\\APPS\\FLOW\\A.TXT\"?\"\n"),
+            std::string::npos)
+      << outcome.err;
+  EXPECT_EQ(read_file(app() / "A.TXT"), "old A\r\n");
+}
+
 // A read-only CONFIG.SYS stays as it was, with no backup and no log lines for changes that
 // were not made; stderr says why.
 TEST_F(InstallerEndingsTest, AReadOnlyConfigSysIsLeftAlone) {
