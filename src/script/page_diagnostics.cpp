@@ -35,7 +35,8 @@ LONG APIENTRY page_output_exit(LONG function, LONG subfunction, PEXIT parameters
     note_page_failed();
     // The interpreter names the page, the line and the cause; with the source line it
     // echoed, that is one line.
-    std::string source = held_echo.substr(held_echo.find(" +++ ") + 5);
+    const std::size_t mark = held_echo.find(" +++ ");
+    const std::string source = mark == std::string::npos ? "" : held_echo.substr(mark + 5);
     std::fprintf(stderr, "pmsfx-stub: %s%s%s%s\n", line.c_str(), source.empty() ? "" : " (",
                  source.c_str(), source.empty() ? "" : ")");
     held_echo.clear();
