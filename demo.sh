@@ -4,7 +4,7 @@ set -euo pipefail
 PMSFX_ROOT=$(cd "$(dirname "$0")" && pwd)
 source "$PMSFX_ROOT/scripts/deps.sh"
 pmsfx_install_packages
-pmsfx_configure "$PMSFX_ROOT/build"
+PMSFX_WERROR=${PMSFX_WERROR:-OFF} pmsfx_configure "$PMSFX_ROOT/build"
 cmake --build "$PMSFX_ROOT/build" -j "$(nproc)"
 if [ -x "$PMSFX_ROOT/scripts/demo-run.sh" ]; then
   exec "$PMSFX_ROOT/scripts/demo-run.sh" "$@"

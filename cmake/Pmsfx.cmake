@@ -2,8 +2,13 @@
 include(GoogleTest)
 
 add_library(pmsfx_flags INTERFACE)
-target_compile_options(pmsfx_flags INTERFACE -Wall -Wextra -Werror -Wno-missing-field-initializers)
-target_include_directories(pmsfx_flags INTERFACE ${PROJECT_SOURCE_DIR}/src)
+target_compile_options(pmsfx_flags INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
+# Warnings fail the build only where asked (test.sh, CI and the developers' builds through
+# scripts/deps.sh): a user building a release with a newer compiler gets them as warnings.
+if(PMSFX_WERROR)
+  target_compile_options(pmsfx_flags INTERFACE -Werror)
+endif()
+target_include_directories(pmsfx_flags INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
 
 if(PMSFX_SANITIZER STREQUAL "asan")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -27,7 +27,9 @@ pmsfx_install_packages() {
 }
 
 # pmsfx_configure BUILD_DIR [cmake args...]
+# Warnings are errors here (test.sh, CI, developers' builds) unless PMSFX_WERROR=OFF, as
+# demo.sh sets it: a user's build with a newer compiler must not stop at a new warning.
 pmsfx_configure() {
   local dir=$1; shift
-  cmake -S "$PMSFX_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S "$PMSFX_ROOT" -B "$dir" -G Ninja -DPMSFX_WERROR="${PMSFX_WERROR:-ON}" "$@" >/dev/null
 }

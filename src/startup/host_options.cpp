@@ -78,6 +78,8 @@ bool parse_host_options(int argc, const char* const* argv, const char* display_e
       ok = no_value(options.restart_device);
     } else if (name == "--help" || name == "-h") {
       ok = no_value(options.help);
+    } else if (name == "--version") {
+      ok = no_value(options.version);
     } else {
       error = "unknown option " + arg + " (see --help)";
       ok = false;
@@ -105,6 +107,8 @@ Options (all optional):
                          class, title, location, setup string) and exit
   --restart-device       make \DEV\DOS$ present, so a restart request ends the program
   --help                 show this text and exit
+  --version              show the version, the build type and the Regina and Cairo
+                         versions, and exit
 
 Exit codes: 0 done, 1 own file unreadable or installation failed, 2 payload header or
 package missing, 3 payload header incomplete, 4 unanswered question in a response run or

@@ -20,6 +20,7 @@ struct HostOptions {
   bool list_objects = false;                    // print the Workplace Shell store and exit
   bool restart_device = false;                  // make \DEV\DOS$ present
   bool help = false;
+  bool version = false;  // print the version texts and exit
 };
 
 // The options of this run, set once by the program's entry.

@@ -8,6 +8,7 @@
 #include "startup/host_options.h"
 #include "startup/host_setup.h"
 #include "startup/startup.h"
+#include "startup/version_text.h"
 
 int main(int argc, char** argv) {
   pmsfx::watch_host_signals();
@@ -18,6 +19,10 @@ int main(int argc, char** argv) {
   }
   if (pmsfx::host_options.help) {
     std::fputs(pmsfx::host_usage(argc > 0 ? argv[0] : nullptr).c_str(), stdout);
+    return 0;
+  }
+  if (pmsfx::host_options.version) {
+    std::fputs(pmsfx::stub_version_text().c_str(), stdout);
     return 0;
   }
   if (!pmsfx::set_up_host(pmsfx::host_options, error)) {

@@ -18,7 +18,7 @@ TEST(HostOptions, EveryOptionInBothForms) {
   std::string error;
   ASSERT_TRUE(
       parse({"--drives", "C=/a,D=/b", "--boot-drive=d", "--display", "x11", "--response=r.rsp",
-             "--screenshots", "shots", "--list-objects", "--restart-device"},
+             "--screenshots", "shots", "--list-objects", "--restart-device", "--version"},
             options, error))
       << error;
   EXPECT_EQ(options.drives, "C=/a,D=/b");
@@ -28,6 +28,7 @@ TEST(HostOptions, EveryOptionInBothForms) {
   EXPECT_EQ(options.screenshots_dir, "shots");
   EXPECT_TRUE(options.list_objects);
   EXPECT_TRUE(options.restart_device);
+  EXPECT_TRUE(options.version);
   EXPECT_FALSE(options.help);
 }
 
@@ -54,6 +55,7 @@ TEST(HostOptions, BadUseGivesOneLineCause) {
       {{"--boot-drive", "CD"}, "--boot-drive needs a drive letter, not \"CD\""},
       {{"--display", "wayland"}, "--display must be headless or x11, not \"wayland\""},
       {{"--help=yes"}, "option --help takes no value"},
+      {{"--version=1"}, "option --version takes no value"},
   };
   for (const Case& c : cases) {
     HostOptions options;
@@ -66,7 +68,7 @@ TEST(HostOptions, BadUseGivesOneLineCause) {
 TEST(HostOptions, UsageNamesEveryOptionAndTheUsageExitCode) {
   std::string usage = host_usage("setup");
   for (const char* option : {"--drives", "--boot-drive", "--display", "--response", "--screenshots",
-                             "--list-objects", "--restart-device", "--help", "64 bad option"})
+                             "--list-objects", "--restart-device", "--help", "--version", "64 bad option"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

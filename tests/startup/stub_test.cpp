@@ -11,6 +11,8 @@
 #include "archive/ace_encoder.h"
 #include "platform/cp/cp.h"
 #include "platform/wps/wps.h"
+#include "pmsfx_build_info.h"
+#include "startup/version_text.h"
 #include "startup/payload/payload_writer.h"
 #include "support/ace_archive.h"
 #include "support/host_files.h"
@@ -79,6 +81,20 @@ TEST_F(StubTest, HelpAndBadOptions) {
   Outcome bad = run(stub_, "--bogus");
   EXPECT_EQ(bad.code, 64);
   EXPECT_EQ(bad.err, "pmsfx-stub: unknown option --bogus (see --help)\n");
+}
+
+// --version needs no payload, no drives and no display: a packager's first check.
+TEST_F(StubTest, VersionNamesTheBuildAndTheLibraries) {
+  for (const fs::path& program : {stub_, make_installer()}) {
+    Outcome version = run(program, "--version");
+    EXPECT_EQ(version.code, 0) << program;
+    EXPECT_EQ(version.out.rfind("pmsfx-stub " PMSFX_VERSION " (" PMSFX_BUILD_TYPE " build)\n", 0), 0u)
+        << version.out;
+    EXPECT_NE(version.out.find("\nRegina " + regina_runtime_version() + ", Cairo "), std::string::npos)
+        << version.out;
+    EXPECT_EQ(version.err, "");
+  }
+  EXPECT_NE(regina_runtime_version(), "unknown");
 }
 
 TEST_F(StubTest, AMissingDriveFolderIsABadOption) {

@@ -11,6 +11,7 @@
 #include "archive_walk.h"
 #include "folder_writer.h"
 #include "installer_builder.h"
+#include "pmsfx_build_info.h"
 #include "progress.h"
 #include "source_tree.h"
 #include "startup/payload/payload_reader.h"
@@ -44,6 +45,15 @@ std::string executable_folder() {
   std::error_code ec;
   fs::path self = fs::read_symlink("/proc/self/exe", ec);
   return ec ? std::string(".") : self.parent_path().string();
+}
+
+fs::path default_stub() {
+  const fs::path folder = executable_folder();
+  const fs::path beside = folder / "pmsfx-stub";
+  const fs::path installed = (folder / PMSFX_STUB_FROM_BUILDER / "pmsfx-stub").lexically_normal();
+  std::error_code ec;
+  if (!fs::exists(beside, ec) && fs::exists(installed, ec)) return installed;
+  return beside;
 }
 
 namespace {
@@ -218,7 +228,7 @@ int cmd_build(const Args& args) {
   BuildSettings s;
   s.product = p.positional[0];
   s.output = *out;
-  s.stub = p.value("--stub") ? fs::path(*p.value("--stub")) : fs::path(executable_folder()) / "pmsfx-stub";
+  s.stub = p.value("--stub") ? fs::path(*p.value("--stub")) : default_stub();
   s.stored = p.flag("--stored");
   s.quiet = p.flag("-q") || p.flag("--quiet");
   s.check_pages = !p.flag("--no-check");

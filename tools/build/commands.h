@@ -2,6 +2,7 @@
 // reports problems on stderr as one line and returns the exit code.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,5 +30,9 @@ int usage_error(const std::string& text);
 
 // The folder of the running executable (from /proc/self/exe).
 std::string executable_folder();
+
+// The stub build takes without --stub: pmsfx-stub beside the builder (a build tree), else
+// the installed one (libexec/pmsfx/ of the same prefix), else the first for the message.
+std::filesystem::path default_stub();
 
 }  // namespace pmsfx::build

@@ -1,0 +1,54 @@
+# The size of the programs, above all of the stub: every installer carries a copy of it, and
+# start-up searches it from its first byte for the payload's markers.
+#
+# - Unused functions and data are dropped at link time (each in a section of its own,
+#   --gc-sections). Sanitizer and fuzz builds keep everything, so their reports stay whole.
+# - The stub's debug info is split off after linking: bin/pmsfx-stub carries none and names
+#   bin/pmsfx-stub.debug in a .gnu_debuglink section, where gdb and addr2line find it.
+# - Link-time optimisation (PMSFX_LTO) is off by default: it made the stub no smaller worth
+#   having and the installation no faster (see bench/README.md).
+option(PMSFX_SECTION_GC "Drop unused functions and data at link time" ON)
+option(PMSFX_LTO "Link-time optimisation of every program" OFF)
+
+set(pmsfx_diagnostic_build OFF)
+if(NOT PMSFX_SANITIZER STREQUAL "" OR PMSFX_FUZZ)
+  set(pmsfx_diagnostic_build ON)
+endif()
+if(pmsfx_diagnostic_build)
+  set(pmsfx_split_default OFF)
+else()
+  set(pmsfx_split_default ON)
+endif()
+option(PMSFX_SPLIT_STUB_DEBUG "Move the stub's debug info into pmsfx-stub.debug beside it"
+       ${pmsfx_split_default})
+
+if(PMSFX_SECTION_GC AND NOT pmsfx_diagnostic_build)
+  add_compile_options(-ffunction-sections -fdata-sections)
+  add_link_options(LINKER:--gc-sections)
+endif()
+
+if(PMSFX_LTO)
+  include(CheckIPOSupported)
+  check_ipo_supported(RESULT pmsfx_lto_supported OUTPUT pmsfx_lto_error LANGUAGES CXX)
+  if(NOT pmsfx_lto_supported)
+    message(FATAL_ERROR "PMSFX_LTO: this compiler cannot optimise at link time: ${pmsfx_lto_error}")
+  endif()
+  set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
+endif()
+
+# pmsfx_split_debug(TARGET): after each link, TARGET's debug info and symbols go to
+# TARGET_FILE.debug and the program itself keeps only what it runs with.
+function(pmsfx_split_debug target)
+  if(NOT PMSFX_SPLIT_STUB_DEBUG)
+    return()
+  endif()
+  if(NOT CMAKE_OBJCOPY)
+    message(FATAL_ERROR "PMSFX_SPLIT_STUB_DEBUG needs objcopy (binutils), or turn the option off")
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.debug
+    COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=$<TARGET_FILE:${target}>.debug
+            $<TARGET_FILE:${target}>
+    COMMENT "Moving the debug info of ${target} into ${target}.debug"
+    VERBATIM)
+endfunction()
