@@ -5,8 +5,9 @@
 #   --gc-sections). Sanitizer and fuzz builds keep everything, so their reports stay whole.
 # - The stub's debug info is split off after linking: bin/pmsfx-stub carries none and names
 #   bin/pmsfx-stub.debug in a .gnu_debuglink section, where gdb and addr2line find it.
-# - Link-time optimisation (PMSFX_LTO) is off by default: it made the stub no smaller worth
-#   having and the installation no faster (see bench/README.md).
+# - Link-time optimisation (PMSFX_LTO) is off by default: it makes the stub a quarter smaller
+#   and the installation no slower (bench/README.md), but every test program's link takes
+#   longer; packagers may turn it on. -Os is not used: it made the installation slower.
 option(PMSFX_SECTION_GC "Drop unused functions and data at link time" ON)
 option(PMSFX_LTO "Link-time optimisation of every program" OFF)
 
@@ -30,10 +31,11 @@ endif()
 if(PMSFX_LTO)
   include(CheckIPOSupported)
   check_ipo_supported(RESULT pmsfx_lto_supported OUTPUT pmsfx_lto_error LANGUAGES CXX)
-  if(NOT pmsfx_lto_supported)
-    message(FATAL_ERROR "PMSFX_LTO: this compiler cannot optimise at link time: ${pmsfx_lto_error}")
+  if(pmsfx_lto_supported)
+    set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
+  else()
+    message(WARNING "PMSFX_LTO: this tool chain cannot optimise at link time, building without: ${pmsfx_lto_error}")
   endif()
-  set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
 endif()
 
 # pmsfx_split_debug(TARGET): after each link, TARGET's debug info and symbols go to
