@@ -19,10 +19,7 @@ namespace fs = std::filesystem;
 // Runs pmsfx-build with the arguments (each quoted for the shell).
 inline RunResult run_builder(const std::vector<std::string>& args, const fs::path& scratch) {
   std::string cmd = quote((binary_dir() / "bin" / "pmsfx-build").string());
-  for (const std::string& a : args) {
-    cmd += ' ';  // appended apart: GCC 12 at -O3 reports a false -Wrestrict on " " + string&&
-    cmd += quote(a);
-  }
+  for (const std::string& a : args) append_arg(cmd, a);
   return run_command(cmd, scratch);
 }
 

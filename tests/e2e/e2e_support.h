@@ -211,7 +211,7 @@ class Sandbox {
                       quote("C=" + (root_ / "C").string() + ",D=" + (root_ / "D").string()) +
                       " --boot-drive C --display headless --response " +
                       quote((root_ / "unattended.rsp").string());
-    for (const std::string& e : extra) cmd += " " + quote(e);
+    for (const std::string& e : extra) append_arg(cmd, e);
     return run_command(cmd, root_, 90);
   }
 

@@ -16,6 +16,13 @@ struct RunResult {
   std::string out, err;
 };
 
+// Appends a blank and arg, quoted for the shell, to a command line. Two appends, not
+// " " + quote(arg): GCC 12 at -O3 reports a false -Wrestrict on that temporary.
+inline void append_arg(std::string& command, const std::string& arg) {
+  command += ' ';
+  command += quote(arg);
+}
+
 // Runs a shell command line with stdin empty and stdout and stderr captured in files in
 // scratch; killed after `seconds` when that is above 0.
 inline RunResult run_command(const std::string& command, const std::filesystem::path& scratch,
