@@ -8,6 +8,11 @@ target_compile_options(pmsfx_flags INTERFACE -Wall -Wextra -Wno-missing-field-in
 if(PMSFX_WERROR)
   target_compile_options(pmsfx_flags INTERFACE -Werror)
 endif()
+# GCC 12 at -O3 reports -Wrestrict inside libstdc++'s string insertion when it inlines
+# "text" + std::string&& (a known false positive of that release, gone in GCC 13).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(pmsfx_flags INTERFACE -Wno-restrict)
+endif()
 target_include_directories(pmsfx_flags INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
 
 if(PMSFX_SANITIZER STREQUAL "asan")

@@ -27,6 +27,7 @@
 namespace pmsfx::e2e {
 
 namespace fs = std::filesystem;
+using test::append_arg;
 using test::binary_dir;
 using test::quote;
 using test::read_file;
