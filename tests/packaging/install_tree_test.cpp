@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "pmsfx_build_info.h"
 #include "support/host_files.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
@@ -16,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // What a bare stub may add to its payload: the stub is all of an installer's overhead.
-constexpr std::uintmax_t kStubLimit = 1024 * 1024;
+constexpr std::uintmax_t kStubLimit = 1000 * 1000;
 
 std::string env(const char* name) {
   const char* value = std::getenv(name);
@@ -64,7 +65,8 @@ TEST_F(InstallTree, EveryPartLandsInItsPlace) {
 TEST_F(InstallTree, TheStubCarriesNoDebugInfoAndTheDebugComponentHoldsIt) {
   if (env("PMSFX_SPLIT_STUB_DEBUG") != "1") GTEST_SKIP() << "built with PMSFX_SPLIT_STUB_DEBUG off";
   const fs::path stub = prefix() / "libexec/pmsfx/pmsfx-stub";
-  EXPECT_LE(fs::file_size(stub), kStubLimit);
+  // An unoptimised (Debug) stub is larger; installers are made with an optimised one.
+  if (std::string(PMSFX_BUILD_TYPE) != "Debug") EXPECT_LE(fs::file_size(stub), kStubLimit);
   const std::string image = read_file(stub);
   EXPECT_EQ(image.find(".debug_info"), std::string::npos);
   EXPECT_NE(image.find("pmsfx-stub.debug"), std::string::npos)

@@ -17,7 +17,6 @@ constexpr ULONG kRelay = WM_USER + 11;      // send kAsk to the window in mp1, a
 constexpr ULONG kShowBox = WM_USER + 12;    // show a Yes/No box, keep its answer
 constexpr ULONG kCrossOver = WM_USER + 13;  // send kAsk to the window in mp1, keep the answer
 
-std::atomic<HWND> g_peer{0};
 std::atomic<ULONG> g_box_result{0};
 std::atomic<ULONG> g_crossover_a{0};
 std::atomic<ULONG> g_crossover_b{0};
