@@ -66,7 +66,9 @@ TEST_F(InstallTree, TheStubCarriesNoDebugInfoAndTheDebugComponentHoldsIt) {
   if (env("PMSFX_SPLIT_STUB_DEBUG") != "1") GTEST_SKIP() << "built with PMSFX_SPLIT_STUB_DEBUG off";
   const fs::path stub = prefix() / "libexec/pmsfx/pmsfx-stub";
   // An unoptimised (Debug) stub is larger; installers are made with an optimised one.
-  if (std::string(PMSFX_BUILD_TYPE) != "Debug") EXPECT_LE(fs::file_size(stub), kStubLimit);
+  if (std::string(PMSFX_BUILD_TYPE) != "Debug") {
+    EXPECT_LE(fs::file_size(stub), kStubLimit);
+  }
   const std::string image = read_file(stub);
   EXPECT_EQ(image.find(".debug_info"), std::string::npos);
   EXPECT_NE(image.find("pmsfx-stub.debug"), std::string::npos)
