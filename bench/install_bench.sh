@@ -24,6 +24,7 @@ copies=${PMSFX_BENCH_COPIES:-4}
 work=$(mktemp -d "${TMPDIR:-/tmp}/pmsfx-install-bench-XXXXXX")
 [[ ${PMSFX_BENCH_KEEP:-0} == 1 ]] || trap 'rm -rf "$work"' EXIT
 echo "scratch folder $work"
+source "$root/bench/bench_lib.sh"
 
 # --- helpers ---------------------------------------------------------------------------
 
@@ -70,37 +71,12 @@ timed() {
   done
 }
 
-# A product description: name, pages folder, then "package-name=source" pairs.
-write_product() {
-  local file=$1 pages=$2
-  shift 2
-  {
-    printf '[product]\nname = "Bench"\nversion = "1.0"\ntitle = "Bench Installer"\n'
-    printf "default_path = 'C:\\\\APPS\\\\BENCH'\nask_desktop = false\nask_config = false\n"
-    printf 'ask_overwrite = true\npages = "%s"\n' "$pages"
-    for pair in "$@"; do printf '\n[[package]]\nname = "%s"\nsource = "%s"\n' "${pair%%=*}" "${pair#*=}"; done
-  } >"$file"
-}
-
-# A fresh emulated boot drive C: with what an OS/2 system has.
-fresh_drive() {
-  rm -rf "$work/drive"
-  mkdir -p "$work/drive/OS2/INSTALL" "$work/drive/TEMP"
-  : >"$work/drive/CONFIG.SYS"
-}
 stub_args=(--drives "C=$work/drive" --boot-drive C --display headless)
 
 # --- the product tree ------------------------------------------------------------------
 
 tree=$work/tree
-mkdir -p "$tree"
-for ((k = 1; k <= copies; k++)); do
-  mkdir -p "$tree/copy$k"
-  while read -r path; do
-    [[ -z $path || $path == \#* || ! -e $path ]] && continue
-    cp -rL --parents "$path" "$tree/copy$k/"
-  done <"$root/bench/corpus.txt"
-done
+copy_corpus "$tree" "$copies"
 tree_bytes=$(du -sb "$tree" | cut -f1)
 echo "tree: $(find "$tree" -type f | wc -l) files in $(find "$tree" -type d | wc -l) folders, $((tree_bytes / 1000000)) MB"
 

@@ -17,31 +17,18 @@ copies=${PMSFX_BENCH_COPIES:-2}
 work=$(mktemp -d "${TMPDIR:-/tmp}/pmsfx-stub-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
+source "$root/bench/bench_lib.sh"
+
 tree=$work/tree
-for ((k = 1; k <= copies; k++)); do
-  mkdir -p "$tree/copy$k"
-  while read -r path; do
-    [[ -z $path || $path == \#* || ! -e $path ]] && continue
-    cp -rL --parents "$path" "$tree/copy$k/"
-  done <"$root/bench/corpus.txt"
-done
+copy_corpus "$tree" "$copies"
 files=$(find "$tree" -type f | wc -l)
 small=$work/small
 mkdir -p "$small"
 cp -r /usr/share/common-licenses "$small/" 2>/dev/null || echo "small product" >"$small/README"
 
-# product FILE PAGES SOURCE: a product of one package.
-product() {
-  {
-    printf '[product]\nname = "Bench"\nversion = "1.0"\ntitle = "Bench Installer"\n'
-    printf "default_path = 'C:\\\\APPS\\\\BENCH'\nask_desktop = false\nask_config = false\n"
-    printf 'ask_overwrite = true\npages = "%s"\n' "$2"
-    printf '\n[[package]]\nname = "Product"\nsource = "%s"\n' "$3"
-  } >"$1"
-}
 # payload NAME PAGES SOURCE: the payload of that product in $work/NAME.payload.
 payload() {
-  product "$work/$1.toml" "$2" "$3"
+  write_product "$work/$1.toml" "$2" "Product=$3"
   "$builder" build "$work/$1.toml" -o "$work/built" --stub "$first" -q
   tail -c +$(($(stat -c %s "$first") + 1)) "$work/built" >"$work/$1.payload"
   rm -f "$work/built"
@@ -64,9 +51,7 @@ printf 'press 102\n' >"$work/start.rsp"
 
 # run_ms SETUP RESPONSE: wall ms of one run on a fresh boot drive.
 run_ms() {
-  rm -rf "$work/drive"
-  mkdir -p "$work/drive/OS2/INSTALL" "$work/drive/TEMP"
-  : >"$work/drive/CONFIG.SYS"
+  fresh_drive
   sync
   local start=$EPOCHREALTIME
   "$1" --drives "C=$work/drive" --boot-drive C --display headless --response "$2" >"$work/out.txt" 2>&1 ||

@@ -1,0 +1,33 @@
+# Shared by the whole-program benchmarks (sourced; they set root and work first).
+
+# write_product FILE PAGES "package-name=source"...: a product description.
+write_product() {
+  local file=$1 pages=$2
+  shift 2
+  {
+    printf '[product]\nname = "Bench"\nversion = "1.0"\ntitle = "Bench Installer"\n'
+    printf "default_path = 'C:\\\\APPS\\\\BENCH'\nask_desktop = false\nask_config = false\n"
+    printf 'ask_overwrite = true\npages = "%s"\n' "$pages"
+    for pair in "$@"; do printf '\n[[package]]\nname = "%s"\nsource = "%s"\n' "${pair%%=*}" "${pair#*=}"; done
+  } >"$file"
+}
+
+# A fresh emulated boot drive C: in $work/drive with what an OS/2 system has.
+fresh_drive() {
+  rm -rf "$work/drive"
+  mkdir -p "$work/drive/OS2/INSTALL" "$work/drive/TEMP"
+  : >"$work/drive/CONFIG.SYS"
+}
+
+# copy_corpus TREE COPIES: TREE/copy1 ... TREE/copyN, each the benchmark corpus.
+copy_corpus() {
+  local tree=$1 copies=$2 k path
+  mkdir -p "$tree"
+  for ((k = 1; k <= copies; k++)); do
+    mkdir -p "$tree/copy$k"
+    while read -r path; do
+      [[ -z $path || $path == \#* || ! -e $path ]] && continue
+      cp -rL --parents "$path" "$tree/copy$k/"
+    done <"$root/bench/corpus.txt"
+  done
+}
