@@ -69,7 +69,9 @@ TEST_F(InstallTree, TheStubCarriesNoDebugInfoAndTheDebugComponentHoldsIt) {
   if (std::string(PMSFX_BUILD_TYPE) != "Debug") {
     EXPECT_LE(fs::file_size(stub), kStubLimit);
   }
+  // Section names: the symbols (every build) and the debug info (builds with -g) moved out.
   const std::string image = read_file(stub);
+  EXPECT_EQ(image.find(".symtab"), std::string::npos);
   EXPECT_EQ(image.find(".debug_info"), std::string::npos);
   EXPECT_NE(image.find("pmsfx-stub.debug"), std::string::npos)
       << "the debug link names the file beside it";
@@ -78,7 +80,11 @@ TEST_F(InstallTree, TheStubCarriesNoDebugInfoAndTheDebugComponentHoldsIt) {
   RunResult r = install(" --component debug");
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_TRUE(fs::is_regular_file(debug));
-  EXPECT_NE(read_file(debug).find(".debug_info"), std::string::npos);
+  const std::string kept = read_file(debug);
+  EXPECT_NE(kept.find(".symtab"), std::string::npos);
+  if (std::string(PMSFX_BUILD_TYPE) != "Release" && std::string(PMSFX_BUILD_TYPE) != "MinSizeRel") {
+    EXPECT_NE(kept.find(".debug_info"), std::string::npos);
+  }
   fs::remove(debug);
 }
 
