@@ -14,12 +14,13 @@ TEST(BuildHelp, EverySubcommandHasItsOwnHelpWithItsOptionsAndTheExitCodes) {
   const CommandHelp cases[] = {
       {"build",
        {"usage: pmsfx-build build PRODUCT.toml -o SETUP", "--output", "--stub", "--level",
-        "--stored", "--quiet"}},
+        "--stored", "--no-check", "--strict", "--follow-symlinks", "--quiet"}},
       {"list", {"usage: pmsfx-build list SETUP"}},
       {"verify", {"usage: pmsfx-build verify SETUP", "--quiet"}},
       {"extract", {"usage: pmsfx-build extract SETUP -d DIR", "-p N", "--quiet"}},
       {"ace",
-       {"usage: pmsfx-build ace -o FILE.ace", "--level", "--stored", "--separate", "--quiet"}},
+       {"usage: pmsfx-build ace -o FILE.ace", "--level", "--stored", "--separate",
+        "--follow-symlinks", "--quiet"}},
       {"unace", {"usage: pmsfx-build unace FILE.ace -d DIR", "--quiet"}},
       {"preview", {"usage: pmsfx-build preview SETUP -o DIR", "--response", "--with-run"}},
   };
