@@ -5,16 +5,21 @@
 #   --gc-sections). Sanitizer and fuzz builds keep everything, so their reports stay whole.
 # - The stub's debug info is split off after linking: bin/pmsfx-stub carries none and names
 #   bin/pmsfx-stub.debug in a .gnu_debuglink section, where gdb and addr2line find it.
-# - Link-time optimisation (PMSFX_LTO) is off by default: it makes the stub a quarter smaller
-#   and the installation no slower (bench/README.md), but every test program's link takes
-#   longer; packagers may turn it on. -Os is not used: it made the installation slower.
-option(PMSFX_SECTION_GC "Drop unused functions and data at link time" ON)
-option(PMSFX_LTO "Link-time optimisation of every program" OFF)
-
+# - Link-time optimisation (PMSFX_LTO) is on by default in Release and MinSizeRel builds, the
+#   ones releases are made from: it makes the stub a quarter smaller and the installation no
+#   slower (bench/README.md). Elsewhere it is off, since it lengthens every link, the test
+#   programs' too. -Os is not used: it made the installation slower.
 set(pmsfx_diagnostic_build OFF)
 if(NOT PMSFX_SANITIZER STREQUAL "" OR PMSFX_FUZZ)
   set(pmsfx_diagnostic_build ON)
 endif()
+set(pmsfx_lto_default OFF)
+if(CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$" AND NOT pmsfx_diagnostic_build)
+  set(pmsfx_lto_default ON)
+endif()
+option(PMSFX_SECTION_GC "Drop unused functions and data at link time" ON)
+option(PMSFX_LTO "Link-time optimisation of every program (default: on in Release builds)"
+       ${pmsfx_lto_default})
 if(pmsfx_diagnostic_build)
   set(pmsfx_split_default OFF)
 else()
@@ -33,6 +38,11 @@ if(PMSFX_LTO)
   check_ipo_supported(RESULT pmsfx_lto_supported OUTPUT pmsfx_lto_error LANGUAGES CXX)
   if(pmsfx_lto_supported)
     set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
+    # GCC 12 inlines libstdc++'s string code once more at link time and reports the same
+    # false positives there as at -O3 (see Pmsfx.cmake); the compile steps keep these checks.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      add_link_options(-Wno-restrict -Wno-stringop-overread -Wno-stringop-overflow)
+    endif()
   else()
     message(WARNING "PMSFX_LTO: this tool chain cannot optimise at link time, building without: ${pmsfx_lto_error}")
   endif()
