@@ -31,3 +31,10 @@ copy_corpus() {
     done <"$root/bench/corpus.txt"
   done
 }
+
+# small_product DIR: a small package of text files (the licences), links followed, since the
+# builder refuses symbolic links.
+small_product() {
+  mkdir -p "$1"
+  cp -rL /usr/share/common-licenses "$1/" 2>/dev/null || echo "small product" >"$1/README"
+}

@@ -143,8 +143,7 @@ rss_line "install, peak RSS ($level)" "$ours_rss" "target" $((32 * 1024))
 # press that extracts and runs page2.cmd before the exit.
 
 small=$work/small
-mkdir -p "$small"
-cp -r /usr/share/common-licenses "$small/" 2>/dev/null || echo "small product" >"$small/README"
+small_product "$small"
 write_product "$work/small.toml" "$root/bench/install/browse" "Small=$small"
 "$bin/pmsfx-build" build "$work/small.toml" -o "$work/setup-1mb" -q
 pairs=()

@@ -23,8 +23,7 @@ tree=$work/tree
 copy_corpus "$tree" "$copies"
 files=$(find "$tree" -type f | wc -l)
 small=$work/small
-mkdir -p "$small"
-cp -r /usr/share/common-licenses "$small/" 2>/dev/null || echo "small product" >"$small/README"
+small_product "$small"
 
 # payload NAME PAGES SOURCE: the payload of that product in $work/NAME.payload.
 payload() {
