@@ -60,9 +60,11 @@ for compiler in $compilers; do
   done
 done
 
-# The package and the installed tree, from the GCC Release build (or the first one built).
+# The package and the installed tree, from the GCC Release build (else another Release build,
+# else the first one built).
 pack=$dir/gcc-Release
-[[ -x $pack/bin/pmsfx-stub ]] || pack=$(ls -d "$dir"/*-*/ 2>/dev/null | head -1)
+[[ -x $pack/bin/pmsfx-stub ]] || pack=$(ls -d "$dir"/*-Release "$dir"/*-*/ 2>/dev/null | head -1)
+pack=${pack%/}
 if [[ -n $pack && -x $pack/bin/pmsfx-stub ]]; then
   echo "== package and installed tree ($pack)"
   rm -f "$pack"/pmsfx_*.deb
