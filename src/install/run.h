@@ -13,6 +13,7 @@ namespace pmsfx {
 inline constexpr ULONG kProgressMessage = WM_USER;          // files_done changed
 inline constexpr ULONG kRunEndMessage = WM_USER + 1;        // the run is over
 inline constexpr ULONG kViewerClosedMessage = WM_USER + 2;  // the text viewer was closed
+inline constexpr ULONG kSkippedRunMessage = WM_USER + 3;    // previews: next_page, no run
 
 // The install window's child that shows which package is being copied.
 inline constexpr ULONG kStatusLineId = 358;

@@ -1,9 +1,12 @@
 // Installer functions that prepare and start the installation run.
+#include <cstdio>
+
 #include "dialogs/dir_chooser.h"
 #include "dialogs/package_dialog.h"
 #include "install/engine_guard.h"
 #include "install/run.h"
 #include "install/run_state.h"
+#include "script/run_hook.h"
 #include "script/script_args.h"
 #include "script/script_functions.h"
 #include "script/script_host.h"
@@ -21,6 +24,12 @@ APIRET APIENTRY inst_setslider(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING
 
 APIRET APIENTRY inst_start(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   if (argc < 1) return kIncorrectCall;
+  if (runs_skipped()) {
+    std::snprintf(next_page, sizeof next_page, "%s", script_text(argv[0]).c_str());
+    WinPostMsg(install_window, kSkippedRunMessage, nullptr, nullptr);
+    set_result_empty(result);
+    return 0;
+  }
   // From here on another thread extracts too: pages read themselves through the guard.
   set_page_loader(&guarded_extract_to_memory);
   start_installation(script_text(argv[0]).c_str());

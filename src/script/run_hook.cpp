@@ -12,6 +12,20 @@
 #include "script/script_host.h"
 
 namespace pmsfx {
+namespace {
+
+bool skip_runs = false;  // set once at start-up, before the first page
+
+void run_next_page() {
+  char page[sizeof next_page];
+  std::memcpy(page, next_page, sizeof page);
+  run_page_from_temp(page);
+}
+
+}  // namespace
+
+void set_runs_skipped(bool skipped) { skip_runs = skipped; }
+bool runs_skipped() { return skip_runs; }
 
 void installer_notification(HWND, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
@@ -25,11 +39,12 @@ void installer_notification(HWND, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (!run_in_progress()) break;  // only the run's own notification ends it
       finish_run();
       // finish_run returns only after a completed run.
-      char page[sizeof next_page];
-      std::memcpy(page, next_page, sizeof page);
-      run_page_from_temp(page);
+      run_next_page();
       break;
     }
+    case kSkippedRunMessage:
+      run_next_page();
+      break;
     default:
       break;
   }

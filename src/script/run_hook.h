@@ -15,6 +15,11 @@ void installer_notification(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2);
 // ends with the removal question and exit code 1.
 bool page_change_allowed(const char* page);
 
+// Previews: when skipped, inst_start starts no installation run; the page it names runs
+// once the page that called it has returned, as it would after a completed run.
+void set_runs_skipped(bool skipped);
+bool runs_skipped();
+
 // Takes page out of package 0 into the temporary directory (holding the extraction engine),
 // runs it as a page script and deletes the file again.
 void run_page_from_temp(const char* page);

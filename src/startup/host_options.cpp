@@ -76,6 +76,8 @@ bool parse_host_options(int argc, const char* const* argv, const char* display_e
       ok = no_value(options.list_objects);
     } else if (name == "--restart-device") {
       ok = no_value(options.restart_device);
+    } else if (name == "--no-run") {
+      ok = no_value(options.no_run);
     } else if (name == "--help" || name == "-h") {
       ok = no_value(options.help);
     } else if (name == "--version") {
@@ -106,6 +108,8 @@ Options (all optional):
   --list-objects         print the desktop objects of the drives (tab-separated: id,
                          class, title, location, setup string) and exit
   --restart-device       make \DEV\DOS$ present, so a restart request ends the program
+  --no-run               inst_start starts no installation run: the page it names
+                         follows at once (for previews of the pages)
   --help                 show this text and exit
   --version              show the version, the build type and the Regina and Cairo
                          versions, and exit

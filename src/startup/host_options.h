@@ -19,6 +19,7 @@ struct HostOptions {
   std::string screenshots_dir;                  // PNG of each top-level window at each page and box
   bool list_objects = false;                    // print the Workplace Shell store and exit
   bool restart_device = false;                  // make \DEV\DOS$ present
+  bool no_run = false;                          // inst_start goes on to its page, no run
   bool help = false;
   bool version = false;  // print the version texts and exit
 };

@@ -12,6 +12,7 @@
 #include "install/run.h"
 #include "platform/pm/display/display.h"
 #include "platform/pm/pm.h"
+#include "script/run_hook.h"
 #include "startup/host_options.h"
 #include "startup/message_box_sink.h"
 #include "startup/page_flow.h"
@@ -82,6 +83,7 @@ int installer_main(const char* start_path) {
   }
   install_pm_message_sink();
   set_screenshot_folder(host_options.screenshots_dir);
+  set_runs_skipped(host_options.no_run);
   if (!host_options.screenshots_dir.empty()) {
     std::error_code ignored;  // a folder that cannot be made just gets no pictures
     std::filesystem::create_directories(host_options.screenshots_dir, ignored);

@@ -42,7 +42,9 @@ const char* const kSecondPage =
     "call bk_box_pack_start frame, column, 0, 0, TRUE, TRUE, 0\r\n"
     "call bk_box_pack_start column, bk_button_new(\"~Finish\", 101), 80, 30, FALSE, FALSE, 5\r\n"
     "call bk_box_pack_start column, bk_button_new(\"~Help\", 105), 80, 30, FALSE, FALSE, 5\r\n"
+    "call bk_box_pack_start column, bk_button_new(\"~Install\", 106), 80, 30, FALSE, FALSE, 5\r\n"
     "call inst_setbutton 101, \"exit\"\r\n"
+    "call inst_setbutton 106, \"install.cmd\"\r\n"
     "call inst_setbutton 104, \"page1.cmd\"\r\n"
     "call bk_window_set_pos_size frame, 100, 100, 300, 150\r\n"
     "call bk_window_show frame\r\n"
@@ -50,11 +52,30 @@ const char* const kSecondPage =
     "if previous <> 0 then call bk_window_destroy previous\r\n"
     "return 0\r\n";
 
+// A page that starts the run, and the page that follows it.
+std::string simple_page(const std::string& title, const std::string& extra) {
+  return "parse arg previous\r\n"
+         "frame = bk_window_new(HWND_DESKTOP, \"" +
+         title +
+         "\", BK_FCF_TITLEBAR)\r\n"
+         "call bk_box_pack_start frame, bk_text_new(\"" +
+         title +
+         "\", 700), 200, 30, TRUE, TRUE, 5\r\n"
+         "call bk_window_set_pos_size frame, 100, 100, 300, 100\r\n"
+         "call bk_window_show frame\r\n"
+         "call inst_setwindow frame\r\n"
+         "if previous <> 0 then call bk_window_destroy previous\r\n" +
+         extra + "return 0\r\n";
+}
+
 TEST(BuildPreview, PicturesEveryPageOnceAndIndexesTheGraph) {
   TempDir dir;
   write_file(dir / "pages" / "page1.cmd", kFirstPage);
   write_file(dir / "pages" / "page2.cmd", kSecondPage);
   write_file(dir / "pages" / "broken.cmd", "say \"unfinished\r\nreturn 0\r\n");
+  write_file(dir / "pages" / "install.cmd",
+             simple_page("Installing", "call inst_start \"done.cmd\"\r\n"));
+  write_file(dir / "pages" / "done.cmd", simple_page("Done", ""));
   write_file(dir / "prog" / "APP.EXE", "program");
   write_file(dir / "product.toml",
              "[product]\nname = \"App\"\ntitle = \"App Setup\"\ndefault_path = 'C:\\APP'\n"
@@ -66,7 +87,9 @@ TEST(BuildPreview, PicturesEveryPageOnceAndIndexesTheGraph) {
   const fs::path out = dir / "preview";
   r = run_builder({"preview", setup.string(), "-o", out.string()}, dir.path());
   ASSERT_EQ(r.code, 0) << r.err;
-  for (const char* png : {"page1.png", "page2_101.png"}) {
+  // Without --with-run no installation runs: the page inst_start names follows at once.
+  for (const char* png :
+       {"page1.png", "page2_101.png", "install_101-106.png", "done_101-106-run.png"}) {
     ASSERT_TRUE(fs::exists(out / png)) << png << "\n" << r.out << r.err;
     EXPECT_EQ(read_file(out / png).substr(0, 4), "\x89PNG");
   }
@@ -82,6 +105,9 @@ TEST(BuildPreview, PicturesEveryPageOnceAndIndexesTheGraph) {
                        "class=\"note\">(leads nowhere: no such button on screen)"),
             std::string::npos);
   EXPECT_NE(index.find("<img src=\"page2_101.png\""), std::string::npos);
+  EXPECT_NE(index.find("\"(after inst_start, run skipped)\" &rarr; <a href=\"#done.cmd\">"),
+            std::string::npos)
+      << index;
   // The failing pages, each with what went wrong.
   EXPECT_NE(index.find("broken.cmd (failed)"), std::string::npos);
   EXPECT_NE(index.find("missing.cmd (failed)"), std::string::npos);

@@ -152,7 +152,7 @@ bool make_drives(const fs::path& c) {
 }
 
 RunOutcome run_installer(const fs::path& setup, const fs::path& scratch,
-                         const std::vector<std::string>& steps) {
+                         const std::vector<std::string>& steps, bool with_run) {
   RunOutcome out;
   std::error_code ec;
   fs::remove_all(scratch, ec);
@@ -169,6 +169,7 @@ RunOutcome run_installer(const fs::path& setup, const fs::path& scratch,
       setup.string(),    "--display", "headless",   "--drives",        "C=" + drive_c.string(),
       "--boot-drive",    "C",         "--response", response.string(), "--screenshots",
       out.shots.string()};
+  if (!with_run) args.push_back("--no-run");  // the page after inst_start follows at once
   pid_t pid = fork();
   if (pid == 0) {
     int null = open("/dev/null", O_RDWR);
@@ -310,11 +311,14 @@ class Walk {
     std::vector<std::string> steps = plan_.answers;
     for (std::size_t i = 0; i < path.size(); ++i) {
       add_page_steps(steps, along[i]);
-      steps.push_back(path[i] < 0 ? "wait run" : "press " + std::to_string(path[i]));
+      if (path[i] >= 0)
+        steps.push_back("press " + std::to_string(path[i]));
+      else if (with_run_)
+        steps.push_back("wait run");  // without a run the next page comes by itself
     }
     add_page_steps(steps, page);
     steps.push_back("press " + std::to_string(kProbeId));
-    RunOutcome run = run_installer(setup_, scratch_, steps);
+    RunOutcome run = run_installer(setup_, scratch_, steps, with_run_);
     Node& node = nodes_[me];
     node.pictures = keep_pictures(run.shots, out_, base_name(page, path), path.size());
     std::vector<ScreenWindow> screen;
@@ -332,7 +336,10 @@ class Walk {
     } else if (run.code == 4 && run.err.find(probe) != std::string::npos &&
                shown != std::string::npos) {
       screen = parse_screen(run.err.substr(shown));
-      for (const std::string& w : layout_warnings(screen)) node.warnings.push_back(page + ": " + w);
+      // After inst_start the screen is the next page's, which warns for itself.
+      if (!starts_run)
+        for (const std::string& w : layout_warnings(screen))
+          node.warnings.push_back(page + ": " + w);
     } else if (starts_run && run.code == 0 && !node.pictures.empty()) {
       // The page started the installation run, which went on to its end on the scratch drives.
       node.diagnostic = run.err;
@@ -372,10 +379,11 @@ class Walk {
       }
     }
     if (b != bindings_.end() && !b->second.after_run.empty()) {
-      Edge e{-1, "(after the installation run)", b->second.after_run, ""};
-      if (!with_run_) e.note = "not followed without --with-run";
+      Edge e{-1, with_run_ ? "(after the installation run)" : "(after inst_start, run skipped)",
+             b->second.after_run, ""};
+      if (node_failed(me)) e.note = "not followed: the page failed";
       nodes_[me].edges.push_back(e);
-      if (with_run_ && !node_failed(me)) {
+      if (!node_failed(me)) {
         std::vector<int> next = path;
         next.push_back(-1);
         visit(b->second.after_run, next, next_along);
