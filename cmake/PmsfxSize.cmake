@@ -8,7 +8,12 @@
 # - Link-time optimisation (PMSFX_LTO) is on by default in Release and MinSizeRel builds, the
 #   ones releases are made from: it makes the stub a quarter smaller and the installation no
 #   slower (bench/README.md). Elsewhere it is off, since it lengthens every link, the test
-#   programs' too. -Os is not used: it made the installation slower.
+#   programs' too.
+# - The libraries that run once per page or per question, not once per file (pages and their
+#   script functions, the toolkit, dialogs, resources, response player, start-up, desktop
+#   store) are optimised for size (PMSFX_COLD_CODE_OS). -Os on everything made the
+#   installation a tenth slower, because the window system and the file layer run for every
+#   file; on these libraries alone it costs nothing measurable and keeps the stub below 1 MB.
 set(pmsfx_diagnostic_build OFF)
 if(NOT PMSFX_SANITIZER STREQUAL "" OR PMSFX_FUZZ)
   set(pmsfx_diagnostic_build ON)
@@ -63,4 +68,17 @@ function(pmsfx_split_debug target)
             $<TARGET_FILE:${target}>
     COMMENT "Moving the debug info of ${target} into ${target}.debug"
     VERBATIM)
+endfunction()
+
+option(PMSFX_COLD_CODE_OS "Optimise the libraries off the per-file path for size" ON)
+
+# pmsfx_optimize_for_size(TARGET...): -Os for these libraries, in optimised builds that are
+# not sanitizer or fuzz builds.
+function(pmsfx_optimize_for_size)
+  if(NOT PMSFX_COLD_CODE_OS OR pmsfx_diagnostic_build OR CMAKE_BUILD_TYPE STREQUAL "Debug")
+    return()
+  endif()
+  foreach(target ${ARGN})
+    target_compile_options(${target} PRIVATE -Os)
+  endforeach()
 endfunction()

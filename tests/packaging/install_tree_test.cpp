@@ -17,8 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // What a bare stub may add to its payload: the stub is all of an installer's overhead.
-// Bound for the Release build (with LTO), the one installers are shipped from.
-constexpr std::uintmax_t kStubLimit = 1024 * 1024;
+// Bound for the optimised builds (Debug stubs are not for installers).
+constexpr std::uintmax_t kStubLimit = 1'000'000;
 
 std::string env(const char* name) {
   const char* value = std::getenv(name);
@@ -66,7 +66,7 @@ TEST_F(InstallTree, EveryPartLandsInItsPlace) {
 TEST_F(InstallTree, TheStubCarriesNoDebugInfoAndTheDebugComponentHoldsIt) {
   if (env("PMSFX_SPLIT_STUB_DEBUG") != "1") GTEST_SKIP() << "built with PMSFX_SPLIT_STUB_DEBUG off";
   const fs::path stub = prefix() / "libexec/pmsfx/pmsfx-stub";
-  if (std::string(PMSFX_BUILD_TYPE) == "Release") {
+  if (std::string(PMSFX_BUILD_TYPE) != "Debug") {
     EXPECT_LE(fs::file_size(stub), kStubLimit);
   }
   // Section names: the symbols (every build) and the debug info (builds with -g) moved out.
