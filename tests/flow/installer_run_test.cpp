@@ -32,7 +32,17 @@ class InstallerRunTest : public ::testing::Test {
     return at;
   }
 
-  void cut_at(std::size_t length) { fs::resize_file(setup_, length); }
+  // The damaged installer replaces the file by a rename, never in place: a program image that
+  // is still being released after the last run would refuse a write (ETXTBSY).
+  void replace_setup(const std::string& bytes) {
+    const fs::path next = dir_ / "setup.next";
+    write_file(next, bytes);
+    fs::permissions(next, fs::perms::owner_all);
+    fs::rename(next, setup_);
+  }
+  void cut_at(const std::string& whole, std::size_t length) {
+    replace_setup(whole.substr(0, length));
+  }
 
   fs::path temp() const { return dir_ / "c" / "TEMP"; }
 
@@ -121,17 +131,15 @@ TEST_F(InstallerRunTest, StartUpExitCodes) {
        [&] {
          std::string bytes = whole;
          bytes[header] ^= 0x20;
-         write_file(setup_, bytes);
+         replace_setup(bytes);
        },
        2, "Could not find Rirorurerevuz header in executable.\n"},
-      {"header without terminator", [&] { cut_at(header + kHeaderMarkerLength + 40); }, 3,
-       "Could not load all required variables!\n"},
-      {"no section for package 0", [&] { cut_at(section); }, 2,
+      {"header without terminator", [&] { cut_at(whole, header + kHeaderMarkerLength + 40); },
+       3, "Could not load all required variables!\n"},
+      {"no section for package 0", [&] { cut_at(whole, section); }, 2,
        "Flow Test: Could not find ACE header in executable.\n"},
   };
   for (const Case& c : cases) {
-    write_file(setup_, whole);
-    fs::permissions(setup_, fs::perms::owner_all);
     c.damage();
     Outcome outcome = start("");
     EXPECT_EQ(outcome.code, c.code) << c.what;
