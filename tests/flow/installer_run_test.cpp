@@ -134,8 +134,8 @@ TEST_F(InstallerRunTest, StartUpExitCodes) {
          replace_setup(bytes);
        },
        2, "Could not find Rirorurerevuz header in executable.\n"},
-      {"header without terminator", [&] { cut_at(whole, header + kHeaderMarkerLength + 40); },
-       3, "Could not load all required variables!\n"},
+      {"header without terminator", [&] { cut_at(whole, header + kHeaderMarkerLength + 40); }, 3,
+       "Could not load all required variables!\n"},
       {"no section for package 0", [&] { cut_at(whole, section); }, 2,
        "Flow Test: Could not find ACE header in executable.\n"},
   };
