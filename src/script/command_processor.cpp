@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/cp/cp.h"
+#include "script/find_entries.h"
 #include "script/page_sandbox.h"
 
 namespace pmsfx {
@@ -126,18 +127,8 @@ std::vector<Entry> find(std::string pattern, ULONG attributes, std::string& dir)
   if (is_directory(pattern)) pattern = joined(pattern, "*");
   dir = directory_part(pattern);
   std::vector<Entry> entries;
-  HDIR handle = HDIR_CREATE;
-  FILEFINDBUF3 buf;
-  ULONG count = 1;
-  APIRET rc =
-      DosFindFirst(pattern.c_str(), &handle, attributes, &buf, sizeof buf, &count, FIL_STANDARD);
-  while (rc == NO_ERROR && count == 1) {
-    std::string name(buf.achName, buf.cchName);
-    if (name != "." && name != "..") entries.push_back({name, buf});
-    count = 1;
-    rc = DosFindNext(handle, &buf, sizeof buf, &count);
-  }
-  if (rc == NO_ERROR || rc == ERROR_NO_MORE_FILES) DosFindClose(handle);
+  for (const FILEFINDBUF3& found : find_entries(pattern, attributes))
+    entries.push_back({std::string(found.achName, found.cchName), found});
   return entries;
 }
 

@@ -1,10 +1,10 @@
 // SysFileTree: the files and folders that match a pattern, as lines of a stem.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/cp/cp.h"
+#include "script/find_entries.h"
 #include "script/rexxutil/rexxutil_args.h"
 #include "script/rexxutil/rexxutil_functions.h"
 
@@ -103,24 +103,6 @@ std::string stamp_text(const FILEFINDBUF3& e, char form) {
   return text;
 }
 
-// Every entry of a folder that matches pattern ("." and ".." left out).
-std::vector<FILEFINDBUF3> find_entries(const std::string& spec) {
-  std::vector<FILEFINDBUF3> found;
-  HDIR handle = HDIR_CREATE;
-  FILEFINDBUF3 entry;
-  ULONG count = 1;
-  APIRET rc =
-      DosFindFirst(spec.c_str(), &handle, kEveryEntry, &entry, sizeof entry, &count, FIL_STANDARD);
-  while (rc == NO_ERROR && count == 1) {
-    if (std::strcmp(entry.achName, ".") != 0 && std::strcmp(entry.achName, "..") != 0)
-      found.push_back(entry);
-    count = 1;
-    rc = DosFindNext(handle, &entry, sizeof entry, &count);
-  }
-  if (rc == NO_ERROR) DosFindClose(handle);
-  return found;
-}
-
 std::string joined(const std::string& folder, const std::string& name) {
   return folder.back() == '\\' ? folder + name : folder + "\\" + name;
 }
@@ -130,7 +112,7 @@ struct Walk {
   std::vector<std::string> lines;
 
   void folder(const std::string& dir, const std::string& pattern) {
-    for (FILEFINDBUF3& e : find_entries(joined(dir, pattern))) {
+    for (FILEFINDBUF3& e : find_entries(joined(dir, pattern), kEveryEntry)) {
       bool is_dir = e.attrFile & FILE_DIRECTORY;
       if (is_dir ? !options.dirs : !options.files) continue;
       if (!options.must.empty() && !mask_allows(options.must, e.attrFile)) continue;
@@ -146,7 +128,7 @@ struct Walk {
                       attribute_text(e.attrFile) + "  " + name);
     }
     if (!options.recurse) return;
-    for (const FILEFINDBUF3& e : find_entries(joined(dir, "*")))
+    for (const FILEFINDBUF3& e : find_entries(joined(dir, "*"), kEveryEntry))
       if (e.attrFile & FILE_DIRECTORY) folder(joined(dir, e.achName), pattern);
   }
 
