@@ -414,6 +414,8 @@ TEST_F(DisplayTest, ComboDropsItsListAsAPopUpThatEscapeCloses) {
   keys("Escape");
   ASSERT_TRUE(pm_display_wait_settled());
   ASSERT_TRUE(agent::wait_idle(app_.combo));
+  // The combo closes its list on its own thread; the display takes the popup down after that.
+  ASSERT_TRUE(pm_display_wait_settled());
   EXPECT_EQ(pm_display_x_window(list), 0u);
   EXPECT_EQ(WinQueryWindow(list, QW_PARENT), app_.combo);
   char text[32] = {};
