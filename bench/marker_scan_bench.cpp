@@ -10,8 +10,8 @@
 #include <string>
 
 #include "bench_util.h"
-#include "startup/payload/payload_format.h"
-#include "startup/payload/payload_reader.h"
+#include "payload/payload_format.h"
+#include "payload/payload_reader.h"
 
 namespace pmsfx::bench {
 namespace {

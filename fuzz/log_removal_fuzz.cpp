@@ -12,7 +12,7 @@
 #include "fuzz_input.h"
 #include "install/install_log.h"
 #include "platform/cp/cp.h"
-#include "startup/payload/payload_reader.h"
+#include "payload/payload_reader.h"
 
 namespace {
 

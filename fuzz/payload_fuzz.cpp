@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "startup/payload/marker_search.h"
-#include "startup/payload/payload_reader.h"
-#include "startup/payload/payload_writer.h"
+#include "payload/marker_search.h"
+#include "payload/payload_reader.h"
+#include "payload/payload_writer.h"
 
 namespace {
 

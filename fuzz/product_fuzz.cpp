@@ -10,8 +10,8 @@
 #include "header_plan.h"
 #include "install/header_lists.h"
 #include "product.h"
-#include "startup/payload/payload_reader.h"
-#include "startup/payload/payload_writer.h"
+#include "payload/payload_reader.h"
+#include "payload/payload_writer.h"
 
 namespace {
 

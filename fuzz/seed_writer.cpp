@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "seed_archive.h"
-#include "startup/payload/payload_writer.h"
+#include "payload/payload_writer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "archive/entry_names.h"
 
-#include "startup/payload/record_text.h"
+#include "payload/record_text.h"
 
 namespace pmsfx {
 

@@ -21,8 +21,8 @@
 #include "platform/cp/cp.h"
 #include "platform/cp/error_text.h"
 #include "platform/cp/host_signals.h"
-#include "startup/payload/payload_reader.h"
-#include "startup/payload/variables.h"
+#include "payload/payload_reader.h"
+#include "payload/variables.h"
 
 namespace pmsfx {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/messages.h"
-#include "startup/payload/payload_reader.h"
+#include "payload/payload_reader.h"
 
 namespace pmsfx {
 

@@ -8,7 +8,7 @@
 
 #include "platform/cp/cp.h"
 #include "platform/pm/pm.h"
-#include "startup/payload/variables.h"
+#include "payload/variables.h"
 
 namespace pmsfx {
 

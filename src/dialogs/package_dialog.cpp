@@ -7,7 +7,7 @@
 #include "common/messages.h"
 #include "install/selection.h"
 #include "resources/dialog_305.h"
-#include "startup/payload/payload_reader.h"
+#include "payload/payload_reader.h"
 
 namespace pmsfx {
 namespace {

@@ -13,7 +13,7 @@
 #include "install/run.h"
 #include "install/run_state.h"
 #include "platform/cp/cp.h"
-#include "startup/payload/variables.h"
+#include "payload/variables.h"
 
 namespace pmsfx {
 namespace {

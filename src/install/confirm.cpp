@@ -10,7 +10,7 @@
 #include "install/run_state.h"
 #include "platform/pm/pm.h"
 #include "resources/dialog_269.h"
-#include "startup/payload/payload_reader.h"
+#include "payload/payload_reader.h"
 
 namespace pmsfx {
 namespace {

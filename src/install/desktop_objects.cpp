@@ -6,8 +6,8 @@
 #include "install/install_log.h"
 #include "install/selection.h"
 #include "platform/wps/wps.h"
-#include "startup/payload/payload_reader.h"
-#include "startup/payload/variables.h"
+#include "payload/payload_reader.h"
+#include "payload/variables.h"
 
 namespace pmsfx {
 namespace {

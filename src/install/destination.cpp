@@ -16,8 +16,8 @@
 #include "install/run_state.h"
 #include "platform/cp/cp.h"
 #include "platform/cp/error_text.h"
-#include "startup/payload/payload_reader.h"
-#include "startup/payload/variables.h"
+#include "payload/payload_reader.h"
+#include "payload/variables.h"
 
 namespace pmsfx {
 namespace {

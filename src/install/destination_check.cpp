@@ -10,8 +10,8 @@
 #include "common/messages.h"
 #include "install/install_log.h"
 #include "platform/cp/cp.h"
-#include "startup/payload/record_text.h"
-#include "startup/payload/variables.h"
+#include "payload/record_text.h"
+#include "payload/variables.h"
 
 namespace pmsfx {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "install/destination.h"
 #include "platform/cp/cp.h"
-#include "startup/payload/variables.h"
+#include "payload/variables.h"
 
 namespace pmsfx {
 namespace {

@@ -13,7 +13,7 @@
 #include "install/kept_files.h"
 #include "install/run.h"
 #include "install/run_state.h"
-#include "startup/payload/payload_reader.h"
+#include "payload/payload_reader.h"
 
 namespace pmsfx {
 namespace {

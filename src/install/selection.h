@@ -2,7 +2,7 @@
 // selection (before a run starts); read by the run and by the end-of-run steps.
 #pragma once
 
-#include "startup/payload/payload_format.h"
+#include "payload/payload_format.h"
 
 namespace pmsfx {
 

@@ -2,7 +2,7 @@
 // extracted, so that they never land in the installation target.
 #pragma once
 
-#include "startup/payload/variables.h"
+#include "payload/variables.h"
 
 namespace pmsfx {
 

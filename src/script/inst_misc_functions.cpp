@@ -5,7 +5,7 @@
 #include "platform/pm/pm.h"
 #include "script/script_args.h"
 #include "script/script_functions.h"
-#include "startup/payload/variables.h"
+#include "payload/variables.h"
 
 namespace pmsfx::script {
 namespace {

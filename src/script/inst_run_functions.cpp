@@ -10,8 +10,8 @@
 #include "script/script_args.h"
 #include "script/script_functions.h"
 #include "script/script_host.h"
-#include "startup/payload/record_text.h"
-#include "startup/payload/variables.h"
+#include "payload/record_text.h"
+#include "payload/variables.h"
 
 namespace pmsfx::script {
 

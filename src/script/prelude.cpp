@@ -1,5 +1,5 @@
 #include "script/script_host.h"
-#include "startup/payload/payload_reader.h"
+#include "payload/payload_reader.h"
 
 namespace pmsfx {
 namespace {

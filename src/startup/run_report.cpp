@@ -9,7 +9,7 @@
 
 #include "common/messages.h"
 #include "install/run_observer.h"
-#include "startup/payload/payload_reader.h"
+#include "payload/payload_reader.h"
 
 namespace pmsfx {
 namespace {

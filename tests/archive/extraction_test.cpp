@@ -17,7 +17,7 @@
 #include "install/destination.h"
 #include "install/run_state.h"
 #include "install/temp_directory.h"
-#include "startup/payload/payload_writer.h"
+#include "payload/payload_writer.h"
 #include "support/ace_archive.h"
 #include "support/recording_sink.h"
 

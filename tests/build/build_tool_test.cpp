@@ -10,7 +10,7 @@
 #include "build_test_util.h"
 #include "product.h"
 #include "source_tree.h"
-#include "startup/payload/payload_reader.h"
+#include "payload/payload_reader.h"
 
 namespace pmsfx::test {
 namespace {

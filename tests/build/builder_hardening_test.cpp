@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "build_test_util.h"
-#include "startup/payload/payload_writer.h"
+#include "payload/payload_writer.h"
 #include "support/ace_archive.h"
 
 namespace pmsfx::test {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "flow_support.h"
-#include "startup/payload/payload_format.h"
-#include "startup/payload/payload_reader.h"
+#include "payload/payload_format.h"
+#include "payload/payload_reader.h"
 
 namespace pmsfx::flow {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/payload/payload_writer.h"
+#include "payload/payload_writer.h"
 #include "support/ace_archive.h"
 #include "support/host_files.h"
 #include "support/run_command.h"

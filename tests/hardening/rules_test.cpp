@@ -4,8 +4,8 @@
 
 #include "archive/entry_names.h"
 #include "install/destination_check.h"
-#include "startup/payload/payload_reader.h"
-#include "startup/payload/record_text.h"
+#include "payload/payload_reader.h"
+#include "payload/record_text.h"
 
 namespace pmsfx::test {
 namespace {

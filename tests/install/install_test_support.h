@@ -17,8 +17,8 @@
 #include "install/install_log.h"
 #include "install/selection.h"
 #include "platform/cp/cp.h"
-#include "startup/payload/payload_reader.h"
-#include "startup/payload/variables.h"
+#include "payload/payload_reader.h"
+#include "payload/variables.h"
 #include "support/drives.h"
 #include "support/host_files.h"
 

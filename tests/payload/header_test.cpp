@@ -5,8 +5,8 @@
 
 #include "common/messages.h"
 #include "payload_test_util.h"
-#include "startup/payload/payload_reader.h"
-#include "startup/payload/payload_writer.h"
+#include "payload/payload_reader.h"
+#include "payload/payload_writer.h"
 
 namespace pmsfx {
 namespace {

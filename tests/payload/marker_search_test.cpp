@@ -1,4 +1,4 @@
-#include "startup/payload/marker_search.h"
+#include "payload/marker_search.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "payload_test_util.h"
-#include "startup/payload/payload_format.h"
-#include "startup/payload/payload_reader.h"
+#include "payload/payload_format.h"
+#include "payload/payload_reader.h"
 
 namespace pmsfx {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "startup/payload/payload_reader.h"
+#include "payload/payload_reader.h"
 
 namespace pmsfx::test {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "payload_test_util.h"
-#include "startup/payload/payload_reader.h"
-#include "startup/payload/payload_writer.h"
+#include "payload/payload_reader.h"
+#include "payload/payload_writer.h"
 
 namespace pmsfx {
 namespace {

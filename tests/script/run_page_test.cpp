@@ -17,8 +17,8 @@
 #include "script/page_diagnostics.h"
 #include "script/script_args.h"
 #include "script/script_host.h"
-#include "startup/payload/payload_reader.h"
-#include "startup/payload/payload_writer.h"
+#include "payload/payload_reader.h"
+#include "payload/payload_writer.h"
 #include "support/ace_archive.h"
 #include "support/page_text.h"
 

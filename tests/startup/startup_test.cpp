@@ -8,8 +8,8 @@
 #include "../payload/payload_test_util.h"
 #include "common/messages.h"
 #include "platform/cp/cp.h"
-#include "startup/payload/payload_writer.h"
-#include "startup/payload/variables.h"
+#include "payload/payload_writer.h"
+#include "payload/variables.h"
 
 namespace pmsfx {
 namespace {

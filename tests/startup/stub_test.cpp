@@ -13,7 +13,7 @@
 #include "platform/wps/wps.h"
 #include "pmsfx_build_info.h"
 #include "startup/version_text.h"
-#include "startup/payload/payload_writer.h"
+#include "payload/payload_writer.h"
 #include "support/ace_archive.h"
 #include "support/host_files.h"
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "startup/payload/payload_reader.h"
-#include "startup/payload/stub_signature.h"
+#include "payload/payload_reader.h"
+#include "payload/stub_signature.h"
 #include "support/host_files.h"
 
 namespace pmsfx::test {

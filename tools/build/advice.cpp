@@ -1,6 +1,6 @@
 #include "advice.h"
 
-#include "startup/payload/payload_format.h"
+#include "payload/payload_format.h"
 
 namespace pmsfx::build {
 

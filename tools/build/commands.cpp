@@ -14,7 +14,7 @@
 #include "pmsfx_build_info.h"
 #include "progress.h"
 #include "source_tree.h"
-#include "startup/payload/payload_reader.h"
+#include "payload/payload_reader.h"
 
 namespace pmsfx::build {
 

@@ -3,9 +3,9 @@
 #include <cctype>
 
 #include "advice.h"
-#include "startup/payload/payload_format.h"
-#include "startup/payload/payload_writer.h"
-#include "startup/payload/record_text.h"
+#include "payload/payload_format.h"
+#include "payload/payload_writer.h"
+#include "payload/record_text.h"
 
 namespace pmsfx::build {
 

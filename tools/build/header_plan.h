@@ -5,7 +5,7 @@
 #include <string>
 
 #include "product.h"
-#include "startup/payload/payload_reader.h"
+#include "payload/payload_reader.h"
 
 namespace pmsfx::build {
 

@@ -18,9 +18,9 @@
 #include "product.h"
 #include "progress.h"
 #include "source_tree.h"
-#include "startup/payload/payload_format.h"
-#include "startup/payload/payload_writer.h"
-#include "startup/payload/stub_signature.h"
+#include "payload/payload_format.h"
+#include "payload/payload_writer.h"
+#include "payload/stub_signature.h"
 
 namespace pmsfx::build {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "source_tree.h"
-#include "startup/payload/payload_reader.h"
+#include "payload/payload_reader.h"
 
 namespace pmsfx::build {
 

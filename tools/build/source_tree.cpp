@@ -5,7 +5,7 @@
 #include <cstring>
 #include <set>
 
-#include "startup/payload/record_text.h"
+#include "payload/record_text.h"
 
 namespace pmsfx::build {
 

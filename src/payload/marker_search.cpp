@@ -1,4 +1,4 @@
-#include "startup/payload/marker_search.h"
+#include "payload/marker_search.h"
 
 #include <cstring>
 #include <memory>

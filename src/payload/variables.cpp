@@ -1,4 +1,4 @@
-#include "startup/payload/variables.h"
+#include "payload/variables.h"
 
 #include <cstring>
 #include <new>

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "startup/payload/payload_reader.h"
+#include "payload/payload_reader.h"
 
 namespace pmsfx {
 

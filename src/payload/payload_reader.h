@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/payload/payload_format.h"
+#include "payload/payload_format.h"
 
 namespace pmsfx {
 

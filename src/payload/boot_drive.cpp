@@ -2,7 +2,7 @@
 #include <string>
 
 #include "platform/cp/cp.h"
-#include "startup/payload/variables.h"
+#include "payload/variables.h"
 
 namespace pmsfx {
 

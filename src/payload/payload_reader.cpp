@@ -1,12 +1,12 @@
-#include "startup/payload/payload_reader.h"
+#include "payload/payload_reader.h"
 
 #include <climits>
 #include <cstring>
 #include <string>
 
 #include "common/messages.h"
-#include "startup/payload/marker_search.h"
-#include "startup/payload/record_text.h"
+#include "payload/marker_search.h"
+#include "payload/record_text.h"
 
 namespace pmsfx {
 namespace {

@@ -1,4 +1,4 @@
-#include "startup/payload/record_text.h"
+#include "payload/record_text.h"
 
 #include <cstdio>
 

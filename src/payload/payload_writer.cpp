@@ -1,4 +1,4 @@
-#include "startup/payload/payload_writer.h"
+#include "payload/payload_writer.h"
 
 #include <string>
 
