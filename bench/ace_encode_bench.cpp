@@ -32,7 +32,8 @@ std::uint64_t ace_size(CompressionLevel level) {
       },
       options);
   for (const CorpusFile& f : corpus)
-    enc.add_buffer({f.name, 0x5A2B1234, 0x20}, {reinterpret_cast<const std::uint8_t*>(f.bytes.data()), f.bytes.size()});
+    enc.add_buffer({f.name, 0x5A2B1234, 0x20},
+                   {reinterpret_cast<const std::uint8_t*>(f.bytes.data()), f.bytes.size()});
   enc.finish();
   return total;
 }
@@ -58,8 +59,9 @@ std::uint64_t gzip_size(int level) {
 std::uint64_t xz_size(std::uint32_t preset) {
   std::vector<std::uint8_t> out(lzma_stream_buffer_bound(joined.size()));
   std::size_t pos = 0;
-  if (lzma_easy_buffer_encode(preset, LZMA_CHECK_CRC64, nullptr, reinterpret_cast<const std::uint8_t*>(joined.data()),
-                              joined.size(), out.data(), &pos, out.size()) != LZMA_OK)
+  if (lzma_easy_buffer_encode(preset, LZMA_CHECK_CRC64, nullptr,
+                              reinterpret_cast<const std::uint8_t*>(joined.data()), joined.size(),
+                              out.data(), &pos, out.size()) != LZMA_OK)
     return 0;
   return pos;
 }
@@ -113,8 +115,10 @@ int main(int argc, char** argv) {
   double ours = reporter.seconds("BM_AceEncode/1"), peer = reporter.seconds("BM_Gzip/6");
   print_ratio("encode normal vs gzip -6", ours, "gzip -6", peer);
   if (ours > 0 && peer > 0)
-    std::printf("  target: best <= 0.92 x gzip -9; normal at least 0.5 x the speed of gzip -6 (speed ratio %.2f)\n",
-                peer / ours);
+    std::printf(
+        "  target: best <= 0.92 x gzip -9; normal at least 0.5 x the speed of gzip -6 (speed ratio "
+        "%.2f)\n",
+        peer / ours);
   benchmark::Shutdown();
   return 0;
 }

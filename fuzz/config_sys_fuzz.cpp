@@ -14,9 +14,9 @@
 #include "install/config_sys.h"
 #include "install/install_log.h"
 #include "install/selection.h"
-#include "platform/cp/cp.h"
 #include "payload/payload_reader.h"
 #include "payload/variables.h"
+#include "platform/cp/cp.h"
 
 namespace {
 

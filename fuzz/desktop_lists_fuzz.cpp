@@ -13,10 +13,10 @@
 #include "install/desktop_objects.h"
 #include "install/header_lists.h"
 #include "install/selection.h"
-#include "platform/cp/cp.h"
-#include "platform/wps/wps.h"
 #include "payload/payload_reader.h"
 #include "payload/variables.h"
+#include "platform/cp/cp.h"
+#include "platform/wps/wps.h"
 
 namespace {
 

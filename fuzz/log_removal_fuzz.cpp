@@ -11,8 +11,8 @@
 #include "fuzz_drive.h"
 #include "fuzz_input.h"
 #include "install/install_log.h"
-#include "platform/cp/cp.h"
 #include "payload/payload_reader.h"
+#include "platform/cp/cp.h"
 
 namespace {
 

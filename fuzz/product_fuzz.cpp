@@ -9,9 +9,9 @@
 
 #include "header_plan.h"
 #include "install/header_lists.h"
-#include "product.h"
 #include "payload/payload_reader.h"
 #include "payload/payload_writer.h"
+#include "product.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "seed_archive.h"
 #include "payload/payload_writer.h"
+#include "seed_archive.h"
 
 namespace {
 

@@ -44,7 +44,8 @@ double block_bits(const Counts& c) {
     const double log_total = std::log2(static_cast<double>(total));
     for (unsigned s = 0; s < n; ++s) {
       if (!freq[s]) continue;
-      bits += static_cast<double>(freq[s]) * (log_total - std::log2(static_cast<double>(freq[s]))) + 5.0;
+      bits += static_cast<double>(freq[s]) * (log_total - std::log2(static_cast<double>(freq[s]))) +
+              5.0;
     }
   };
   alphabet(c.main, ace::kMainSymbols);
@@ -70,7 +71,8 @@ void BlockWriter::write_range(std::size_t first, std::size_t last, int depth) {
     count(tokens_, first, middle, left);
     count(tokens_, middle, last, right);
     for (unsigned s = 0; s < ace::kMainSymbols; ++s) whole.main[s] = left.main[s] + right.main[s];
-    for (unsigned s = 0; s < ace::kLengthSymbols; ++s) whole.length[s] = left.length[s] + right.length[s];
+    for (unsigned s = 0; s < ace::kLengthSymbols; ++s)
+      whole.length[s] = left.length[s] + right.length[s];
     if (block_bits(left) + block_bits(right) < block_bits(whole)) {
       write_range(first, middle, depth + 1);
       write_range(middle, last, depth + 1);

@@ -71,9 +71,12 @@ ParserSettings parser_settings(int level) {
     // Every step down a chain costs a cache miss in a window of 1 MiB, so except at "best"
     // the chains are short and reach back only 64 or 256 KiB; one 8-byte probe covers the
     // rest of the window.
-    case 0: return {2, 32, 0, false, 8, 0, 1u << 16};
-    case 2: return {48, 128, kOptimalParse, true, ace::kMaxMatch, ace::kMaxMatch, 0xFFFFFFFFu};
-    default: return {12, 32, 1, true, 8, 16, 1u << 18};
+    case 0:
+      return {2, 32, 0, false, 8, 0, 1u << 16};
+    case 2:
+      return {48, 128, kOptimalParse, true, ace::kMaxMatch, ace::kMaxMatch, 0xFFFFFFFFu};
+    default:
+      return {12, 32, 1, true, 8, 16, 1u << 18};
   }
 }
 
@@ -159,7 +162,8 @@ LzEncoder::Candidate LzEncoder::best_match(std::uint64_t pos, const Prices& pric
   unsigned summed = 0;
   literal_sum[0] = 0;
   auto covered = [&](unsigned len) {
-    for (; summed < len; ++summed) literal_sum[summed + 1] = literal_sum[summed] + prices.main[cur[summed]];
+    for (; summed < len; ++summed)
+      literal_sum[summed + 1] = literal_sum[summed] + prices.main[cur[summed]];
     return literal_sum[len];
   };
   auto consider = [&](unsigned len, std::uint32_t d, int repeat) {
@@ -174,8 +178,8 @@ LzEncoder::Candidate LzEncoder::best_match(std::uint64_t pos, const Prices& pric
       base = ace::match_base_for_distance(d);
       if (len < base) return;
       len = std::min(len, base + ace::kMaxLengthSymbol);
-      cost = prices.main[ace::kClassFirst + ace::distance_class(d)] + static_cast<int>(extra_bits(d)) +
-             prices.length[len - base];
+      cost = prices.main[ace::kClassFirst + ace::distance_class(d)] +
+             static_cast<int>(extra_bits(d)) + prices.length[len - base];
     }
     int gain = covered(len) - cost;
     if (gain > best.gain) best = Candidate{len, d, repeat, gain};
@@ -218,10 +222,13 @@ LzEncoder::Candidate LzEncoder::best_match(std::uint64_t pos, const Prices& pric
         cand = chain_[cand & mask];
         continue;
       }
-      if (back <= last_back || back > max_distance_ || back > settings_.chain_reach || pos < floor + back) break;
+      if (back <= last_back || back > max_distance_ || back > settings_.chain_reach ||
+          pos < floor + back)
+        break;
       last_back = back;
       const std::uint8_t* src = cur - back;
-      if (src[best_len < avail ? best_len : avail - 1] == cur[best_len < avail ? best_len : avail - 1]) {
+      if (src[best_len < avail ? best_len : avail - 1] ==
+          cur[best_len < avail ? best_len : avail - 1]) {
         unsigned len = match_length(cur, src, avail);
         if (len > best_len) {
           best_len = len;
@@ -258,7 +265,8 @@ void LzEncoder::emit_match(const Candidate& c, TokenSink* sink) {
   if (c.repeat >= 0) {
     history_.use(static_cast<unsigned>(c.repeat));
     t.main = static_cast<std::uint16_t>(ace::kRepeatFirst + c.repeat);
-    t.length = static_cast<std::uint8_t>(c.length - ace::match_base_for_repeat(static_cast<unsigned>(c.repeat)));
+    t.length = static_cast<std::uint8_t>(
+        c.length - ace::match_base_for_repeat(static_cast<unsigned>(c.repeat)));
   } else {
     history_.push(c.distance);
     const unsigned cls = ace::distance_class(c.distance);
@@ -288,7 +296,8 @@ void LzEncoder::parse(TokenSink* sink, bool final) {
       ++ahead_pos;
       --ahead_count;
     }
-    if (ahead_count > 0 && p >= ahead_pos && p < ahead_pos + ahead_count) return ahead[p - ahead_pos];
+    if (ahead_count > 0 && p >= ahead_pos && p < ahead_pos + ahead_count)
+      return ahead[p - ahead_pos];
     Candidate c = best_match(p, sink->prices());
     if (ahead_count == 0 || p != ahead_pos + ahead_count) {
       ahead_pos = p;
@@ -357,7 +366,8 @@ unsigned LzEncoder::find_matches(std::uint64_t pos, Found* out) {
       if (back <= last_back || back > max_distance_ || pos < floor + back) break;
       last_back = back;
       const std::uint8_t* src = cur - back;
-      if (src[best_len < avail ? best_len : avail - 1] == cur[best_len < avail ? best_len : avail - 1])
+      if (src[best_len < avail ? best_len : avail - 1] ==
+          cur[best_len < avail ? best_len : avail - 1])
         take(match_length(cur, src, avail), back);
       cand = chain_[cand & mask];
     }
@@ -394,7 +404,8 @@ void LzEncoder::parse_optimal(TokenSink* sink, bool final) {
     nodes[0].history = history_;
     const std::uint64_t floor = std::max(floor_, base_);
     unsigned last = span;
-    auto relax = [&](unsigned to, std::uint32_t cost, unsigned length, int repeat, std::uint32_t distance) {
+    auto relax = [&](unsigned to, std::uint32_t cost, unsigned length, int repeat,
+                     std::uint32_t distance) {
       if (cost < nodes[to].cost) {
         nodes[to].cost = cost;
         nodes[to].length = static_cast<std::uint16_t>(length);
@@ -407,12 +418,15 @@ void LzEncoder::parse_optimal(TokenSink* sink, bool final) {
       if (i > 0) {  // the history after the cheapest step here
         const Node& from = nodes[i - (node.length ? node.length : 1)];
         node.history = from.history;
-        if (node.length && node.repeat >= 0) node.history.use(static_cast<unsigned>(node.repeat));
-        else if (node.length) node.history.push(node.distance);
+        if (node.length && node.repeat >= 0)
+          node.history.use(static_cast<unsigned>(node.repeat));
+        else if (node.length)
+          node.history.push(node.distance);
       }
       const std::uint64_t p = pos_ + i;
       const std::uint8_t* cur = at(p);
-      const unsigned avail = static_cast<unsigned>(std::min<std::uint64_t>(end_ - p, ace::kMaxMatch));
+      const unsigned avail =
+          static_cast<unsigned>(std::min<std::uint64_t>(end_ - p, ace::kMaxMatch));
       const unsigned n = find_matches(p, found);
       relax(i + 1, node.cost + prices.main[*cur], 0, 0, 0);
 
@@ -421,8 +435,9 @@ void LzEncoder::parse_optimal(TokenSink* sink, bool final) {
         const Found& f = found[n - 1];
         const unsigned base = ace::match_base_for_distance(f.distance);
         const unsigned len = std::min(f.length, base + ace::kMaxLengthSymbol);
-        relax(i + len, node.cost + prices.main[ace::kClassFirst + ace::distance_class(f.distance)] +
-                            extra_bits(f.distance) + prices.length[len - base],
+        relax(i + len,
+              node.cost + prices.main[ace::kClassFirst + ace::distance_class(f.distance)] +
+                  extra_bits(f.distance) + prices.length[len - base],
               len, -1, f.distance);
         last = i + len;
         break;
@@ -435,15 +450,17 @@ void LzEncoder::parse_optimal(TokenSink* sink, bool final) {
         if (avail < base || src[0] != cur[0] || src[1] != cur[1]) continue;
         const unsigned len = std::min(match_length(cur, src, avail), base + ace::kMaxLengthSymbol);
         const std::uint32_t head = node.cost + prices.main[ace::kRepeatFirst + r];
-        for (unsigned l = base; l <= len; ++l) relax(i + l, head + prices.length[l - base], l, static_cast<int>(r), d);
+        for (unsigned l = base; l <= len; ++l)
+          relax(i + l, head + prices.length[l - base], l, static_cast<int>(r), d);
       }
       unsigned shorter = 1;
       for (unsigned k = 0; k < n; ++k) {
         const Found& f = found[k];
         const unsigned base = ace::match_base_for_distance(f.distance);
         const unsigned len = std::min(f.length, base + ace::kMaxLengthSymbol);
-        const std::uint32_t head =
-            node.cost + prices.main[ace::kClassFirst + ace::distance_class(f.distance)] + extra_bits(f.distance);
+        const std::uint32_t head = node.cost +
+                                   prices.main[ace::kClassFirst + ace::distance_class(f.distance)] +
+                                   extra_bits(f.distance);
         for (unsigned l = std::max(shorter + 1, base); l <= len; ++l)
           relax(i + l, head + prices.length[l - base], l, -1, f.distance);
         shorter = std::max(shorter, len);

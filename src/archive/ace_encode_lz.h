@@ -14,10 +14,10 @@ namespace pmsfx::ace_encode {
 
 // One main symbol with what follows it.
 struct Token {
-  std::uint16_t main;     // 0-255 literal, 256-259 repeat, 260-282 distance class
-  std::uint8_t length;    // length symbol (matches only)
-  std::uint8_t extra_n;   // extra distance bits (new distances only)
-  std::uint32_t extra;    // their value
+  std::uint16_t main;    // 0-255 literal, 256-259 repeat, 260-282 distance class
+  std::uint8_t length;   // length symbol (matches only)
+  std::uint8_t extra_n;  // extra distance bits (new distances only)
+  std::uint32_t extra;   // their value
 };
 
 // Approximate bit costs the parser weighs choices with, taken from the codes of the block
@@ -31,13 +31,13 @@ struct Prices {
 inline constexpr unsigned kOptimalParse = 3;
 
 struct ParserSettings {
-  unsigned chain_depth;  // candidates tried per position
-  unsigned nice_length;  // a match this long ends the search
-  unsigned lazy;         // positions looked ahead before taking a match (0-2), or
-                         // kOptimalParse: the cheapest path through every choice
-  bool insert_all;       // insert every position a match covers
-  unsigned good_length;  // once a match is this long, a quarter of the chain is enough
-  unsigned lazy_max;     // a match this long is taken without looking ahead
+  unsigned chain_depth;       // candidates tried per position
+  unsigned nice_length;       // a match this long ends the search
+  unsigned lazy;              // positions looked ahead before taking a match (0-2), or
+                              // kOptimalParse: the cheapest path through every choice
+  bool insert_all;            // insert every position a match covers
+  unsigned good_length;       // once a match is this long, a quarter of the chain is enough
+  unsigned lazy_max;          // a match this long is taken without looking ahead
   std::uint32_t chain_reach;  // the chain is followed only this far back; beyond it, the
                               // latest occurrence of the next 8 bytes stands in for it
 };
@@ -91,12 +91,12 @@ class LzEncoder {
   unsigned max_bits_;
   std::uint32_t max_distance_ = 0;  // in bytes back
   std::vector<std::uint8_t> window_;
-  std::uint64_t base_ = 0;        // absolute position of window_[0]
-  std::uint64_t end_ = 0;         // absolute end of the data
-  std::uint64_t pos_ = 0;         // next position to parse
-  std::uint64_t inserted_ = 0;    // positions below this are in the hash tables
+  std::uint64_t base_ = 0;      // absolute position of window_[0]
+  std::uint64_t end_ = 0;       // absolute end of the data
+  std::uint64_t pos_ = 0;       // next position to parse
+  std::uint64_t inserted_ = 0;  // positions below this are in the hash tables
   std::uint64_t entry_start_ = 0;
-  std::uint64_t floor_ = 0;       // no match source below this
+  std::uint64_t floor_ = 0;  // no match source below this
   std::vector<std::uint32_t> head4_;
   std::vector<std::uint32_t> head3_;
   std::vector<std::uint32_t> head8_;

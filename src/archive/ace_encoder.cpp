@@ -86,27 +86,37 @@ unsigned bits_for_size(std::uint64_t size, unsigned most) {
 
 std::uint8_t quality_of(CompressionLevel level) {
   switch (level) {
-    case CompressionLevel::fast: return 1;
-    case CompressionLevel::best: return 3;
-    default: return 2;
+    case CompressionLevel::fast:
+      return 1;
+    case CompressionLevel::best:
+      return 3;
+    default:
+      return 2;
   }
 }
 
 }  // namespace
 
 bool parse_compression_level(const std::string& text, CompressionLevel& level) {
-  if (text == "fast") level = CompressionLevel::fast;
-  else if (text == "normal") level = CompressionLevel::normal;
-  else if (text == "best") level = CompressionLevel::best;
-  else return false;
+  if (text == "fast")
+    level = CompressionLevel::fast;
+  else if (text == "normal")
+    level = CompressionLevel::normal;
+  else if (text == "best")
+    level = CompressionLevel::best;
+  else
+    return false;
   return true;
 }
 
 const char* compression_level_name(CompressionLevel level) {
   switch (level) {
-    case CompressionLevel::fast: return "fast";
-    case CompressionLevel::best: return "best";
-    default: return "normal";
+    case CompressionLevel::fast:
+      return "fast";
+    case CompressionLevel::best:
+      return "best";
+    default:
+      return "normal";
   }
 }
 
@@ -122,8 +132,10 @@ std::uint32_t dos_time_from_unix(std::int64_t seconds) {
     tm.tm_min = 59;
     tm.tm_sec = 59;
   }
-  std::uint32_t date = static_cast<std::uint32_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
-  std::uint32_t time = static_cast<std::uint32_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+  std::uint32_t date =
+      static_cast<std::uint32_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+  std::uint32_t time =
+      static_cast<std::uint32_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
   return (date << 16) | time;
 }
 
@@ -139,7 +151,7 @@ bool host_entry_meta(const std::string& host_path, const std::string& name, Entr
   if (S_ISDIR(st.st_mode)) {
     meta.attributes = ace::kAttrDirectory;
   } else {
-    meta.attributes = 0x20;  // archived, as a new file is on OS/2
+    meta.attributes = 0x20;                                // archived, as a new file is on OS/2
     if (!(st.st_mode & S_IWUSR)) meta.attributes |= 0x01;  // read-only
   }
   return true;
@@ -156,16 +168,15 @@ struct AceEncoder::State {
 
 AceEncoder::AceEncoder(Sink sink, const EncoderOptions& options)
     : sink_(std::move(sink)), options_(options), state_(std::make_unique<State>()) {
-  options_.dictionary_bits = std::clamp(options_.dictionary_bits, ace::kDictBitsMin, ace::kDictBitsMax);
+  options_.dictionary_bits =
+      std::clamp(options_.dictionary_bits, ace::kDictBitsMin, ace::kDictBitsMax);
   state_->prices.set_defaults();
 }
 
 AceEncoder::AceEncoder(std::FILE* stream, const EncoderOptions& options)
-    : AceEncoder(
-          [stream](const std::uint8_t* data, std::size_t n) {
-            return std::fwrite(data, 1, n, stream) == n;
-          },
-          options) {}
+    : AceEncoder([stream](const std::uint8_t* data,
+                          std::size_t n) { return std::fwrite(data, 1, n, stream) == n; },
+                 options) {}
 
 AceEncoder::~AceEncoder() = default;
 
@@ -249,7 +260,8 @@ bool AceEncoder::add_entry(const EntryMeta& meta, EntryReader& reader) {
   if (ace::kFileFixedSize - ace::kHeaderBodyOffset + meta.name.size() > kMaxHeaderBody)
     return fail(meta.name + ": name too long for an archive header");
   const std::uint64_t size = reader.size();
-  if (size > 0xFFFFFFFFu) return fail(meta.name + ": larger than 4 GiB - 1, the archive's size limit");
+  if (size > 0xFFFFFFFFu)
+    return fail(meta.name + ": larger than 4 GiB - 1, the archive's size limit");
   if (!main_written_ && !write_main_header()) return false;
 
   State& st = *state_;
@@ -281,7 +293,8 @@ bool AceEncoder::add_entry(const EntryMeta& meta, EntryReader& reader) {
     total += static_cast<std::uint64_t>(n);
     if (total > size) return fail(meta.name + ": changed while being read");
     crc = ace::archive_crc(crc, st.piece.data(), static_cast<std::size_t>(n));
-    if (use_window) st.lz->feed(st.piece.data(), static_cast<std::size_t>(n), compress ? &blocks : nullptr);
+    if (use_window)
+      st.lz->feed(st.piece.data(), static_cast<std::size_t>(n), compress ? &blocks : nullptr);
     if (!compress && !st.spool.append(st.piece.data(), static_cast<std::size_t>(n)))
       return fail("cannot write a temporary file");
     if (progress_) progress_(total);

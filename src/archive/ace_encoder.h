@@ -62,9 +62,9 @@ class EntryReader {
 
 // An entry's header fields apart from sizes, CRC and method.
 struct EntryMeta {
-  std::string name;             // with "\" as the directory separator
-  std::uint32_t dos_time = 0;   // DOS date (high 16 bits) and time (low 16 bits)
-  std::uint32_t attributes = 0; // OS/2 attribute bits; 0x10 marks a directory
+  std::string name;              // with "\" as the directory separator
+  std::uint32_t dos_time = 0;    // DOS date (high 16 bits) and time (low 16 bits)
+  std::uint32_t attributes = 0;  // OS/2 attribute bits; 0x10 marks a directory
 };
 
 // OS/2 attributes and DOS date/time of a host file or directory (mtime in local time).

@@ -18,11 +18,11 @@
 #include "archive/entry_names.h"
 #include "common/install_state.h"
 #include "common/messages.h"
+#include "payload/payload_reader.h"
+#include "payload/variables.h"
 #include "platform/cp/cp.h"
 #include "platform/cp/error_text.h"
 #include "platform/cp/host_signals.h"
-#include "payload/payload_reader.h"
-#include "payload/variables.h"
 
 namespace pmsfx {
 

@@ -12,8 +12,9 @@
 namespace pmsfx {
 
 // Message box styles used by the installer (values as PM defines them).
-inline constexpr std::uint32_t kInfoBoxStyle = 0x4030;   // MB_OK | MB_INFORMATION | MB_MOVEABLE
-inline constexpr std::uint32_t kErrorBoxStyle = 0x5040;  // MB_OK | MB_ERROR | MB_SYSTEMMODAL | MB_MOVEABLE
+inline constexpr std::uint32_t kInfoBoxStyle = 0x4030;  // MB_OK | MB_INFORMATION | MB_MOVEABLE
+inline constexpr std::uint32_t kErrorBoxStyle =
+    0x5040;  // MB_OK | MB_ERROR | MB_SYSTEMMODAL | MB_MOVEABLE
 
 class MessageSink {
  public:

@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "payload/variables.h"
 #include "platform/cp/cp.h"
 #include "platform/pm/pm.h"
-#include "payload/variables.h"
 
 namespace pmsfx {
 

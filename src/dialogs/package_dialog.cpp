@@ -6,8 +6,8 @@
 
 #include "common/messages.h"
 #include "install/selection.h"
-#include "resources/dialog_305.h"
 #include "payload/payload_reader.h"
+#include "resources/dialog_305.h"
 
 namespace pmsfx {
 namespace {

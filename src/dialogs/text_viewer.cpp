@@ -12,8 +12,8 @@
 #include "install/engine_guard.h"
 #include "install/run.h"
 #include "install/run_state.h"
-#include "platform/cp/cp.h"
 #include "payload/variables.h"
+#include "platform/cp/cp.h"
 
 namespace pmsfx {
 namespace {

@@ -11,9 +11,9 @@
 #include "install/header_lists.h"
 #include "install/install_log.h"
 #include "install/selection.h"
-#include "platform/cp/cp.h"
 #include "payload/payload_reader.h"
 #include "payload/variables.h"
+#include "platform/cp/cp.h"
 
 namespace pmsfx {
 

@@ -8,9 +8,9 @@
 #include "common/install_state.h"
 #include "install/destination.h"
 #include "install/run_state.h"
+#include "payload/payload_reader.h"
 #include "platform/pm/pm.h"
 #include "resources/dialog_269.h"
-#include "payload/payload_reader.h"
 
 namespace pmsfx {
 namespace {

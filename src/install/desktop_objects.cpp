@@ -5,9 +5,9 @@
 #include "install/header_lists.h"
 #include "install/install_log.h"
 #include "install/selection.h"
-#include "platform/wps/wps.h"
 #include "payload/payload_reader.h"
 #include "payload/variables.h"
+#include "platform/wps/wps.h"
 
 namespace pmsfx {
 namespace {

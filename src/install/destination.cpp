@@ -14,10 +14,10 @@
 #include "install/install_log.h"
 #include "install/kept_files.h"
 #include "install/run_state.h"
-#include "platform/cp/cp.h"
-#include "platform/cp/error_text.h"
 #include "payload/payload_reader.h"
 #include "payload/variables.h"
+#include "platform/cp/cp.h"
+#include "platform/cp/error_text.h"
 
 namespace pmsfx {
 namespace {

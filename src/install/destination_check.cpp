@@ -9,9 +9,9 @@
 #include "archive/extraction_state.h"
 #include "common/messages.h"
 #include "install/install_log.h"
-#include "platform/cp/cp.h"
 #include "payload/record_text.h"
 #include "payload/variables.h"
+#include "platform/cp/cp.h"
 
 namespace pmsfx {
 namespace {

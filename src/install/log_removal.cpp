@@ -4,10 +4,10 @@
 
 #include "install/install_log.h"
 #include "install/run_state.h"
-#include "platform/cp/cp.h"
-#include "platform/pm/pm.h"
 #include "payload/payload_reader.h"
 #include "payload/variables.h"
+#include "platform/cp/cp.h"
+#include "platform/pm/pm.h"
 
 namespace pmsfx {
 namespace {

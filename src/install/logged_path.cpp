@@ -3,8 +3,8 @@
 #include <string>
 
 #include "install/destination.h"
-#include "platform/cp/cp.h"
 #include "payload/variables.h"
+#include "platform/cp/cp.h"
 
 namespace pmsfx {
 namespace {

@@ -15,14 +15,14 @@
 #include "install/destination_check.h"
 #include "install/engine_guard.h"
 #include "install/install_log.h"
-#include "install/run_observer.h"
 #include "install/kept_files.h"
+#include "install/run_observer.h"
 #include "install/run_state.h"
 #include "install/selection.h"
-#include "platform/cp/cp.h"
-#include "platform/cp/error_text.h"
 #include "payload/payload_reader.h"
 #include "payload/variables.h"
+#include "platform/cp/cp.h"
+#include "platform/cp/error_text.h"
 
 namespace pmsfx {
 namespace {

@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/cp/cp.h"
 #include "payload/variables.h"
+#include "platform/cp/cp.h"
 
 namespace pmsfx {
 

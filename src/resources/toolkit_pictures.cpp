@@ -111,7 +111,7 @@ Canvas draw_folder_icon() {
   Canvas c(kIconSize, kIconSize, kTransparent);
   c.fill_polygon({{2, 7}, {11, 7}, {14, 10}, {29, 10}, {29, 27}, {2, 27}}, kOlive);  // back and tab
   c.fill_polygon({{2, 13}, {30, 13}, {29, 27}, {2, 27}}, kYellow);                   // front
-  c.line({2, 13.5}, {30, 13.5}, 1, kWhite);                                           // lit edge
+  c.line({2, 13.5}, {30, 13.5}, 1, kWhite);                                          // lit edge
   c.line({2, 7}, {11, 7}, 1, kBlack);
   c.line({11, 7}, {14, 10}, 1, kBlack);
   c.line({14, 10}, {29, 10}, 1, kBlack);

@@ -2,10 +2,10 @@
 // restart.
 #include "common/messages.h"
 #include "install/restart.h"
+#include "payload/variables.h"
 #include "platform/pm/pm.h"
 #include "script/script_args.h"
 #include "script/script_functions.h"
-#include "payload/variables.h"
 
 namespace pmsfx::script {
 namespace {

@@ -6,12 +6,12 @@
 #include "install/engine_guard.h"
 #include "install/run.h"
 #include "install/run_state.h"
+#include "payload/record_text.h"
+#include "payload/variables.h"
 #include "script/run_hook.h"
 #include "script/script_args.h"
 #include "script/script_functions.h"
 #include "script/script_host.h"
-#include "payload/record_text.h"
-#include "payload/variables.h"
 
 namespace pmsfx::script {
 

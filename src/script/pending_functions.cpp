@@ -8,5 +8,4 @@ namespace pmsfx::script {
 #define PMSFX_PENDING(name) \
   APIRET APIENTRY name(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING) { return kIncorrectCall; }
 
-
 }  // namespace pmsfx::script

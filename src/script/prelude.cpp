@@ -1,5 +1,5 @@
-#include "script/script_host.h"
 #include "payload/payload_reader.h"
+#include "script/script_host.h"
 
 namespace pmsfx {
 namespace {

@@ -31,8 +31,7 @@ std::string why_stopped(bool had_response_file) {
   }
   // The overwrite question is a dialog of its own.
   for (HWND top : agent::top_level_windows()) {
-    if (!WinIsWindowVisible(top) || WinQueryWindowUShort(top, QWS_ID) != kConfirmDialogId)
-      continue;
+    if (!WinIsWindowVisible(top) || WinQueryWindowUShort(top, QWS_ID) != kConfirmDialogId) continue;
     char text[1024] = {};
     WinQueryDlgItemText(top, kConfirmTextId, sizeof text, text);
     return driver + " and nobody can answer the question \"" + text + "\"";

@@ -50,7 +50,8 @@ TEST(EncoderHuffman, LengthsAreLimitedAndComplete) {
   for (const FreqCase& c : cases()) {
     SCOPED_TRACE(c.name);
     std::vector<std::uint8_t> lengths(c.freq.size());
-    limited_code_lengths(c.freq.data(), static_cast<unsigned>(c.freq.size()), c.max_length, lengths.data());
+    limited_code_lengths(c.freq.data(), static_cast<unsigned>(c.freq.size()), c.max_length,
+                         lengths.data());
     for (std::size_t s = 0; s < lengths.size(); ++s) {
       EXPECT_LE(lengths[s], c.max_length);
       EXPECT_EQ(lengths[s] == 0, c.freq[s] == 0) << "symbol " << s;
@@ -71,7 +72,8 @@ TEST(EncoderHuffman, OneUsedSymbolGetsOneBit) {
 
 TEST(EncoderHuffman, CodesArePrefixFreeInTheDecodersOrder) {
   std::uint32_t freq[ace::kMainSymbols];
-  for (unsigned s = 0; s < ace::kMainSymbols; ++s) freq[s] = (s * 7919u) % 97 + (s % 3 == 0 ? 0 : 1);
+  for (unsigned s = 0; s < ace::kMainSymbols; ++s)
+    freq[s] = (s * 7919u) % 97 + (s % 3 == 0 ? 0 : 1);
   HuffmanCode code;
   code.build(freq, ace::kMainSymbols);
   // Every 11-bit table slot belongs to exactly one code.

@@ -1,6 +1,5 @@
 // Archives made by the encoder, read back through the reader and decoder.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,9 +28,10 @@ std::string random_bytes(std::size_t n, unsigned seed) {
 
 // Words drawn with a skewed distribution: compressible, with matches at every distance.
 std::string text_bytes(std::size_t n, unsigned seed) {
-  static const char* words[] = {"the ", "installer ", "package ", "of ", "Workplace ", "Shell ",
-                                "and ", "CONFIG.SYS ", "directory ", "archive ", "file, ",
-                                "REXX ", "page ", "to ", "a ", "is ", "\r\n", "in ", "OS/2 "};
+  static const char* words[] = {"the ",   "installer ", "package ",    "of ",        "Workplace ",
+                                "Shell ", "and ",       "CONFIG.SYS ", "directory ", "archive ",
+                                "file, ", "REXX ",      "page ",       "to ",        "a ",
+                                "is ",    "\r\n",       "in ",         "OS/2 "};
   std::mt19937 rng(seed);
   std::string s;
   while (s.size() < n) {
@@ -54,7 +54,8 @@ std::vector<Input> inputs() {
   v.push_back({"every byte value, twice", every + every});
   v.push_back({"long run", std::string(300000, 'a')});
   std::string runs;
-  for (int i = 0; i < 2000; ++i) runs += std::string(static_cast<std::size_t>(i % 300 + 1), static_cast<char>(i % 7));
+  for (int i = 0; i < 2000; ++i)
+    runs += std::string(static_cast<std::size_t>(i % 300 + 1), static_cast<char>(i % 7));
   v.push_back({"runs of every length", runs});
   v.push_back({"text", text_bytes(400000, 1)});
   v.push_back({"random", random_bytes(100000, 2)});
@@ -82,7 +83,8 @@ std::string encode(const std::vector<Input>& entries, const EncoderOptions& opti
       options);
   for (const Input& in : entries) {
     EntryMeta meta{in.name, 0x5A2B1234, 0x20};
-    EXPECT_TRUE(enc.add_buffer(meta, {reinterpret_cast<const std::uint8_t*>(in.bytes.data()), in.bytes.size()}))
+    EXPECT_TRUE(enc.add_buffer(
+        meta, {reinterpret_cast<const std::uint8_t*>(in.bytes.data()), in.bytes.size()}))
         << enc.error();
     if (results) results->push_back(enc.last_entry());
   }
@@ -97,8 +99,9 @@ void expect_round_trip(const std::vector<Input>& entries, const std::string& arc
   ASSERT_EQ(d.names.size(), entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     EXPECT_EQ(d.names[i], entries[i].name);
-    EXPECT_TRUE(d.contents[i] == entries[i].bytes) << entries[i].name << ": " << d.contents[i].size()
-                                                   << " bytes decoded of " << entries[i].bytes.size();
+    EXPECT_TRUE(d.contents[i] == entries[i].bytes)
+        << entries[i].name << ": " << d.contents[i].size() << " bytes decoded of "
+        << entries[i].bytes.size();
     EXPECT_TRUE(d.crc_ok[i]) << entries[i].name;
   }
 }
@@ -126,9 +129,11 @@ TEST_P(EncoderRoundTrip, ManySmallFilesWithMatchesAcrossThem) {
   std::vector<Input> files;
   std::string common = text_bytes(3000, 7);
   for (int i = 0; i < 300; ++i) {
-    std::string body = "/* file " + std::to_string(i) + " */\n" + common.substr(static_cast<std::size_t>(i * 7) % 2000, 600) +
+    std::string body = "/* file " + std::to_string(i) + " */\n" +
+                       common.substr(static_cast<std::size_t>(i * 7) % 2000, 600) +
                        random_bytes(static_cast<std::size_t>(i % 5), static_cast<unsigned>(i));
-    files.push_back({"src\\part" + std::to_string(i / 50) + "\\file" + std::to_string(i) + ".c", body});
+    files.push_back(
+        {"src\\part" + std::to_string(i / 50) + "\\file" + std::to_string(i) + ".c", body});
   }
   EncoderOptions options;
   options.level = GetParam().level;
@@ -136,15 +141,15 @@ TEST_P(EncoderRoundTrip, ManySmallFilesWithMatchesAcrossThem) {
   expect_round_trip(files, encode(files, options));
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, EncoderRoundTrip,
-                         ::testing::Values(Case{CompressionLevel::fast, true}, Case{CompressionLevel::normal, true},
-                                           Case{CompressionLevel::best, true}, Case{CompressionLevel::fast, false},
-                                           Case{CompressionLevel::normal, false},
-                                           Case{CompressionLevel::best, false}),
-                         [](const auto& info) {
-                           return std::string(compression_level_name(info.param.level)) +
-                                  (info.param.solid ? "_solid" : "_separate");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Levels, EncoderRoundTrip,
+    ::testing::Values(Case{CompressionLevel::fast, true}, Case{CompressionLevel::normal, true},
+                      Case{CompressionLevel::best, true}, Case{CompressionLevel::fast, false},
+                      Case{CompressionLevel::normal, false}, Case{CompressionLevel::best, false}),
+    [](const auto& info) {
+      return std::string(compression_level_name(info.param.level)) +
+             (info.param.solid ? "_solid" : "_separate");
+    });
 
 TEST(Encoder, SolidArchiveUsesEarlierFiles) {
   std::vector<Input> files;
@@ -160,7 +165,8 @@ TEST(Encoder, SolidArchiveUsesEarlierFiles) {
 
 TEST(Encoder, StoresWhatDoesNotCompressAndCompressesTheRest) {
   std::vector<EntryResult> results;
-  std::vector<Input> files = {{"noise.bin", random_bytes(50000, 11)}, {"readme.txt", text_bytes(50000, 12)}, {"empty", ""}};
+  std::vector<Input> files = {
+      {"noise.bin", random_bytes(50000, 11)}, {"readme.txt", text_bytes(50000, 12)}, {"empty", ""}};
   std::string archive = encode(files, EncoderOptions{}, &results);
   expect_round_trip(files, archive);
   ASSERT_EQ(results.size(), 3u);
@@ -314,9 +320,15 @@ TEST(EncoderEdges, RandomMixtures) {
     std::size_t target = rng() % 6000;
     while (s.size() < target) {
       switch (rng() % 5) {
-        case 0: s += std::string(rng() % 300 + 1, static_cast<char>(rng() % 3)); break;
-        case 1: for (int i = rng() % 50; i > 0; --i) s += static_cast<char>('a' + rng() % 2); break;
-        case 2: s += random_bytes(rng() % 40, static_cast<unsigned>(rng())); break;
+        case 0:
+          s += std::string(rng() % 300 + 1, static_cast<char>(rng() % 3));
+          break;
+        case 1:
+          for (int i = rng() % 50; i > 0; --i) s += static_cast<char>('a' + rng() % 2);
+          break;
+        case 2:
+          s += random_bytes(rng() % 40, static_cast<unsigned>(rng()));
+          break;
         default:
           if (!s.empty()) {
             std::size_t back = rng() % s.size() + 1, len = rng() % 300 + 2;
@@ -324,7 +336,8 @@ TEST(EncoderEdges, RandomMixtures) {
           }
       }
     }
-    std::vector<Input> in = {{"mix" + std::to_string(round), s}, {"again", s.substr(0, s.size() / 2)}};
+    std::vector<Input> in = {{"mix" + std::to_string(round), s},
+                             {"again", s.substr(0, s.size() / 2)}};
     EncoderOptions options;
     options.level = static_cast<CompressionLevel>(round % 3);
     options.solid = round % 2 == 0;

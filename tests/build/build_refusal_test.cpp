@@ -7,7 +7,8 @@ namespace pmsfx::test {
 namespace {
 
 constexpr char kProduct[] =
-    "[product]\nname = \"App\"\nversion = \"2.0\"\ntitle = \"App Setup\"\ndefault_path = 'C:\\APP'\n"
+    "[product]\nname = \"App\"\nversion = \"2.0\"\ntitle = \"App Setup\"\ndefault_path = "
+    "'C:\\APP'\n"
     "pages = \"pages\"\n[[package]]\nname = \"Main\"\nsource = \"files\"\n";
 
 struct Refusal {
@@ -28,18 +29,28 @@ std::vector<Refusal> refusals() {
   std::string many_packages = kProduct;
   for (int i = 0; i < 19; ++i) many_packages += "[[package]]\nname = \"P\"\nsource = \"files\"\n";
   return {
-      {"dash in a header field", std::string(kProduct) + "", "", {}, false},  // placeholder replaced below
-      {"tilde in a record field", std::string(kProduct) + "[[line]]\npackage = 1\nline = \"REM ~\"\n",
+      {"dash in a header field",
+       std::string(kProduct) + "",
+       "",
+       {},
+       false},  // placeholder replaced below
+      {"tilde in a record field",
+       std::string(kProduct) + "[[line]]\npackage = 1\nline = \"REM ~\"\n",
        "[[line]] 1 'line' contains \"~\""},
       {"more than 20 packages", many_packages, "21 packages"},
-      {"a list of 5000 characters", std::string(kProduct) + records("folder", 50, "package = 1\ntitle = \"" + std::string(95, 't') + "\""),
+      {"a list of 5000 characters",
+       std::string(kProduct) +
+           records("folder", 50, "package = 1\ntitle = \"" + std::string(95, 't') + "\""),
        "[[folder]] list is 5"},
-      {"a record with the wrong number of fields", std::string(kProduct) + "[[shadow]]\npackage = 1\ntitle = \"a,b\"\n",
+      {"a record with the wrong number of fields",
+       std::string(kProduct) + "[[shadow]]\npackage = 1\ntitle = \"a,b\"\n",
        "wrong number of fields"},
-      {"package number 0", std::string(kProduct) + "[[set]]\npackage = 0\nname = \"X\"\n", "package 0 is outside 1-19"},
+      {"package number 0", std::string(kProduct) + "[[set]]\npackage = 0\nname = \"X\"\n",
+       "package 0 is outside 1-19"},
       {"package number 20", std::string(kProduct) + "[[path]]\npackage = 20\nname = \"LIBPATH\"\n",
        "package 20 is outside 1-19"},
-      {"a package that does not exist", std::string(kProduct) + "[[path]]\npackage = 3\nname = \"LIBPATH\"\n",
+      {"a package that does not exist",
+       std::string(kProduct) + "[[path]]\npackage = 3\nname = \"LIBPATH\"\n",
        "package 3 does not exist"},
       {"no page1.cmd in package 0", kProduct, "no page1.cmd", {}, true},
       {"a name with a character OS/2 cannot hold", kProduct, "cannot hold (?)", "what?.txt"},
@@ -50,10 +61,13 @@ std::vector<Refusal> refusals() {
       {"unknown record key", std::string(kProduct) + "[[folder]]\npackage = 1\ntitel = \"x\"\n",
        "unknown key 'folder.titel'"},
       {"unknown table", std::string(kProduct) + "[[icon]]\npackage = 1\n", "unknown key 'icon'"},
-      {"a record without package", std::string(kProduct) + "[[folder]]\ntitle = \"x\"\n", "needs 'package'"},
-      {"a second line record", std::string(kProduct) + records("line", 2, "package = 1\nline = \"REM\""),
+      {"a record without package", std::string(kProduct) + "[[folder]]\ntitle = \"x\"\n",
+       "needs 'package'"},
+      {"a second line record",
+       std::string(kProduct) + records("line", 2, "package = 1\nline = \"REM\""),
        "only the first [[line]]"},
-      {"a default path without drive", "[product]\nname = \"A\"\ntitle = \"T\"\ndefault_path = 'APP'\npages = \"pages\"\n",
+      {"a default path without drive",
+       "[product]\nname = \"A\"\ntitle = \"T\"\ndefault_path = 'APP'\npages = \"pages\"\n",
        "must start with a drive letter"},
       {"a syntax error", std::string(kProduct) + "[[folder\n", "line 10"},
   };
@@ -61,7 +75,8 @@ std::vector<Refusal> refusals() {
 
 TEST(BuildRefusals, EachReasonIsNamedAndNothingIsWritten) {
   std::vector<Refusal> table = refusals();
-  table[0].toml = "[product]\nname = \"My-App\"\ntitle = \"T\"\ndefault_path = 'C:\\APP'\npages = \"pages\"\n";
+  table[0].toml =
+      "[product]\nname = \"My-App\"\ntitle = \"T\"\ndefault_path = 'C:\\APP'\npages = \"pages\"\n";
   table[0].reason = "[product] name contains \"-\"";
   for (const Refusal& c : table) {
     SCOPED_TRACE(c.name);
@@ -71,8 +86,8 @@ TEST(BuildRefusals, EachReasonIsNamedAndNothingIsWritten) {
     write_file(dir / "files" / "README.TXT", "read me\r\n");
     if (!c.extra_file.empty()) write_file(dir / "files" / c.extra_file, "x");
     write_file(dir / "product.toml", c.toml);
-    RunResult r = run_builder({"build", (dir / "product.toml").string(), "-o", (dir / "setup").string(), "--stub",
-                               make_stub(dir.path()).string()},
+    RunResult r = run_builder({"build", (dir / "product.toml").string(), "-o",
+                               (dir / "setup").string(), "--stub", make_stub(dir.path()).string()},
                               dir.path());
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
@@ -87,10 +102,11 @@ TEST(BuildRefusals, MissingTextKeysOfARecordAreEmpty) {
   TempDir dir;
   write_file(dir / "pages" / "page1.cmd", "return 0\r\n");
   write_file(dir / "files" / "a.txt", "a");
-  write_file(dir / "product.toml", std::string(kProduct) + "[[program]]\npackage = 1\ntitle = \"Run\"\n"
-                                   "[[set]]\npackage = 1\nname = \"A\"\n");
-  RunResult r = run_builder({"build", (dir / "product.toml").string(), "-o", (dir / "setup").string(), "--stub",
-                             make_stub(dir.path()).string()},
+  write_file(dir / "product.toml", std::string(kProduct) +
+                                       "[[program]]\npackage = 1\ntitle = \"Run\"\n"
+                                       "[[set]]\npackage = 1\nname = \"A\"\n");
+  RunResult r = run_builder({"build", (dir / "product.toml").string(), "-o",
+                             (dir / "setup").string(), "--stub", make_stub(dir.path()).string()},
                             dir.path());
   ASSERT_EQ(r.code, 0) << r.err;
   r = run_builder({"list", (dir / "setup").string()}, dir.path());

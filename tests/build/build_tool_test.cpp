@@ -1,16 +1,16 @@
 // pmsfx-build on real folders: build, list, verify, extract, and plain archives.
 #include <sys/stat.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <random>
 
 #include "build_test_util.h"
+#include "payload/payload_reader.h"
 #include "product.h"
 #include "source_tree.h"
-#include "payload/payload_reader.h"
 
 namespace pmsfx::test {
 namespace {
@@ -31,8 +31,9 @@ TEST(BuildTool, SampleBuildsListsVerifiesAndExtracts) {
   std::string error;
   ASSERT_TRUE(build::load_product(sample, product, error)) << error;
   const fs::path setup = dir / "setup";
-  RunResult r = run_builder({"build", sample.string(), "-o", setup.string(), "--stub", make_stub(dir.path()).string()},
-                            dir.path());
+  RunResult r = run_builder(
+      {"build", sample.string(), "-o", setup.string(), "--stub", make_stub(dir.path()).string()},
+      dir.path());
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(r.err.empty()) << "quiet on stderr when it is not a terminal: " << r.err;
   struct stat st {};
@@ -52,7 +53,9 @@ TEST(BuildTool, SampleBuildsListsVerifiesAndExtracts) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(tree_files(dir / "all" / "0"), tree_files(product.pages));
   for (std::size_t i = 0; i < product.packages.size(); ++i)
-    EXPECT_EQ(tree_files(dir / "all" / std::to_string(i + 1)), tree_files(product.packages[i].source)) << i + 1;
+    EXPECT_EQ(tree_files(dir / "all" / std::to_string(i + 1)),
+              tree_files(product.packages[i].source))
+        << i + 1;
 
   // The payload as the installer reads it: one section per package, counting every entry.
   std::FILE* f = std::fopen(setup.c_str(), "rb");
@@ -66,7 +69,8 @@ TEST(BuildTool, SampleBuildsListsVerifiesAndExtracts) {
     ASSERT_TRUE(find_section(f, static_cast<int>(i + 1), section));
     std::vector<build::TreeEntry> entries;
     ASSERT_TRUE(build::scan_tree(product.packages[i].source, entries, error)) << error;
-    EXPECT_EQ(section.file_count, static_cast<int>(entries.size())) << "files and folders of package " << i + 1;
+    EXPECT_EQ(section.file_count, static_cast<int>(entries.size()))
+        << "files and folders of package " << i + 1;
   }
   std::fclose(f);
 }
@@ -79,18 +83,21 @@ TEST(BuildTool, HeaderFieldsAndOnePackage) {
   write_file(dir / "prog" / "APP.INI", "[App]\r\n");
   write_file(dir / "docs" / "README.TXT", "read me");
   write_file(dir / "product.toml",
-             "[product]\nname = \"App\"\nversion = \"2.1\"\ntitle = \"App Setup\"\ndefault_path = 'D:\\APP'\n"
+             "[product]\nname = \"App\"\nversion = \"2.1\"\ntitle = \"App Setup\"\ndefault_path = "
+             "'D:\\APP'\n"
              "pages = \"pages\"\nask_desktop = false\n"
-             "[[package]]\nname = \"Program\"\nsource = \"prog\"\n[[package]]\nname = \"Docs\"\nsource = \"docs\"\n"
-             "[[folder]]\npackage = 1\ntitle = \"App\"\nlocation = \"<WP_DESKTOP>\"\nid = \"<APP_FOLDER>\"\n"
+             "[[package]]\nname = \"Program\"\nsource = \"prog\"\n[[package]]\nname = "
+             "\"Docs\"\nsource = \"docs\"\n"
+             "[[folder]]\npackage = 1\ntitle = \"App\"\nlocation = \"<WP_DESKTOP>\"\nid = "
+             "\"<APP_FOLDER>\"\n"
              "[[shadow]]\npackage = 2\ntitle = \"Read me\"\ntarget = '%INSTALLPATH%\\README.TXT'\n"
              "location = \"<APP_FOLDER>\"\n"
              "[[set]]\npackage = 1\nname = \"APPDIR\"\nvalue = \"%INSTALLPATH%\"\nmode = 1\n"
              "[[path]]\npackage = 1\nname = \"LIBPATH\"\ndirectory = '%INSTALLPATH%\\BIN'\n"
              "[[line]]\npackage = 1\nline = 'DEVICE=%INSTALLPATH%\\APP.SYS'\n");
   const fs::path setup = dir / "setup";
-  RunResult r = run_builder({"build", (dir / "product.toml").string(), "-o", setup.string(), "--stub",
-                             make_stub(dir.path()).string()},
+  RunResult r = run_builder({"build", (dir / "product.toml").string(), "-o", setup.string(),
+                             "--stub", make_stub(dir.path()).string()},
                             dir.path());
   ASSERT_EQ(r.code, 0) << r.err;
   std::FILE* f = std::fopen(setup.c_str(), "rb");
@@ -127,18 +134,20 @@ TEST_P(BuildLevels, VerifyPassesAndAFlippedByteNamesTheEntry) {
   TempDir dir;
   write_file(dir / "pages" / "page1.cmd", "/* REXX */\r\nreturn 0\r\n");
   std::string text;
-  for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i * 7 % 1000) + " of the manual\r\n";
+  for (int i = 0; i < 20000; ++i)
+    text += "line " + std::to_string(i * 7 % 1000) + " of the manual\r\n";
   write_file(dir / "files" / "manual.txt", text);
   std::mt19937 rng(5);
   std::string noise(30000, '\0');
   for (char& c : noise) c = static_cast<char>(rng());
   write_file(dir / "files" / "noise.bin", noise);
   write_file(dir / "product.toml",
-             "[product]\nname = \"Flip\"\ntitle = \"Flip Test\"\ndefault_path = 'C:\\FLIP'\npages = \"pages\"\n"
+             "[product]\nname = \"Flip\"\ntitle = \"Flip Test\"\ndefault_path = 'C:\\FLIP'\npages "
+             "= \"pages\"\n"
              "[[package]]\nname = \"Files\"\nsource = \"files\"\n");
   const fs::path setup = dir / "setup";
-  std::vector<std::string> args = {"build", (dir / "product.toml").string(), "-o", setup.string(), "--stub",
-                                   make_stub(dir.path()).string()};
+  std::vector<std::string> args = {"build",  (dir / "product.toml").string(), "-o", setup.string(),
+                                   "--stub", make_stub(dir.path()).string()};
   args.insert(args.end(), GetParam().begin(), GetParam().end());
   RunResult r = run_builder(args, dir.path());
   ASSERT_EQ(r.code, 0) << r.err;
@@ -150,7 +159,8 @@ TEST_P(BuildLevels, VerifyPassesAndAFlippedByteNamesTheEntry) {
   std::size_t name = bytes.find("manual.txt");
   ASSERT_NE(name, std::string::npos);
   std::uint32_t packed;
-  std::memcpy(&packed, bytes.data() + name - 28, 4);  // the packed size stands 28 bytes before the name
+  std::memcpy(&packed, bytes.data() + name - 28,
+              4);  // the packed size stands 28 bytes before the name
   std::size_t data = name + std::string("manual.txt").size();
   ASSERT_LT(data + packed, bytes.size());
   bytes[data + packed / 2] ^= 0x10;
@@ -163,7 +173,8 @@ TEST_P(BuildLevels, VerifyPassesAndAFlippedByteNamesTheEntry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, BuildLevels,
-                         ::testing::Values(std::vector<std::string>{"--level", "fast"}, std::vector<std::string>{},
+                         ::testing::Values(std::vector<std::string>{"--level", "fast"},
+                                           std::vector<std::string>{},
                                            std::vector<std::string>{"--level", "best"},
                                            std::vector<std::string>{"--stored"}));
 
@@ -173,8 +184,9 @@ TEST(BuildTool, AceAndUnaceRoundTrip) {
   write_file(dir / "a" / "sub" / "deep" / "x.dat", "x");
   write_file(dir / "b" / "other.txt", "other");
   fs::create_directories(dir / "a" / "empty");
-  RunResult r = run_builder({"ace", "-o", (dir / "t.ace").string(), (dir / "a").string(), (dir / "b").string()},
-                            dir.path());
+  RunResult r = run_builder(
+      {"ace", "-o", (dir / "t.ace").string(), (dir / "a").string(), (dir / "b").string()},
+      dir.path());
   ASSERT_EQ(r.code, 0) << r.err;
   r = run_builder({"unace", (dir / "t.ace").string(), "-d", (dir / "out").string()}, dir.path());
   ASSERT_EQ(r.code, 0) << r.err;

@@ -43,8 +43,8 @@ class InstallerEndingsTest : public ::testing::Test {
     std::string command = "cd " + quote(dir_.path().string()) +
                           " && exec env -u DISPLAY 'TMP=C:\\TEMP' PMSFX_RESPONSE_TIMEOUT=30 "
                           "ASAN_OPTIONS=detect_leaks=0 " +
-                          env + " ./setup " +
-                          options() + " " + more + " >out.txt 2>err.txt </dev/null";
+                          env + " ./setup " + options() + " " + more +
+                          " >out.txt 2>err.txt </dev/null";
     std::filesystem::remove(dir_ / "err.txt");
     pid_t pid = fork();
     if (pid == 0) {

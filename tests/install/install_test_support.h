@@ -16,9 +16,9 @@
 #include "common/install_state.h"
 #include "install/install_log.h"
 #include "install/selection.h"
-#include "platform/cp/cp.h"
 #include "payload/payload_reader.h"
 #include "payload/variables.h"
+#include "platform/cp/cp.h"
 #include "support/drives.h"
 #include "support/host_files.h"
 

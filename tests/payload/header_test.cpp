@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "common/messages.h"
-#include "payload_test_util.h"
 #include "payload/payload_reader.h"
 #include "payload/payload_writer.h"
+#include "payload_test_util.h"
 
 namespace pmsfx {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "payload_test_util.h"
 #include "payload/payload_format.h"
 #include "payload/payload_reader.h"
+#include "payload_test_util.h"
 
 namespace pmsfx {
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "payload_test_util.h"
 #include "payload/payload_reader.h"
 #include "payload/payload_writer.h"
+#include "payload_test_util.h"
 
 namespace pmsfx {
 namespace {

@@ -67,8 +67,9 @@ TEST(HostOptions, BadUseGivesOneLineCause) {
 
 TEST(HostOptions, UsageNamesEveryOptionAndTheUsageExitCode) {
   std::string usage = host_usage("setup");
-  for (const char* option : {"--drives", "--boot-drive", "--display", "--response", "--screenshots",
-                             "--list-objects", "--restart-device", "--help", "--version", "64 bad option"})
+  for (const char* option :
+       {"--drives", "--boot-drive", "--display", "--response", "--screenshots", "--list-objects",
+        "--restart-device", "--help", "--version", "64 bad option"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

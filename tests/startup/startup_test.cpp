@@ -7,9 +7,9 @@
 
 #include "../payload/payload_test_util.h"
 #include "common/messages.h"
-#include "platform/cp/cp.h"
 #include "payload/payload_writer.h"
 #include "payload/variables.h"
+#include "platform/cp/cp.h"
 
 namespace pmsfx {
 namespace {

@@ -9,11 +9,11 @@
 
 #include "../payload/payload_test_util.h"
 #include "archive/ace_encoder.h"
+#include "payload/payload_writer.h"
 #include "platform/cp/cp.h"
 #include "platform/wps/wps.h"
 #include "pmsfx_build_info.h"
 #include "startup/version_text.h"
-#include "payload/payload_writer.h"
 #include "support/ace_archive.h"
 #include "support/host_files.h"
 
@@ -88,9 +88,11 @@ TEST_F(StubTest, VersionNamesTheBuildAndTheLibraries) {
   for (const fs::path& program : {stub_, make_installer()}) {
     Outcome version = run(program, "--version");
     EXPECT_EQ(version.code, 0) << program;
-    EXPECT_EQ(version.out.rfind("pmsfx-stub " PMSFX_VERSION " (" PMSFX_BUILD_TYPE " build)\n", 0), 0u)
+    EXPECT_EQ(version.out.rfind("pmsfx-stub " PMSFX_VERSION " (" PMSFX_BUILD_TYPE " build)\n", 0),
+              0u)
         << version.out;
-    EXPECT_NE(version.out.find("\nRegina " + regina_runtime_version() + ", Cairo "), std::string::npos)
+    EXPECT_NE(version.out.find("\nRegina " + regina_runtime_version() + ", Cairo "),
+              std::string::npos)
         << version.out;
     EXPECT_EQ(version.err, "");
   }

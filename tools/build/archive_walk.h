@@ -30,7 +30,7 @@ struct WalkResult {
   bool ok = false;  // located, every header whole, every name sound, every decoded CRC right
   std::uint32_t entries = 0;
   bool solid = false;
-  std::string problem;      // the first problem, naming the entry
+  std::string problem;  // the first problem, naming the entry
 };
 
 // Walks the archive that lies at [start, start + size) of stream. With decode false only

@@ -11,10 +11,10 @@
 #include "archive_walk.h"
 #include "folder_writer.h"
 #include "installer_builder.h"
+#include "payload/payload_reader.h"
 #include "pmsfx_build_info.h"
 #include "progress.h"
 #include "source_tree.h"
-#include "payload/payload_reader.h"
 
 namespace pmsfx::build {
 
@@ -83,7 +83,8 @@ struct Parsed {
   }
 };
 
-Parsed parse(const Args& args, const std::vector<std::string>& with_value, const std::vector<std::string>& plain) {
+Parsed parse(const Args& args, const std::vector<std::string>& with_value,
+             const std::vector<std::string>& plain) {
   Parsed p;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -121,9 +122,12 @@ bool level_option(const Parsed& p, CompressionLevel& level, std::string& error) 
 
 std::string human(std::uint64_t bytes) {
   char text[32];
-  if (bytes >= 10'000'000) std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
-  else if (bytes >= 10'000) std::snprintf(text, sizeof text, "%.1f kB", static_cast<double>(bytes) / 1e3);
-  else std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
+  if (bytes >= 10'000'000)
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+  else if (bytes >= 10'000)
+    std::snprintf(text, sizeof text, "%.1f kB", static_cast<double>(bytes) / 1e3);
+  else
+    std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
   return text;
 }
 
@@ -170,7 +174,8 @@ const char* method_name(std::uint8_t m) { return m == 0 ? "stored" : m == 1 ? "l
 
 std::string ratio(std::uint64_t packed, std::uint64_t size) {
   char text[16];
-  std::snprintf(text, sizeof text, "%5.1f%%", size ? 100.0 * static_cast<double>(packed) / static_cast<double>(size) : 100.0);
+  std::snprintf(text, sizeof text, "%5.1f%%",
+                size ? 100.0 * static_cast<double>(packed) / static_cast<double>(size) : 100.0);
   return text;
 }
 
@@ -184,8 +189,8 @@ void print_entry(const WalkEntry& e) {
 }
 
 // Extracts the archive at [start, start + size) below dir. Returns the exit code.
-int extract_archive_to(std::FILE* stream, std::uint64_t start, std::uint64_t size, const fs::path& dir,
-                       const std::string& what, bool quiet) {
+int extract_archive_to(std::FILE* stream, std::uint64_t start, std::uint64_t size,
+                       const fs::path& dir, const std::string& what, bool quiet) {
   FolderWriter writer(dir);
   std::string write_error;
   ProgressBar bar(size, "extracting", quiet);
@@ -212,7 +217,8 @@ int extract_archive_to(std::FILE* stream, std::uint64_t start, std::uint64_t siz
   bar.finish();
   if (!write_error.empty()) return fail(what + ": " + write_error);
   if (!r.ok) return fail(what + ": " + r.problem);
-  if (!quiet) std::printf("%s: %u entries extracted into %s\n", what.c_str(), r.entries, dir.c_str());
+  if (!quiet)
+    std::printf("%s: %u entries extracted into %s\n", what.c_str(), r.entries, dir.c_str());
   return 0;
 }
 
@@ -241,9 +247,10 @@ int cmd_build(const Args& args) {
   report_build_notes(summary);
   if (!built) return fail(error);
   if (!s.quiet)
-    std::printf("%s: %d packages, %llu entries, %s packed into %s (installer %s)\n", s.output.c_str(), summary.packages,
-                static_cast<unsigned long long>(summary.files), human(summary.bytes).c_str(),
-                human(summary.archives).c_str(), human(summary.output).c_str());
+    std::printf("%s: %d packages, %llu entries, %s packed into %s (installer %s)\n",
+                s.output.c_str(), summary.packages, static_cast<unsigned long long>(summary.files),
+                human(summary.bytes).c_str(), human(summary.archives).c_str(),
+                human(summary.output).c_str());
   return 0;
 }
 
@@ -255,11 +262,12 @@ int cmd_list(const Args& args) {
   std::string error;
   if (!open_installer(p.positional[0], inst, error)) return fail(error);
   const PayloadHeader& h = inst.header;
-  static const char* names[] = {"app_name",     "app_version",    "installer_title",  "default_path",
-                                "folder_list",  "program_list",   "shadow_list",      "object_list",
-                                "config_set_list", "config_path_list", "config_line_list", "ask_desktop",
-                                "ask_config",   "ask_overwrite"};
-  for (int i = 0; i < kTextFieldCount; ++i) std::printf("%2d %-16s %s\n", i, names[i], h.text_field(i)->c_str());
+  static const char* names[] = {
+      "app_name",         "app_version", "installer_title", "default_path",    "folder_list",
+      "program_list",     "shadow_list", "object_list",     "config_set_list", "config_path_list",
+      "config_line_list", "ask_desktop", "ask_config",      "ask_overwrite"};
+  for (int i = 0; i < kTextFieldCount; ++i)
+    std::printf("%2d %-16s %s\n", i, names[i], h.text_field(i)->c_str());
   std::printf("14 %-16s %d\n", "package_count", h.package_count);
   for (std::size_t i = 0; i < h.package_names.size(); ++i)
     std::printf("%2zu %-16s %s\n", 15 + i, "package_name", h.package_names[i].c_str());
@@ -276,10 +284,12 @@ int cmd_list(const Args& args) {
     };
     WalkResult r = walk_archive(inst.stream.get(), static_cast<std::uint64_t>(s.archive_offset),
                                 static_cast<std::uint64_t>(s.archive_size), false, v);
-    const std::string name = s.index < static_cast<int>(h.package_names.size()) ? h.package_names[s.index] : "";
-    std::printf("\npackage %d \"%s\": %d files, archive %lld bytes%s, %s of %s (%s)\n", s.index, name.c_str(),
-                s.file_count, static_cast<long long>(s.archive_size), r.solid ? " solid" : "", human(packed).c_str(),
-                human(size).c_str(), ratio(packed, size).c_str());
+    const std::string name =
+        s.index < static_cast<int>(h.package_names.size()) ? h.package_names[s.index] : "";
+    std::printf("\npackage %d \"%s\": %d files, archive %lld bytes%s, %s of %s (%s)\n", s.index,
+                name.c_str(), s.file_count, static_cast<long long>(s.archive_size),
+                r.solid ? " solid" : "", human(packed).c_str(), human(size).c_str(),
+                ratio(packed, size).c_str());
     for (const WalkEntry& e : entries) print_entry(e);
     if (!r.ok) status = fail("package " + std::to_string(s.index) + ": " + r.problem);
   }
@@ -310,14 +320,15 @@ int cmd_verify(const Args& args) {
     }
     if (r.entries != static_cast<std::uint32_t>(s.file_count)) {
       bar.finish();
-      return fail(p.positional[0] + ": " + what + ": " + std::to_string(r.entries) + " entries, its section says " +
-                  std::to_string(s.file_count));
+      return fail(p.positional[0] + ": " + what + ": " + std::to_string(r.entries) +
+                  " entries, its section says " + std::to_string(s.file_count));
     }
     entries += r.entries;
   }
   bar.finish();
   if (!quiet)
-    std::printf("%s: %zu packages, %u entries, every CRC correct\n", p.positional[0].c_str(), inst.sections.size(), entries);
+    std::printf("%s: %zu packages, %u entries, every CRC correct\n", p.positional[0].c_str(),
+                inst.sections.size(), entries);
   return 0;
 }
 
@@ -335,7 +346,8 @@ int cmd_extract(const Args& args) {
     char* end = nullptr;
     long v = std::strtol(n->c_str(), &end, 10);
     if (n->empty() || *end || v < 0 || v >= static_cast<long>(inst.sections.size()))
-      return usage_error("-p must name a package from 0 to " + std::to_string(inst.sections.size() - 1));
+      return usage_error("-p must name a package from 0 to " +
+                         std::to_string(inst.sections.size() - 1));
     only = static_cast<int>(v);
   }
   const fs::path dir = *p.value("-d");
@@ -344,8 +356,8 @@ int cmd_extract(const Args& args) {
     // One package goes straight into DIR; all of them into DIR/0, DIR/1, ...
     fs::path target = only >= 0 ? dir : dir / std::to_string(s.index);
     int rc = extract_archive_to(inst.stream.get(), static_cast<std::uint64_t>(s.archive_offset),
-                                static_cast<std::uint64_t>(s.archive_size), target, "package " + std::to_string(s.index),
-                                quiet);
+                                static_cast<std::uint64_t>(s.archive_size), target,
+                                "package " + std::to_string(s.index), quiet);
     if (rc) return rc;
   }
   return 0;
@@ -428,7 +440,8 @@ int cmd_ace(const Args& args) {
   fs::rename(temp, *out, ec);
   if (ec) return fail(*out + ": " + ec.message());
   if (!quiet)
-    std::printf("%s: %zu entries, %s packed into %s\n", out->c_str(), all.size(), human(total).c_str(), human(size).c_str());
+    std::printf("%s: %zu entries, %s packed into %s\n", out->c_str(), all.size(),
+                human(total).c_str(), human(size).c_str());
   return 0;
 }
 
@@ -441,7 +454,8 @@ int cmd_unace(const Args& args) {
   if (!file) return fail(p.positional[0] + ": cannot be opened");
   std::fseek(file.get(), 0, SEEK_END);
   std::uint64_t size = static_cast<std::uint64_t>(std::ftell(file.get()));
-  return extract_archive_to(file.get(), 0, size, *p.value("-d"), p.positional[0], p.flag("-q") || p.flag("--quiet"));
+  return extract_archive_to(file.get(), 0, size, *p.value("-d"), p.positional[0],
+                            p.flag("-q") || p.flag("--quiet"));
 }
 
 }  // namespace pmsfx::build

@@ -13,7 +13,8 @@ namespace pmsfx::build {
 
 namespace fs = std::filesystem;
 
-bool host_path_for(const fs::path& root, const std::string& name, fs::path& out, std::string& error) {
+bool host_path_for(const fs::path& root, const std::string& name, fs::path& out,
+                   std::string& error) {
   if (name.empty()) {
     error = "an entry without a name";
     return false;

@@ -12,8 +12,8 @@ namespace pmsfx::build {
 
 // The host path of an archive name below root. False with the reason for names that
 // would leave it (absolute, drive letters, "..") or that are empty.
-bool host_path_for(const std::filesystem::path& root, const std::string& name, std::filesystem::path& out,
-                   std::string& error);
+bool host_path_for(const std::filesystem::path& root, const std::string& name,
+                   std::filesystem::path& out, std::string& error);
 
 // Unix time of a DOS date and time (local time).
 long long unix_time_from_dos(std::uint32_t dos_time);

@@ -36,7 +36,9 @@ bool check_field(const std::string& what, const std::string& text, std::string& 
   return true;
 }
 
-std::string record_name(const ListRecord& r) { return "[[" + r.kind + "]] " + std::to_string(r.index); }
+std::string record_name(const ListRecord& r) {
+  return "[[" + r.kind + "]] " + std::to_string(r.index);
+}
 
 }  // namespace
 
@@ -54,13 +56,16 @@ bool make_header(const ProductDescription& product, PayloadHeader& header, std::
   header = PayloadHeader{};
   const int package_count = 1 + static_cast<int>(product.packages.size());
   if (package_count > kMaxPackages) {
-    error = std::to_string(package_count) + " packages (package 0 included); an installer carries at most " +
+    error = std::to_string(package_count) +
+            " packages (package 0 included); an installer carries at most " +
             std::to_string(kMaxPackages);
     return false;
   }
   const std::string& path = product.default_path;
-  if (path.size() < 3 || !std::isalpha(static_cast<unsigned char>(path[0])) || path[1] != ':' || path[2] != '\\') {
-    error = "[product] default_path \"" + path + "\" must start with a drive letter, a colon and a backslash";
+  if (path.size() < 3 || !std::isalpha(static_cast<unsigned char>(path[0])) || path[1] != ':' ||
+      path[2] != '\\') {
+    error = "[product] default_path \"" + path +
+            "\" must start with a drive letter, a colon and a backslash";
     return false;
   }
   struct Named {
@@ -73,7 +78,9 @@ bool make_header(const ProductDescription& product, PayloadHeader& header, std::
   for (const Named& f : product_fields)
     if (!check_field(f.what, *f.text, error)) return false;
   for (std::size_t i = 0; i < product.packages.size(); ++i)
-    if (!check_field("[[package]] " + std::to_string(i + 1) + " name", product.packages[i].name, error)) return false;
+    if (!check_field("[[package]] " + std::to_string(i + 1) + " name", product.packages[i].name,
+                     error))
+      return false;
 
   int lines = 0;
   for (const ListRecord& r : product.records) {
@@ -82,8 +89,8 @@ bool make_header(const ProductDescription& product, PayloadHeader& header, std::
       return false;
     }
     if (r.package >= package_count) {
-      error = record_name(r) + ": package " + std::to_string(r.package) + " does not exist (the product has " +
-              std::to_string(package_count - 1) + ")";
+      error = record_name(r) + ": package " + std::to_string(r.package) +
+              " does not exist (the product has " + std::to_string(package_count - 1) + ")";
       return false;
     }
     const RecordKind* kind = nullptr;
@@ -125,8 +132,8 @@ bool make_header(const ProductDescription& product, PayloadHeader& header, std::
 
   const std::size_t text_size = header_block(header).size() - kHeaderMarkerLength;
   if (text_size > kHeaderTextLimit) {
-    error = "the header text is " + std::to_string(text_size) + " bytes; the installer reads at most " +
-            std::to_string(kHeaderTextLimit);
+    error = "the header text is " + std::to_string(text_size) +
+            " bytes; the installer reads at most " + std::to_string(kHeaderTextLimit);
     return false;
   }
   std::string problem = header_problem(header);

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "product.h"
 #include "payload/payload_reader.h"
+#include "product.h"
 
 namespace pmsfx::build {
 

@@ -15,12 +15,12 @@
 #include "archive/ace_format.h"
 #include "header_plan.h"
 #include "page_check.h"
-#include "product.h"
-#include "progress.h"
-#include "source_tree.h"
 #include "payload/payload_format.h"
 #include "payload/payload_writer.h"
 #include "payload/stub_signature.h"
+#include "product.h"
+#include "progress.h"
+#include "source_tree.h"
 
 namespace pmsfx::build {
 
@@ -44,7 +44,9 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 bool equal_ignoring_case(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
   return true;
 }
 
@@ -73,7 +75,8 @@ bool check_stub(const fs::path& stub, std::string& error) {
   }
   for (const char* encoded : {kHeaderMarkerEncoded, kSectionMarkerEncoded}) {
     if (bytes.find(decode_marker_string(encoded)) != std::string::npos) {
-      error = "stub " + stub.string() + " holds a payload marker in plain form; it cannot carry a payload";
+      error = "stub " + stub.string() +
+              " holds a payload marker in plain form; it cannot carry a payload";
       return false;
     }
   }
@@ -143,7 +146,8 @@ bool build_installer(const BuildSettings& settings, BuildSummary& summary, std::
   plans[0].solid = false;
   if (!scan_tree(product.pages, plans[0].entries, error, settings.follow_symlinks)) return false;
   bool first_page = false;
-  for (const TreeEntry& e : plans[0].entries) first_page = first_page || (!e.directory && equal_ignoring_case(e.name, kFirstPage));
+  for (const TreeEntry& e : plans[0].entries)
+    first_page = first_page || (!e.directory && equal_ignoring_case(e.name, kFirstPage));
   if (!first_page) {
     error = "package 0 (" + product.pages.string() + ") has no " + kFirstPage + " at its top";
     return false;
@@ -155,7 +159,8 @@ bool build_installer(const BuildSettings& settings, BuildSummary& summary, std::
   }
   for (std::size_t i = 0; i < product.packages.size(); ++i) {
     PackagePlan& plan = plans[i + 1];
-    plan.label = "package " + std::to_string(i + 1) + " (" + product.packages[i].source.string() + ")";
+    plan.label =
+        "package " + std::to_string(i + 1) + " (" + product.packages[i].source.string() + ")";
     if (!scan_tree(product.packages[i].source, plan.entries, error, settings.follow_symlinks))
       return false;
     problem = tree_problem(plan.entries, product.default_path.size());
@@ -197,7 +202,8 @@ bool build_installer(const BuildSettings& settings, BuildSummary& summary, std::
   };
   {
     File stub(std::fopen(settings.stub.c_str(), "rb"));
-    if (!stub || !copy_stream(stub.get(), out.get())) return abandon("stub " + settings.stub.string() + ": cannot be copied");
+    if (!stub || !copy_stream(stub.get(), out.get()))
+      return abandon("stub " + settings.stub.string() + ": cannot be copied");
   }
   if (!write_header_block(out.get(), header)) return abandon(temp.string() + ": write error");
 
@@ -212,7 +218,8 @@ bool build_installer(const BuildSettings& settings, BuildSummary& summary, std::
     if (size < 0 || size > INT_MAX)
       return abandon(plans[i].label + ": its archive exceeds 2 GiB, more than the installer reads");
     std::rewind(archive.get());
-    if (!write_section_head(out.get(), static_cast<int>(i), static_cast<std::uint32_t>(plans[i].entries.size()),
+    if (!write_section_head(out.get(), static_cast<int>(i),
+                            static_cast<std::uint32_t>(plans[i].entries.size()),
                             static_cast<std::uint64_t>(size)) ||
         !copy_stream(archive.get(), out.get()))
       return abandon(temp.string() + ": write error");
@@ -223,7 +230,8 @@ bool build_installer(const BuildSettings& settings, BuildSummary& summary, std::
   summary.packages = static_cast<int>(plans.size());
   summary.bytes = total;
   summary.output = static_cast<std::uint64_t>(std::ftell(out.get()));
-  if (std::fflush(out.get()) != 0 || std::ferror(out.get())) return abandon(temp.string() + ": write error");
+  if (std::fflush(out.get()) != 0 || std::ferror(out.get()))
+    return abandon(temp.string() + ": write error");
   fchmod(fileno(out.get()), 0755);
   if (std::fclose(out.release()) != 0) return abandon(temp.string() + ": write error");
   std::error_code ec;

@@ -27,10 +27,10 @@ struct BuildSettings {
 
 struct BuildSummary {
   int packages = 0;
-  std::uint64_t files = 0;     // entries, directories included
-  std::uint64_t bytes = 0;     // uncompressed
-  std::uint64_t archives = 0;  // bytes of all archives
-  std::uint64_t output = 0;    // bytes of the installer
+  std::uint64_t files = 0;            // entries, directories included
+  std::uint64_t bytes = 0;            // uncompressed
+  std::uint64_t archives = 0;         // bytes of all archives
+  std::uint64_t output = 0;           // bytes of the installer
   std::vector<std::string> warnings;  // one line each, in the order found
   std::vector<std::string> links;     // "NAME -> TARGET" for every link followed
 };

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "source_tree.h"
 #include "payload/payload_reader.h"
+#include "source_tree.h"
 
 namespace pmsfx::build {
 

@@ -31,7 +31,8 @@ std::string where(const toml::node& node) {
   return s.empty() ? s : s + ": ";
 }
 
-bool text_value(const toml::node& node, const std::string& key, std::string& out, std::string& error) {
+bool text_value(const toml::node& node, const std::string& key, std::string& out,
+                std::string& error) {
   if (!node.is_string()) {
     error = where(node) + "'" + key + "' must be a text";
     return false;
@@ -40,8 +41,8 @@ bool text_value(const toml::node& node, const std::string& key, std::string& out
   return true;
 }
 
-bool parse_product_table(const toml::table& t, const std::filesystem::path& base, ProductDescription& p,
-                         std::string& error) {
+bool parse_product_table(const toml::table& t, const std::filesystem::path& base,
+                         ProductDescription& p, std::string& error) {
   bool have_name = false, have_title = false, have_path = false, have_pages = false;
   p.version = "(null)";
   for (auto&& [k, v] : t) {
@@ -69,13 +70,19 @@ bool parse_product_table(const toml::table& t, const std::filesystem::path& base
         return false;
       }
       bool b = *v.value<bool>();
-      (key == "ask_desktop" ? p.ask_desktop : key == "ask_config" ? p.ask_config : p.ask_overwrite) = b;
+      (key == "ask_desktop"  ? p.ask_desktop
+       : key == "ask_config" ? p.ask_config
+                             : p.ask_overwrite) = b;
     } else {
       error = where(v) + "unknown key '" + full + "'";
       return false;
     }
   }
-  const char* missing = !have_name ? "name" : !have_title ? "title" : !have_path ? "default_path" : !have_pages ? "pages" : nullptr;
+  const char* missing = !have_name    ? "name"
+                        : !have_title ? "title"
+                        : !have_path  ? "default_path"
+                        : !have_pages ? "pages"
+                                      : nullptr;
   if (missing) {
     error = std::string("[product] needs '") + missing + "'";
     return false;
@@ -83,7 +90,8 @@ bool parse_product_table(const toml::table& t, const std::filesystem::path& base
   return true;
 }
 
-bool parse_packages(const toml::array& a, const std::filesystem::path& base, ProductDescription& p, std::string& error) {
+bool parse_packages(const toml::array& a, const std::filesystem::path& base, ProductDescription& p,
+                    std::string& error) {
   int n = 0;
   for (const toml::node& item : a) {
     ++n;
@@ -110,7 +118,8 @@ bool parse_packages(const toml::array& a, const std::filesystem::path& base, Pro
       }
     }
     if (!have_name || !have_source) {
-      error = where(*t) + "[[package]] " + std::to_string(n) + " needs '" + (have_name ? "source" : "name") + "'";
+      error = where(*t) + "[[package]] " + std::to_string(n) + " needs '" +
+              (have_name ? "source" : "name") + "'";
       return false;
     }
     p.packages.push_back(package);
@@ -118,7 +127,8 @@ bool parse_packages(const toml::array& a, const std::filesystem::path& base, Pro
   return true;
 }
 
-bool parse_records(const RecordKind& kind, const toml::array& a, ProductDescription& p, std::string& error) {
+bool parse_records(const RecordKind& kind, const toml::array& a, ProductDescription& p,
+                   std::string& error) {
   int n = 0;
   for (const toml::node& item : a) {
     ++n;
@@ -171,8 +181,8 @@ bool parse_records(const RecordKind& kind, const toml::array& a, ProductDescript
 
 }  // namespace
 
-bool parse_product(const std::string& text, const std::filesystem::path& base, ProductDescription& product,
-                   std::string& error) {
+bool parse_product(const std::string& text, const std::filesystem::path& base,
+                   ProductDescription& product, std::string& error) {
   product = ProductDescription{};
   toml::table root;
   try {
@@ -229,7 +239,8 @@ bool parse_product(const std::string& text, const std::filesystem::path& base, P
   return true;
 }
 
-bool load_product(const std::filesystem::path& file, ProductDescription& product, std::string& error) {
+bool load_product(const std::filesystem::path& file, ProductDescription& product,
+                  std::string& error) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     error = file.string() + ": cannot be read";
@@ -237,7 +248,8 @@ bool load_product(const std::filesystem::path& file, ProductDescription& product
   }
   std::stringstream ss;
   ss << in.rdbuf();
-  if (!parse_product(ss.str(), file.parent_path().empty() ? "." : file.parent_path(), product, error)) {
+  if (!parse_product(ss.str(), file.parent_path().empty() ? "." : file.parent_path(), product,
+                     error)) {
     error = file.string() + ": " + error;
     return false;
   }

@@ -37,7 +37,7 @@ struct ProductDescription {
   bool ask_desktop = true, ask_config = true, ask_overwrite = true;
   std::filesystem::path pages;
   std::vector<PackageSource> packages;  // 1, 2, ...
-  std::vector<ListRecord> records;    // in file order within each kind
+  std::vector<ListRecord> records;      // in file order within each kind
 };
 
 // The record kinds, their header field and the names of their text fields in list order.
@@ -50,9 +50,10 @@ const std::vector<RecordKind>& record_kinds();
 
 // Parses the description. False with a one-line reason (file:line where known): syntax
 // errors, unknown keys (named), values of the wrong type, missing required keys.
-bool load_product(const std::filesystem::path& file, ProductDescription& product, std::string& error);
+bool load_product(const std::filesystem::path& file, ProductDescription& product,
+                  std::string& error);
 // The same from text; relative folders resolve against base.
-bool parse_product(const std::string& text, const std::filesystem::path& base, ProductDescription& product,
-                   std::string& error);
+bool parse_product(const std::string& text, const std::filesystem::path& base,
+                   ProductDescription& product, std::string& error);
 
 }  // namespace pmsfx::build

@@ -24,8 +24,8 @@ void ProgressBar::draw(std::uint64_t done) {
   double part = total_ ? static_cast<double>(done) / static_cast<double>(total_) : 1.0;
   if (part > 1) part = 1;
   int filled = static_cast<int>(part * kWidth);
-  std::fprintf(stderr, "\r%s [%.*s%*s] %3d%%", label_.c_str(), filled, "==============================",
-               kWidth - filled, "", static_cast<int>(part * 100));
+  std::fprintf(stderr, "\r%s [%.*s%*s] %3d%%", label_.c_str(), filled,
+               "==============================", kWidth - filled, "", static_cast<int>(part * 100));
   std::fflush(stderr);
   drawn_ = true;
 }

@@ -45,17 +45,20 @@ bool scan_folder(const fs::path& folder, const std::string& prefix, std::vector<
   }
   std::error_code ec;
   std::vector<fs::directory_entry> children;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) children.push_back(*it);
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    children.push_back(*it);
   if (ec) {
     error = folder.string() + ": " + ec.message();
     return false;
   }
-  std::sort(children.begin(), children.end(),
-            [](const auto& a, const auto& b) { return a.path().filename().string() < b.path().filename().string(); });
+  std::sort(children.begin(), children.end(), [](const auto& a, const auto& b) {
+    return a.path().filename().string() < b.path().filename().string();
+  });
   for (const fs::directory_entry& child : children) {
     const std::string leaf = child.path().filename().string();
     if (leaf.find('\\') != std::string::npos) {
-      error = child.path().string() + ": a backslash in a name, which the archive takes as a folder separator";
+      error = child.path().string() +
+              ": a backslash in a name, which the archive takes as a folder separator";
       return false;
     }
     TreeEntry e;

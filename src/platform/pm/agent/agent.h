@@ -75,9 +75,9 @@ bool select_list_item(HWND list, int index, bool select = true);  // LM_SELECTIT
 // and the choice of one by its place from 0 (with neither, the number itself).
 std::vector<std::string> spin_values(HWND spin);
 bool select_spin_value(HWND spin, int index);
-bool select_record(HWND container, PRECORDCORE record);           // emphasis, selected
-bool enter_record(HWND container, PRECORDCORE record);            // select, then Enter
-bool close_window(HWND frame);                                    // system menu Close
+bool select_record(HWND container, PRECORDCORE record);  // emphasis, selected
+bool enter_record(HWND container, PRECORDCORE record);   // select, then Enter
+bool close_window(HWND frame);                           // system menu Close
 
 // Message boxes. `buttons` are the MBID_ ids of its push buttons in order.
 struct MessageBoxInfo {

@@ -156,7 +156,8 @@ BOOL APIENTRY WinFillRect(HPS hps, PRECTL prcl, LONG lColor) {
   return TRUE;
 }
 
-BOOL APIENTRY WinDrawBitmap(HPS hpsDst, HBITMAP hbm, PRECTL pwrcSrc, PPOINTL pptlDst, LONG, LONG, ULONG fl) {
+BOOL APIENTRY WinDrawBitmap(HPS hpsDst, HBITMAP hbm, PRECTL pwrcSrc, PPOINTL pptlDst, LONG, LONG,
+                            ULONG fl) {
   if (!pptlDst || !ps_valid(hpsDst) || !bitmap_valid(hbm)) return FALSE;
   // With DBM_STRETCH the destination is a rectangle, else the lower-left corner.
   HWND hwnd = ps_window(hpsDst);

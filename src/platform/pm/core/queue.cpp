@@ -40,8 +40,7 @@ bool take_posted_locked(ThreadRec* t, PQMSG out, HWND filter, ULONG first, ULONG
 }
 
 // WM_PAINT for one of the caller's windows that needs painting. Under the mutex.
-bool take_paint_locked(ThreadRec* t, PQMSG out, HWND filter, ULONG first, ULONG last,
-                       bool remove) {
+bool take_paint_locked(ThreadRec* t, PQMSG out, HWND filter, ULONG first, ULONG last, bool remove) {
   if (!msg_in_range(WM_PAINT, first, last)) return false;
   for (auto& [h, w] : g().windows) {
     if (w->thread != t || !w->paint_pending) continue;

@@ -51,9 +51,9 @@ struct ThreadRec {
   std::deque<QMSG> posted;
   std::deque<SentMessage*> incoming;
   std::deque<std::function<void()>> calls;  // pm_call_on_window_thread, oldest first
-  std::condition_variable cv;  // a post, a send or a reply for this thread
+  std::condition_variable cv;               // a post, a send or a reply for this thread
   bool blocked_in_getmsg = false;
-  int in_send = 0;  // sent messages from other threads being processed now
+  int in_send = 0;               // sent messages from other threads being processed now
   bool waiting_on_send = false;  // in WinSendMsg, waiting for another thread to handle it
   ERRORID last_error = 0;
 };

@@ -132,12 +132,12 @@ HWND APIENTRY WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMOD
   // that no item (a question's first line, a top-row button) sits underneath it.
   const bool has_title = (tmpl->frame_flags & (FCF_TITLEBAR | FCF_SYSMENU | FCF_MINMAX)) != 0;
   const LONG title_height = has_title ? WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR) : 0;
-  HWND dlg = WinCreateWindow(
-      hwndParent ? hwndParent : HWND_DESKTOP, WC_FRAME, tmpl->title.c_str(),
-      tmpl->style & ~WS_VISIBLE, pm_dialog_units_to_pixels_x(tmpl->x),
-      pm_dialog_units_to_pixels_y(tmpl->y), pm_dialog_units_to_pixels_x(tmpl->cx),
-      pm_dialog_units_to_pixels_y(tmpl->cy) + title_height, hwndOwner, HWND_TOP, tmpl->id, &fcd,
-      nullptr);
+  HWND dlg =
+      WinCreateWindow(hwndParent ? hwndParent : HWND_DESKTOP, WC_FRAME, tmpl->title.c_str(),
+                      tmpl->style & ~WS_VISIBLE, pm_dialog_units_to_pixels_x(tmpl->x),
+                      pm_dialog_units_to_pixels_y(tmpl->y), pm_dialog_units_to_pixels_x(tmpl->cx),
+                      pm_dialog_units_to_pixels_y(tmpl->cy) + title_height, hwndOwner, HWND_TOP,
+                      tmpl->id, &fcd, nullptr);
   if (!dlg) return 0;
   pmdlg::make_dialog(dlg, pfnDlgProc ? pfnDlgProc : WinDefDlgProc);
   set_font(dlg, tmpl->font);
