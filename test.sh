@@ -17,6 +17,14 @@ run_suite() {  # run_suite BUILD_DIR TARGET LABEL [cmake args...]
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
 }
 
+# Checks of the source tree itself: formatting and the direction of includes between layers.
+for check in check-format.sh check-layers.sh; do
+  if [ -x "$PMSFX_ROOT/scripts/$check" ]; then
+    echo "== $check"
+    "$PMSFX_ROOT/scripts/$check" || status=1
+  fi
+done
+
 run_suite "$PMSFX_ROOT/build" all "main build"
 run_suite "$PMSFX_ROOT/build-asan" sanitizer_tests "ASan/UBSan" -DPMSFX_SANITIZER=asan -DCMAKE_BUILD_TYPE=Debug
 run_suite "$PMSFX_ROOT/build-tsan" sanitizer_tests "TSan" -DPMSFX_SANITIZER=tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo

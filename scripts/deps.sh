@@ -5,7 +5,7 @@ PMSFX_PACKAGES=(
   libregina3-dev regina-rexx
   libcairo2-dev libpango1.0-dev libx11-dev libpng-dev fonts-dejavu-core
   libtomlplusplus-dev zlib1g-dev liblzma-dev
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-format
   xvfb xdotool x11-utils netpbm
 )
 
