@@ -65,9 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   payload_header.config_line_list = parts[1];
   payload_header.config_set_list = parts[2];
   payload_header.config_path_list = parts[3];
-  set_path(install_path, parts[4]);
-  set_path(user_path, "C:\\USER");
-  for (int i = 0; i < kMaxPackages; ++i) package_selected[i] = i % 3 != 2;
+  set_path(current_installation().install_path, parts[4]);
+  set_path(current_installation().user_path, "C:\\USER");
+  for (int i = 0; i < kMaxPackages; ++i) current_installation().package_selected[i] = i % 3 != 2;
 
   install_log_open(kLog);
   apply_config_changes(kConfig, kBackup);

@@ -61,9 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   payload_header.program_list = parts[1];
   payload_header.shadow_list = parts[2];
   payload_header.object_list = parts[3];
-  set_path(install_path, "C:\\APPS\\PRODUCT");
-  set_path(user_path, "C:\\APPS\\PRODUCT\\USER");
-  for (int i = 0; i < kMaxPackages; ++i) package_selected[i] = i % 2;
+  set_path(current_installation().install_path, "C:\\APPS\\PRODUCT");
+  set_path(current_installation().user_path, "C:\\APPS\\PRODUCT\\USER");
+  for (int i = 0; i < kMaxPackages; ++i) current_installation().package_selected[i] = i % 2;
   DosDelete(wps_store_path().c_str());
   create_desktop_objects();
   // Whatever was created can be listed again.

@@ -1,23 +1,25 @@
-// Process-wide state of the one installation in progress, shared between the run thread
-// and the main thread. Each value is written by one thread and read by the other.
+// The state of the installation in progress, as the layers under the run reach it.
 #pragma once
 
-#include <atomic>
+#include "common/installation.h"
 
 namespace pmsfx {
-
-// 0 none, 1 running, 2 failed or cancelled, 3 completed.
-inline std::atomic<int> install_state{0};
-// 0 none, 1 error, 2 cancelled by the user.
-inline std::atomic<int> abort_reason{0};
 
 // Marks a running installation as failed by an error it has not shown a box of its own for
 // (a damaged archive): the run ends with "Error unpacking files, Installer may be corrupt!".
 // Nothing when no run is in progress or it has already failed.
-inline void fail_running_installation() {
-  if (install_state != 1) return;
-  abort_reason = 1;
-  install_state = 2;
+inline void fail_running_installation(Installation& installation) {
+  if (installation.state != 1) return;
+  installation.abort_reason = 1;
+  installation.state = 2;
 }
+inline void fail_running_installation() { fail_running_installation(current_installation()); }
+
+// The run's state (Installation::state) as the archive's extraction driver reads it: a
+// read-only view of the current installation, for the driver that is handed none of its own.
+struct InstallStateView {
+  operator int() const { return current_installation().state; }
+};
+inline constexpr InstallStateView install_state{};
 
 }  // namespace pmsfx

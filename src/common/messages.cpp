@@ -77,7 +77,8 @@ int error_box(const char* format, ...) {
   // Only a run that is going on fails by it: a box outside a run (a support file a page
   // could not take out) must not stop later extractions or decide a later run's end.
   int running = 1;
-  if (install_state.compare_exchange_strong(running, 2)) abort_reason = 1;
+  if (current_installation().state.compare_exchange_strong(running, 2))
+    current_installation().abort_reason = 1;
   return show(text, kErrorBoxStyle);
 }
 

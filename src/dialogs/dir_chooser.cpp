@@ -15,10 +15,6 @@
 
 namespace pmsfx {
 
-char chooser_dir[kPathCapacity] = "C:\\";
-int drive_numbers[kMaxChooserDrives] = {};
-int drive_count = 0;
-
 namespace {
 
 HWND container_window = 0;
@@ -40,7 +36,8 @@ FreeSpaceQuery free_space_query = query_allocation;
 USHORT window_id(HWND window) { return WinQueryWindowUShort(window, QWS_ID); }
 
 void set_dir(const std::string& text) {
-  std::snprintf(chooser_dir, sizeof chooser_dir, "%s", text.c_str());
+  std::snprintf(current_installation().chooser.dir, sizeof current_installation().chooser.dir, "%s",
+                text.c_str());
 }
 
 bool ends_with_backslash(const char* text) {
@@ -77,8 +74,9 @@ void show_destination() {
 void drive_selected() {
   const SHORT item = static_cast<SHORT>(
       SHORT1FROMMR(WinSendMsg(drive_window, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr)));
-  if (item < 0 || item >= drive_count) return;
-  const char root[] = {static_cast<char>(drive_numbers[item] + 64), ':', '\\', '\0'};
+  if (item < 0 || item >= current_installation().chooser.drive_count) return;
+  const char root[] = {static_cast<char>(current_installation().chooser.drive_numbers[item] + 64),
+                       ':', '\\', '\0'};
   set_dir(root);
   chooser_fill(container_window);
   show_destination();
@@ -86,7 +84,7 @@ void drive_selected() {
 
 void directory_entered(const DirectoryRecord* record) {
   if (!record || !record->name) return;
-  std::string dir = chooser_dir;
+  std::string dir = current_installation().chooser.dir;
   if (std::strcmp(record->name, "..") == 0) {
     const std::size_t cut = dir.find_last_of('\\');
     if (cut != std::string::npos && cut > 0) dir.resize(cut);
@@ -160,7 +158,8 @@ void chooser_setup_columns(HWND container) {
 
 void chooser_fill(HWND container) {
   const std::string pattern =
-      std::string(chooser_dir) + (ends_with_backslash(chooser_dir) ? "*" : "\\*");
+      std::string(current_installation().chooser.dir) +
+      (ends_with_backslash(current_installation().chooser.dir) ? "*" : "\\*");
   clear_records(container);
 
   // Counted first, so that the whole listing is allocated and inserted at once.
@@ -220,11 +219,12 @@ void chooser_set_up(HWND container, HWND entry_field, HWND drive_list) {
   drive_window = drive_list;
   chooser_setup_columns(container);
   chooser_fill(container);
-  drive_count = 0;
+  current_installation().chooser.drive_count = 0;
   for (ULONG drive = 3; drive <= 26; ++drive) {
     const unsigned long megabytes = drive_free_megabytes(drive);
     if (megabytes == 0) continue;
-    drive_numbers[drive_count++] = static_cast<int>(drive);
+    current_installation().chooser.drive_numbers[current_installation().chooser.drive_count++] =
+        static_cast<int>(drive);
     char text[64];
     std::snprintf(text, sizeof text, "Drive %c: %lu megabytes free.", static_cast<char>(drive + 64),
                   megabytes);
@@ -250,7 +250,7 @@ bool chooser_control(MPARAM mp1, MPARAM mp2) {
 }
 
 std::string chooser_destination() {
-  std::string text = chooser_dir;
+  std::string text = current_installation().chooser.dir;
   if (!ends_with_backslash(text.c_str())) text += '\\';
   const std::string& path = payload_header.default_path;
   if (path.size() > 3) text += path.substr(3);

@@ -12,14 +12,10 @@
 
 namespace pmsfx {
 
-inline constexpr int kMaxChooserDrives = 24;  // C: to Z:
 inline constexpr ULONG kFolderIconId = 3810;
 
-// Directory being browsed (starts as "C:\").
-extern char chooser_dir[kPathCapacity];
-// Drive number (3 = C:) of each drive list item, in list order.
-extern int drive_numbers[kMaxChooserDrives];
-extern int drive_count;
+// The directory being browsed and the drive list's drive numbers are the installation's
+// (Installation::chooser).
 
 // The chooser's own record fields, behind the container's RECORDCORE.
 struct DirectoryRecord {

@@ -25,18 +25,19 @@ HWND package_list(HWND dialog) { return WinWindowFromID(dialog, kPackageListId);
 // The highlighted items become the choice: item j stands for package j + 1.
 void record_choice(HWND dialog) {
   const int end = package_end();
-  for (int i = 1; i < end; ++i) package_selected[i] = 0;
+  for (int i = 1; i < end; ++i) current_installation().package_selected[i] = 0;
   HWND list = package_list(dialog);
   SHORT item = LIT_FIRST;
   for (;;) {
     item = static_cast<SHORT>(
         SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(item), nullptr)));
     if (item < 0) break;
-    if (item + 1 < end) package_selected[item + 1] = 1;
+    if (item + 1 < end) current_installation().package_selected[item + 1] = 1;
   }
-  any_package_selected = 0;
+  current_installation().any_package_selected = 0;
   for (int i = 1; i < end; ++i)
-    if (package_selected[i] == 1) any_package_selected = 1;
+    if (current_installation().package_selected[i] == 1)
+      current_installation().any_package_selected = 1;
 }
 
 }  // namespace
@@ -84,14 +85,15 @@ MRESULT EXPENTRY package_dialog_proc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM 
 void choose_packages() {
   if (payload_header.package_count <= 2) {
     // At most one installable package: it is the choice, and nothing needs saying.
-    package_selected[1] = 1;
-    if (payload_header.package_count == 2) any_package_selected = 1;
+    current_installation().package_selected[1] = 1;
+    if (payload_header.package_count == 2) current_installation().any_package_selected = 1;
     return;
   }
   static std::once_flag registered;
   std::call_once(registered, register_package_dialog);
   WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, package_dialog_proc, NULLHANDLE, kPackageDialogId, nullptr);
-  if (any_package_selected == 0) info_box("No packages selected for installation!");
+  if (current_installation().any_package_selected == 0)
+    info_box("No packages selected for installation!");
 }
 
 }  // namespace pmsfx

@@ -96,7 +96,7 @@ void APIENTRY viewer_thread(ULONG request) {
   QMSG msg;
   while (WinGetMsg(anchor, &msg, NULLHANDLE, 0, 0)) WinDispatchMsg(anchor, &msg);
   viewer_text = 0;
-  WinSendMsg(install_window, kViewerClosedMessage, nullptr, nullptr);
+  WinSendMsg(current_installation().install_window, kViewerClosedMessage, nullptr, nullptr);
   WinDestroyMsgQueue(queue);
   WinTerminate(anchor);
 }

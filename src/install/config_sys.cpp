@@ -17,8 +17,6 @@
 
 namespace pmsfx {
 
-TextFileBuffer config_buffer;
-
 namespace {
 
 std::string upper(std::string_view text) {
@@ -56,11 +54,13 @@ std::string collect_without_spaces(const std::string& line, std::size_t start, s
 std::vector<std::string> pending_log;
 
 void log_removed(const std::string& line) {
-  pending_log.push_back("<CFRemLine>," + config_buffer.path + "," + line + "\r\n");
+  pending_log.push_back("<CFRemLine>," + current_installation().config_buffer.path + "," + line +
+                        "\r\n");
 }
 
 void log_added(const std::string& line) {
-  pending_log.push_back("<CFAddLine>," + config_buffer.path + "," + line + "\r\n");
+  pending_log.push_back("<CFAddLine>," + current_installation().config_buffer.path + "," + line +
+                        "\r\n");
 }
 
 bool is_read_only(const char* path) {
@@ -84,7 +84,7 @@ bool write_lines(const char* path) {
   std::FILE* out = cp_fopen(path, "wb");
   if (!out) return false;
   bool ok = true;
-  for (const std::string& line : config_buffer.lines) {
+  for (const std::string& line : current_installation().config_buffer.lines) {
     if (std::fwrite(line.data(), 1, line.size(), out) != line.size() ||
         std::fwrite("\r\n", 1, 2, out) != 2) {
       ok = false;
@@ -138,11 +138,11 @@ std::string config_temp_path(const char* path) { return sibling_path(path, "PMSF
 std::string config_backup_temp_path(const char* path) { return sibling_path(path, "PMSFXCFG.BAK"); }
 
 int read_text_file(const char* path) {
-  config_buffer.lines.clear();
-  config_buffer.path.clear();
+  current_installation().config_buffer.lines.clear();
+  current_installation().config_buffer.path.clear();
   std::FILE* in = cp_fopen(path, "rb");
   if (!in) return 1;
-  config_buffer.path = path;
+  current_installation().config_buffer.path = path;
   std::string line;
   bool pending = false;
   for (int c; (c = std::fgetc(in)) != EOF;) {
@@ -152,17 +152,17 @@ int read_text_file(const char* path) {
       continue;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    config_buffer.lines.push_back(std::move(line));
+    current_installation().config_buffer.lines.push_back(std::move(line));
     line.clear();
     pending = false;
   }
-  if (pending) config_buffer.lines.push_back(std::move(line));
+  if (pending) current_installation().config_buffer.lines.push_back(std::move(line));
   // A read error is not the end of the file: editing what was read so far and writing it
   // back would lose the rest of CONFIG.SYS.
   bool failed = std::ferror(in) != 0;
   std::fclose(in);
   if (failed) {
-    config_buffer = TextFileBuffer();
+    current_installation().config_buffer = TextFileBuffer();
     return 1;
   }
   return 0;
@@ -221,7 +221,7 @@ int write_text_file(const char* path, const char* backup_path) {
 }
 
 void remove_equal_lines(const char* text) {
-  auto& lines = config_buffer.lines;
+  auto& lines = current_installation().config_buffer.lines;
   for (std::size_t i = 0; i < lines.size();) {
     if (equal_ignoring_case(lines[i], text)) {
       log_removed(lines[i]);
@@ -234,15 +234,15 @@ void remove_equal_lines(const char* text) {
 
 void add_line(const char* text) {
   remove_equal_lines(text);
-  config_buffer.lines.emplace_back(text);
-  log_added(config_buffer.lines.back());
+  current_installation().config_buffer.lines.emplace_back(text);
+  log_added(current_installation().config_buffer.lines.back());
 }
 
 void set_variable(const char* name, const char* value, int mode) {
   std::string expanded = expand_placeholders(value);
   std::string key = std::string(name) + "=";
   std::string setting = "SET " + std::string(name) + "=" + expanded;
-  for (std::string& line : config_buffer.lines) {
+  for (std::string& line : current_installation().config_buffer.lines) {
     if (line.size() < key.size()) continue;
     std::size_t at = upper(line).find("SET ");
     if (at == std::string::npos) continue;
@@ -254,14 +254,14 @@ void set_variable(const char* name, const char* value, int mode) {
     }
     return;
   }
-  config_buffer.lines.push_back(setting);
+  current_installation().config_buffer.lines.push_back(setting);
   log_added(setting);
 }
 
 void add_to_list(const char* name, const char* directory) {
   std::string expanded = expand_placeholders(directory);
   std::string key = std::string(name) + "=";
-  for (std::string& line : config_buffer.lines) {
+  for (std::string& line : current_installation().config_buffer.lines) {
     if (line.size() < key.size()) continue;
     std::size_t stop = 0;
     if (!equal_ignoring_case(collect_without_spaces(line, 0, key.size(), &stop), key)) continue;
@@ -273,7 +273,7 @@ void add_to_list(const char* name, const char* directory) {
     return;
   }
   std::string added = key + expanded + ";";
-  config_buffer.lines.push_back(added);
+  current_installation().config_buffer.lines.push_back(added);
   log_added(added);
 }
 
@@ -333,9 +333,12 @@ void apply_config_changes(const char* config_path, const char* backup_path) {
     std::fflush(stderr);
   }
   pending_log.clear();
-  config_buffer = TextFileBuffer();
+  current_installation().config_buffer = TextFileBuffer();
 }
 
-void apply_config_changes() { apply_config_changes(config_sys_path, config_backup_path); }
+void apply_config_changes() {
+  apply_config_changes(current_installation().config_sys_path,
+                       current_installation().config_backup_path);
+}
 
 }  // namespace pmsfx

@@ -6,18 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "common/installation.h"
+
 namespace pmsfx {
 
-// A text file as a table of lines without their line ends.
-struct TextFileBuffer {
-  std::vector<std::string> lines;
-  // The path the lines were loaded from (used in log lines); empty when loading failed.
-  std::string path;
-};
-
-// The table of the one edit in progress.
-extern TextFileBuffer config_buffer;
-
+// The table of the one edit in progress is the installation's (Installation::config_buffer).
 // Loads path into config_buffer; 0 on success, 1 when the file cannot be opened.
 int read_text_file(const char* path);
 // Writes config_buffer as the new file at path, each line ended by CR LF, and keeps the

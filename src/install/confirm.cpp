@@ -31,7 +31,7 @@ MRESULT EXPENTRY confirm_dialog_proc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM 
       enable_guarded_child(FALSE);
       WinSetDlgItemText(dialog, kConfirmTextId, prompt_text);
       SWP position;
-      if (WinQueryWindowPos(install_window, &position))
+      if (WinQueryWindowPos(current_installation().install_window, &position))
         WinSetWindowPos(dialog, HWND_TOP, position.x + 30, position.y + 30, 0, 0,
                         SWP_MOVE | SWP_ZORDER);
       return (MRESULT)FALSE;  // the dialog manager keeps the focus on the default button
@@ -49,8 +49,8 @@ MRESULT EXPENTRY confirm_dialog_proc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM 
           WinDismissDlg(dialog, kConfirmNo);
           break;
         case kConfirmCancelId:
-          abort_reason = 2;
-          install_state = 2;
+          current_installation().abort_reason = 2;
+          current_installation().state = 2;
           WinDismissDlg(dialog, kConfirmCancel);
           break;
         default:
@@ -77,8 +77,8 @@ int ask_confirm(const char* format, ...) {
                            kConfirmDialogId, nullptr);
   if (answer > kConfirmCancel) {
     // The question could not be shown: replace nothing and stop, as Cancel would.
-    abort_reason = 2;
-    install_state = 2;
+    current_installation().abort_reason = 2;
+    current_installation().state = 2;
     return kConfirmCancel;
   }
   return static_cast<int>(answer);

@@ -104,10 +104,11 @@ int open_destination(const char* name, std::uint32_t attributes) {
     if (!overwrite_all) {
       if (has_drive(name))
         answer = ask_confirm("Overwrite file \"%s%s\"?", "", name);
-      else if (ends_with_backslash(install_path))
-        answer = ask_confirm("Overwrite file \"%s%s\"?", install_path, name);
+      else if (ends_with_backslash(current_installation().install_path))
+        answer = ask_confirm("Overwrite file \"%s%s\"?", current_installation().install_path, name);
       else
-        answer = ask_confirm("Overwrite file \"%s\\%s\"?", install_path, name);
+        answer =
+            ask_confirm("Overwrite file \"%s\\%s\"?", current_installation().install_path, name);
       overwrite_all = answer == kConfirmAll ? 1 : 0;
       if (answer == kConfirmCancel) ExtractionStatus = kStatusCancelled;
     }
@@ -135,7 +136,7 @@ int open_destination(const char* name, std::uint32_t attributes) {
     DosDelete(name);
     ExtractionStatus = kStatusWriteError;
     error_box("\nWrite error\n");
-    report_file_failure("write error", install_log_path,
+    report_file_failure("write error", current_installation().install_log_path,
                         log_errno ? os2_error_of_errno(log_errno) : ERROR_WRITE_FAULT);
     return -1;
   }

@@ -92,12 +92,14 @@ bool current_directory_is(const char* path) {
 }
 
 bool check_user_path() {
-  if (user_path[0] == '\0') return true;  // USERDIR then stands for nothing
-  if (user_path_checked && checked_user_path == user_path) return true;
-  if (is_plain_absolute_path(user_path)) create_directory_chain(user_path, false);
-  if (!is_plain_absolute_path(user_path) || !directory_is_where_named(user_path)) {
+  if (current_installation().user_path[0] == '\0') return true;  // USERDIR then stands for nothing
+  if (user_path_checked && checked_user_path == current_installation().user_path) return true;
+  if (is_plain_absolute_path(current_installation().user_path))
+    create_directory_chain(current_installation().user_path, false);
+  if (!is_plain_absolute_path(current_installation().user_path) ||
+      !directory_is_where_named(current_installation().user_path)) {
     ExtractionStatus = kStatusWriteError;
-    error_box("Error while creating directory \"%s\".", user_path);
+    error_box("Error while creating directory \"%s\".", current_installation().user_path);
     return false;
   }
   checked_user_path = user_path;

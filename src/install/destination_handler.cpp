@@ -48,7 +48,7 @@ void register_destination_handler() {
   handler.open = open_for_run;
   handler.write = write_destination;
   handler.close = close_destination;
-  handler.progress_window = [] { return install_window.load(); };
+  handler.progress_window = [] { return current_installation().install_window.load(); };
   handler.enter_temp_directory = enter_temp_directory;
   handler.check_user_path = check_user_path;
   forget_checked_user_path();

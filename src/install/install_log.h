@@ -6,15 +6,11 @@
 
 #include <cstdio>
 
+#include "common/installation.h"
+
 namespace pmsfx {
 
-// The single process-wide stream. Null while no log is open (before a run, or after the
-// removal has closed it).
-struct InstallLog {
-  std::FILE* stream = nullptr;
-};
-extern InstallLog install_log;
-
+// The stream is the installation's (Installation::log).
 // Opens path (an OS/2 path) for binary appending. False when it cannot be opened.
 bool install_log_open(const char* path);
 bool install_log_is_open();

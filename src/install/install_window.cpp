@@ -6,7 +6,7 @@
 namespace pmsfx {
 
 HWND install_window_control(ULONG id) {
-  const HWND frame = install_window;
+  const HWND frame = current_installation().install_window;
   if (frame == NULLHANDLE) return NULLHANDLE;
   if (HWND direct = WinWindowFromID(frame, id)) return direct;
   // Breadth first below the client: the nearest control with the id wins.

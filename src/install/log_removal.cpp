@@ -54,13 +54,13 @@ void remove_installed_files(const char* log_path, const char* app_name, const ch
       DosDelete(path);
     }
     payload_file.files_done -= 1;
-    WinSendMsg(install_window, WM_USER, 0, 0);
+    WinSendMsg(current_installation().install_window, WM_USER, 0, 0);
   }
   std::fclose(in);
 }
 
 void remove_installed_files() {
-  remove_installed_files(install_log_path, payload_header.app_name.c_str(),
+  remove_installed_files(current_installation().install_log_path, payload_header.app_name.c_str(),
                          payload_header.app_version.c_str());
 }
 

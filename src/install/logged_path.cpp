@@ -65,7 +65,7 @@ std::string logged_path(const char* name) {
     const char letter = current_drive_letter();
     if (letter) return join(std::string{letter, ':', '\\'}, name + 1);
   }
-  return join(install_path, name);
+  return join(current_installation().install_path, name);
 }
 
 }  // namespace pmsfx

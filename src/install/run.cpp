@@ -53,7 +53,7 @@ void install_selected_packages() {
   const int last = std::min(payload_header.package_count, kMaxPackages);
   int k = 0;
   for (int i = 1; i < last; ++i) {
-    if (package_selected[i] != 1) continue;
+    if (current_installation().package_selected[i] != 1) continue;
     ++k;
     locate_package(i);
     reset_engine();
@@ -76,7 +76,8 @@ void install_selected_packages() {
 bool start_installation(const char* page) {
   std::lock_guard lock(thread_mutex);
   if (run_active) return false;
-  std::snprintf(next_page, sizeof next_page, "%s", page ? page : "");
+  std::snprintf(current_installation().next_page, sizeof current_installation().next_page, "%s",
+                page ? page : "");
   run_active = true;
   run_open = true;
   TID tid = 0;
@@ -94,18 +95,19 @@ void APIENTRY run_installation(ULONG) {
   HAB anchor = WinInitialize(0);
   HMQ queue = WinCreateMsgQueue(anchor, 0);
   run_queue = queue;
-  install_state = 1;
+  current_installation().state = 1;
   // A signal that came before the run could take note of it.
   if (stop_signal != 0) cancel_run();
 
   // Files an earlier run kept and never settled (it was killed) go back first.
-  recover_kept_files(install_log_path);
+  recover_kept_files(current_installation().install_log_path);
   errno = 0;
-  if (!install_log_open(install_log_path)) {
+  if (!install_log_open(current_installation().install_log_path)) {
     const APIRET rc = errno ? os2_error_of_errno(errno) : ERROR_OPEN_FAILED;
-    error_box("Log file \"%s\" open failed! Installation aborted!", install_log_path);
+    error_box("Log file \"%s\" open failed! Installation aborted!",
+              current_installation().install_log_path);
     // The log is opened to be appended to, so a name not found is a folder missing.
-    report_file_failure("cannot open the install log", install_log_path,
+    report_file_failure("cannot open the install log", current_installation().install_log_path,
                         rc == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : rc);
     fatal_exit(1);
   }
@@ -121,20 +123,20 @@ void APIENTRY run_installation(ULONG) {
     if (enter_install_path())
       install_selected_packages();
     else
-      error_box("Error while creating directory \"%s\".", install_path);
+      error_box("Error while creating directory \"%s\".", current_installation().install_path);
   }
 
   // A signal ends the program without a word from the run: the end is in the log.
   if (stop_signal == 0) {
-    if (abort_reason == 1)
+    if (current_installation().abort_reason == 1)
       error_box("Error unpacking files, Installer may be corrupt!");
-    else if (abort_reason == 2)
+    else if (current_installation().abort_reason == 2)
       error_box("User aborted installation!");
   }
   int running = 1;
-  if (install_state.compare_exchange_strong(running, 3)) discard_kept_files();
+  if (current_installation().state.compare_exchange_strong(running, 3)) discard_kept_files();
 
-  WinSendMsg(install_window, kRunEndMessage, nullptr, nullptr);
+  WinSendMsg(current_installation().install_window, kRunEndMessage, nullptr, nullptr);
   // Without an install window nobody handled the end; page changes must not stay blocked.
   run_active = false;
   // A signal whose end nobody could handle on the main thread is handled here.
@@ -163,7 +165,7 @@ bool stop_run_for_signal(int signal_number) {
   // Whatever waits for an answer (the overwrite question, a message box, an end-of-run
   // question) ends: every modal loop of those threads leaves on WM_QUIT.
   if (HMQ queue = run_queue) WinPostQueueMsg(queue, WM_QUIT, nullptr, nullptr);
-  if (HMQ main = WinQueryWindowHMQ(install_window))
+  if (HMQ main = WinQueryWindowHMQ(current_installation().install_window))
     WinPostQueueMsg(main, WM_QUIT, nullptr, nullptr);
   return true;
 }
@@ -172,8 +174,8 @@ void mark_run_handled() { run_active = false; }
 
 void cancel_run() {
   if (!run_active) return;
-  abort_reason = 2;
-  install_state = 2;
+  current_installation().abort_reason = 2;
+  current_installation().state = 2;
   ExtractionStatus = kStatusCancelled;
 }
 
@@ -205,22 +207,27 @@ void join_run_thread() {
 
 void create_install_directories() {
   // A relative or odd path names no place of its own: nothing is created for it.
-  if (is_plain_absolute_path(install_path)) create_directory_chain(install_path, true);
+  if (is_plain_absolute_path(current_installation().install_path))
+    create_directory_chain(current_installation().install_path, true);
 }
 
 bool enter_install_path() {
-  if (install_path[0] >= 'a' && install_path[0] <= 'z') install_path[0] -= 'a' - 'A';
-  if (!is_plain_absolute_path(install_path)) return false;
-  if (DosSetDefaultDisk(static_cast<ULONG>(install_path[0] - 64)) != NO_ERROR) return false;
-  if (DosSetCurrentDir(install_path) != NO_ERROR) return false;
-  return current_directory_is(install_path);
+  if (current_installation().install_path[0] >= 'a' &&
+      current_installation().install_path[0] <= 'z')
+    current_installation().install_path[0] -= 'a' - 'A';
+  if (!is_plain_absolute_path(current_installation().install_path)) return false;
+  if (DosSetDefaultDisk(static_cast<ULONG>(current_installation().install_path[0] - 64)) !=
+      NO_ERROR)
+    return false;
+  if (DosSetCurrentDir(current_installation().install_path) != NO_ERROR) return false;
+  return current_directory_is(current_installation().install_path);
 }
 
 int count_selected_packages() {
   const int last = std::min(payload_header.package_count, kMaxPackages);
   int n = 0;
   for (int i = 1; i < last; ++i)
-    if (package_selected[i] == 1) ++n;
+    if (current_installation().package_selected[i] == 1) ++n;
   return n;
 }
 

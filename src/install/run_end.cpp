@@ -66,20 +66,22 @@ void on_progress() {
   if (single_file) return;
   const MPARAM arm = MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_RANGEVALUE);
   if (slider_length == 0)
-    slider_length = SHORT2FROMMR(WinSendMsg(progress_slider, SLM_QUERYSLIDERINFO, arm, nullptr));
+    slider_length = SHORT2FROMMR(
+        WinSendMsg(current_installation().progress_slider, SLM_QUERYSLIDERINFO, arm, nullptr));
   const int count = payload_file.package_file_count;
   LONG position = 0;
   if (count != 0)
     position = static_cast<LONG>(static_cast<double>(payload_file.files_done) / count *
                                  static_cast<double>(slider_length));
-  WinSendMsg(progress_slider, SLM_SETSLIDERINFO, arm, MPFROMLONG(position - 1));
+  WinSendMsg(current_installation().progress_slider, SLM_SETSLIDERINFO, arm,
+             MPFROMLONG(position - 1));
 }
 
 void end_for_signal() {
   const int signal_number = termination_signal();
   if (run_unsettled()) {
     install_log_printf("<Signal>,%s\r\n", signal_name(signal_number));
-    if (install_state != 3) remove_run_files();
+    if (current_installation().state != 3) remove_run_files();
     mark_run_settled();
   }
   fatal_exit(128 + signal_number);
@@ -87,7 +89,7 @@ void end_for_signal() {
 
 void finish_run() {
   mark_run_handled();
-  if (install_state != 3) {
+  if (current_installation().state != 3) {
     // A signal answers Yes without asking, also when it came while the question was open.
     if (stopping()) end_for_signal();
     const bool remove = ask_yes_no("Do you wish to delete the files that were already copied?");

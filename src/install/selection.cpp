@@ -4,11 +4,9 @@
 
 namespace pmsfx {
 
-int package_selected[kMaxPackages] = {};
-int any_package_selected = 0;
-
 bool package_record_applies(int number) {
-  return number >= 1 && number < kMaxPackages && package_selected[number] == 1;
+  return number >= 1 && number < kMaxPackages &&
+         current_installation().package_selected[number] == 1;
 }
 
 int record_package_number(const char* field) {

@@ -18,17 +18,20 @@ void enter_temp_directory() {
   std::string chosen = value ? std::string(value) : expand_placeholders("%BOOTDRIVE%:\\");
 
   size_t length = chosen.size() < kPathCapacity - 1 ? chosen.size() : kPathCapacity - 1;
-  std::memcpy(temp_directory, chosen.data(), length);
-  temp_directory[length] = '\0';
+  std::memcpy(current_installation().temp_directory, chosen.data(), length);
+  current_installation().temp_directory[length] = '\0';
   // A trailing backslash goes, except the one of a drive root such as C:\.
-  if (length > 3 && temp_directory[length - 1] == '\\') temp_directory[--length] = '\0';
+  if (length > 3 && current_installation().temp_directory[length - 1] == '\\')
+    current_installation().temp_directory[--length] = '\0';
   for (size_t i = 0; i < length; ++i)
-    temp_directory[i] =
-        static_cast<char>(std::toupper(static_cast<unsigned char>(temp_directory[i])));
+    current_installation().temp_directory[i] = static_cast<char>(
+        std::toupper(static_cast<unsigned char>(current_installation().temp_directory[i])));
 
   // The first character picks the drive (A is 1); whatever it is, both results are ignored.
-  DosSetDefaultDisk(static_cast<ULONG>(static_cast<unsigned char>(temp_directory[0])) - 0x40);
-  DosSetCurrentDir(temp_directory);
+  DosSetDefaultDisk(
+      static_cast<ULONG>(static_cast<unsigned char>(current_installation().temp_directory[0])) -
+      0x40);
+  DosSetCurrentDir(current_installation().temp_directory);
 }
 
 }  // namespace pmsfx

@@ -6,10 +6,8 @@
 
 namespace pmsfx {
 
-// The directory chosen by the last enter_temp_directory (at most 259 characters).
-inline char temp_directory[kPathCapacity] = "";
-
-// Makes the temporary directory (TMP, else TEMP, else the boot drive's root) the current
+// Makes the temporary directory (kept as Installation::temp_directory, at most 259
+// characters) (TMP, else TEMP, else the boot drive's root) the current
 // drive and directory. Failures of either change are ignored: files then go to whatever
 // directory is current. Values longer than 259 characters are cut there.
 void enter_temp_directory();

@@ -13,7 +13,7 @@ void detect_boot_drive() {
 }
 
 bool check_install_log_folder() {
-  const std::string log = install_log_path;
+  const std::string log = current_installation().install_log_path;
   const std::string folder = log.substr(0, log.rfind('\\'));
   FILESTATUS3 info{};
   if (DosQueryPathInfo(folder.c_str(), FIL_STANDARD, &info, sizeof info) == NO_ERROR &&

@@ -17,6 +17,8 @@
 
 #include <cstddef>
 
+#include "common/limits.h"
+
 namespace pmsfx {
 
 inline constexpr char kHeaderMarkerEncoded[] = "OFILBPFCGJHCGPHCHFHCMEHKAD";
@@ -35,7 +37,6 @@ inline constexpr char kHeaderTerminator = '~';
 // Fields 0-13 are texts, 14 is the package count, 15 on are package names.
 inline constexpr int kTextFieldCount = 14;
 inline constexpr int kRequiredFieldCount = 15;
-inline constexpr int kMaxPackages = 20;
 
 // Exit codes of fatal payload errors.
 inline constexpr int kExitNoExecutable = 1;

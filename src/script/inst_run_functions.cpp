@@ -17,7 +17,7 @@ namespace pmsfx::script {
 
 APIRET APIENTRY inst_setslider(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   if (argc < 1) return kIncorrectCall;
-  progress_slider = static_cast<HWND>(script_number(argv[0]));
+  current_installation().progress_slider = static_cast<HWND>(script_number(argv[0]));
   set_result_empty(result);
   return 0;
 }
@@ -25,8 +25,9 @@ APIRET APIENTRY inst_setslider(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING
 APIRET APIENTRY inst_start(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   if (argc < 1) return kIncorrectCall;
   if (runs_skipped()) {
-    std::snprintf(next_page, sizeof next_page, "%s", script_text(argv[0]).c_str());
-    WinPostMsg(install_window, kSkippedRunMessage, nullptr, nullptr);
+    std::snprintf(current_installation().next_page, sizeof current_installation().next_page, "%s",
+                  script_text(argv[0]).c_str());
+    WinPostMsg(current_installation().install_window, kSkippedRunMessage, nullptr, nullptr);
     set_result_empty(result);
     return 0;
   }
@@ -57,8 +58,8 @@ APIRET APIENTRY inst_updateentry(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
   // The paths go into log lines, CONFIG.SYS lines and setup strings: one line each.
   const std::string path = script_text(argv[0]);
   if (!fits_one_record(path)) return kIncorrectCall;
-  set_path(user_path, path);
-  set_path(install_path, user_path);
+  set_path(current_installation().user_path, path);
+  set_path(current_installation().install_path, current_installation().user_path);
   set_result_empty(result);
   return 0;
 }
@@ -67,7 +68,7 @@ APIRET APIENTRY inst_setdir(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING re
   if (argc != 1) return kIncorrectCall;
   const std::string path = script_text(argv[0]);
   if (!fits_one_record(path)) return kIncorrectCall;
-  set_path(user_path, path);
+  set_path(current_installation().user_path, path);
   set_result_no_value(result);
   return 0;
 }

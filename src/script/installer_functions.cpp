@@ -9,7 +9,7 @@ namespace pmsfx::script {
 
 APIRET APIENTRY inst_setwindow(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
   if (argc < 1) return kIncorrectCall;
-  install_window = static_cast<HWND>(script_number(argv[0]));
+  current_installation().install_window = static_cast<HWND>(script_number(argv[0]));
   set_result_empty(result);
   return 0;
 }

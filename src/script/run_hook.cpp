@@ -17,8 +17,8 @@ namespace {
 bool skip_runs = false;  // set once at start-up, before the first page
 
 void run_next_page() {
-  char page[sizeof next_page];
-  std::memcpy(page, next_page, sizeof page);
+  char page[sizeof current_installation().next_page];
+  std::memcpy(page, current_installation().next_page, sizeof page);
   run_page_from_temp(page);
 }
 

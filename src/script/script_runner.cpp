@@ -41,7 +41,7 @@ void set_page_loader(PageLoader loader, PageFound found) {
 int run_page(const char* name) {
   if (strcasecmp(name, "exit") == 0) {
     deregister_script_functions();
-    WinSendMsg(install_window, WM_QUIT, nullptr, nullptr);
+    WinSendMsg(current_installation().install_window, WM_QUIT, nullptr, nullptr);
     fatal_exit(0);
   }
   clear_page_buttons();
@@ -54,7 +54,8 @@ int run_page(const char* name) {
     return 0;
   }
 
-  std::string argument_text = std::to_string(static_cast<unsigned long>(install_window.load()));
+  std::string argument_text =
+      std::to_string(static_cast<unsigned long>(current_installation().install_window.load()));
   RXSTRING argument;
   MAKERXSTRING(argument, argument_text.data(), argument_text.size());
 

@@ -80,7 +80,7 @@ std::int32_t installer_hook(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_USER + 1:
     case kSkippedRunMessage:
       hook_notification(window, msg, mp1, mp2);
-      set_screenshot_page(next_page);
+      set_screenshot_page(current_installation().next_page);
       take_screenshots("page");  // the page after a completed run
       break;
     default:

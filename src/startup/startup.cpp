@@ -65,7 +65,7 @@ void start_up(const char* executable_path) {
     fatal_exit(kExitNoTerminator);
   }
   // The default path first, then the boot drive: its letter replaces the path's own.
-  set_path(install_path, payload_header.default_path);
+  set_path(current_installation().install_path, payload_header.default_path);
   detect_boot_drive();
   check_install_log_folder();
 }

@@ -43,15 +43,15 @@ class Extraction : public InstallSandbox {
     ASSERT_EQ(DosSetCurrentDir("C:\\APP"), NO_ERROR);
     setenv("TMP", "C:\\TEMP", 1);
     payload_header.ask_overwrite = "no";
-    install_state = 1;
-    abort_reason = 0;
+    current_installation().state = 1;
+    current_installation().abort_reason = 0;
     register_destination_handler();
   }
   void TearDown() override {
     close_payload_file();
     unsetenv("TMP");
-    install_state = 0;
-    abort_reason = 0;
+    current_installation().state = 0;
+    current_installation().abort_reason = 0;
     ExtractionStatus = 0;
     InstallSandbox::TearDown();
   }
@@ -84,7 +84,7 @@ class Extraction : public InstallSandbox {
 };
 
 TEST_F(Extraction, ReplacesUserdirAndKeepsOtherNamesRelative) {
-  set_path(user_path, "C:\\APPS\\SAMPLE");
+  set_path(current_installation().user_path, "C:\\APPS\\SAMPLE");
   make_payload({encode({{"page1.cmd", "say hi"}}),
                 encode({{"USERDIR\\bin\\app.exe", "MZ program"}, {"doc\\readme", "text"}})});
   extract(1);
@@ -150,7 +150,7 @@ TEST_F(Extraction, EveryFileEntrySendsOneProgressMessageToTheInstallWindow) {
   HWND window = WinCreateWindow(HWND_OBJECT, "ExtractionProgress", "", 0, 0, 0, 0, 0, 0, HWND_TOP,
                                 1, nullptr, nullptr);
   ASSERT_NE(window, 0u);
-  install_window = window;
+  current_installation().install_window = window;
   progress_messages = 0;
 
   // The run's thread sends and waits; this thread answers in its message loop.
@@ -169,7 +169,7 @@ TEST_F(Extraction, EveryFileEntrySendsOneProgressMessageToTheInstallWindow) {
   EXPECT_EQ(progress_messages, 8);
   EXPECT_EQ(payload_file.files_done, 8);
   EXPECT_EQ(read_file(drive_c() / "APP" / "A" / "B" / "2"), "two");
-  install_window = 0;
+  current_installation().install_window = 0;
   WinDestroyWindow(window);
   WinDestroyMsgQueue(hmq);
   WinTerminate(hab);
@@ -206,7 +206,7 @@ TEST_F(Extraction, CrcErrorKeepsTheFileAndStopsEveryLaterEntryOfTheRun) {
   EXPECT_TRUE(exists_on_c("APP/first.txt"));
   EXPECT_FALSE(exists_on_c("APP/third.txt"));
   EXPECT_FALSE(exists_on_c("APP/other.txt"));
-  EXPECT_EQ(install_state, 2);
+  EXPECT_EQ(current_installation().state, 2);
   EXPECT_EQ(ExtractionStatus, 0);
 }
 
@@ -404,7 +404,7 @@ TEST_F(Extraction, WriteErrorInterruptAndCancelStopTheLoop) {
   for (const HandlerCase& c : cases) {
     std::filesystem::remove_all(drive_c() / "APP");
     write_file(drive_c() / "APP" / "b.txt", "old");
-    install_state = 1;
+    current_installation().state = 1;
     writes = 0;
     RecordingSink messages;
     register_destination_handler();
@@ -449,7 +449,7 @@ TEST_F(Extraction, LargeFilesAreWrittenInFewCheckedWrites) {
   for (bool fail : {false, true}) {
     std::filesystem::remove_all(drive_c() / "APP");
     std::filesystem::create_directories(drive_c() / "APP");
-    install_state = 1;
+    current_installation().state = 1;
     write_sizes.clear();
     fail_third_write = fail;
     RecordingSink messages;

@@ -16,12 +16,12 @@ class MessageCapture : public MessageSink {
     set_message_sink(this);
     diagnostics().clear();
     set_diagnostic_sink([](const char* text) { diagnostics().push_back(text); });
-    install_state = 0;
+    current_installation().state = 0;
   }
   ~MessageCapture() override {
     set_message_sink(nullptr);
     set_diagnostic_sink(nullptr);
-    install_state = 0;
+    current_installation().state = 0;
   }
   int show(const char*, const std::string& text, std::uint32_t) override {
     boxes.push_back(text);

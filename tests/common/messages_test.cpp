@@ -25,8 +25,8 @@ class MessagesTest : public ::testing::Test {
   void SetUp() override {
     set_message_sink(&sink);
     set_message_title(nullptr);
-    install_state = 0;
-    abort_reason = 0;
+    current_installation().state = 0;
+    current_installation().abort_reason = 0;
   }
   void TearDown() override { set_message_sink(nullptr); }
   RecordingSink sink;
@@ -38,33 +38,33 @@ TEST_F(MessagesTest, InfoBoxBeforeHeaderHasNoTitleAndKeeps4095Characters) {
   EXPECT_FALSE(sink.had_title);
   EXPECT_EQ(sink.text, long_text);
   EXPECT_EQ(sink.style, 0x4030u);
-  EXPECT_EQ(install_state, 0);
+  EXPECT_EQ(current_installation().state, 0);
 }
 
 TEST_F(MessagesTest, ErrorBoxMarksRunFailedOnceAndCarriesTitle) {
   set_message_title("Sample Installer");
-  install_state = 1;
+  current_installation().state = 1;
   error_box("Error %d", 7);
   EXPECT_EQ(sink.title, "Sample Installer");
   EXPECT_EQ(sink.text, "Error 7");
   EXPECT_EQ(sink.style, 0x5040u);
-  EXPECT_EQ(install_state, 2);
-  EXPECT_EQ(abort_reason, 1);
+  EXPECT_EQ(current_installation().state, 2);
+  EXPECT_EQ(current_installation().abort_reason, 1);
   // A run already failed (for example cancelled by the user) keeps its reason.
-  abort_reason = 2;
+  current_installation().abort_reason = 2;
   error_box("again");
-  EXPECT_EQ(abort_reason, 2);
+  EXPECT_EQ(current_installation().abort_reason, 2);
 }
 
 // Outside a run (none yet, or one that completed) an error box changes neither value: later
 // extractions and a later run do not inherit it.
 TEST_F(MessagesTest, ErrorBoxOutsideARunChangesNoRunState) {
   for (int state : {0, 3}) {
-    install_state = state;
-    abort_reason = 0;
+    current_installation().state = state;
+    current_installation().abort_reason = 0;
     error_box("Could not create destination file \"%s\".", "X");
-    EXPECT_EQ(install_state, state);
-    EXPECT_EQ(abort_reason, 0);
+    EXPECT_EQ(current_installation().state, state);
+    EXPECT_EQ(current_installation().abort_reason, 0);
     EXPECT_EQ(sink.text, "Could not create destination file \"X\".");
   }
 }

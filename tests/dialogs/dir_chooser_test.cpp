@@ -35,7 +35,8 @@ class DirChooser : public InstallerTest {
       fs::create_directories(drive_d() / dir);
     free_bytes = {{3, 1200ull << 20}, {4, 50ull << 20}, {5, 0}};
     set_free_space_query(fake_allocation);
-    std::snprintf(chooser_dir, sizeof chooser_dir, "C:\\");
+    std::snprintf(current_installation().chooser.dir, sizeof current_installation().chooser.dir,
+                  "C:\\");
     WinRegisterClass(anchor_, "ChooserPage", page_proc, 0, 0);
     page_ = WinCreateWindow(HWND_DESKTOP, "ChooserPage", "Destination", WS_VISIBLE, 0, 0, 600, 400,
                             NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
@@ -102,9 +103,11 @@ TEST_F(DirChooser, DrivesWithFreeSpaceAreListedAndTheFirstIsShown) {
   chooser_set_up(container_, entry_, drives_);
   EXPECT_EQ(drive_items(), (std::vector<std::string>{"Drive C: 1200 megabytes free.",
                                                      "Drive D: 50 megabytes free."}));
-  EXPECT_EQ((std::vector<int>(drive_numbers, drive_numbers + drive_count)),
+  EXPECT_EQ((std::vector<int>(current_installation().chooser.drive_numbers,
+                              current_installation().chooser.drive_numbers +
+                                  current_installation().chooser.drive_count)),
             (std::vector<int>{3, 4}));
-  EXPECT_STREQ(chooser_dir, "C:\\");
+  EXPECT_STREQ(current_installation().chooser.dir, "C:\\");
   EXPECT_EQ(entry_text(), "C:\\APPS\\SAMPLE");
   const auto listed = names();
   EXPECT_NE(std::find(listed.begin(), listed.end(), "APPS"), listed.end());
@@ -118,7 +121,7 @@ TEST_F(DirChooser, DrivesWithFreeSpaceAreListedAndTheFirstIsShown) {
 TEST_F(DirChooser, EnteringDirectoriesAndGoingUp) {
   chooser_set_up(container_, entry_, drives_);
   WinSendMsg(drives_, LM_SELECTITEM, MPFROMSHORT(1), MPFROMLONG(TRUE));
-  EXPECT_STREQ(chooser_dir, "D:\\");
+  EXPECT_STREQ(current_installation().chooser.dir, "D:\\");
   EXPECT_EQ(names(), (std::vector<std::string>{"GAMES", "TOOLS"}));
 
   struct Step {
@@ -134,21 +137,22 @@ TEST_F(DirChooser, EnteringDirectoriesAndGoingUp) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.dir);
     enter(s.enter);
-    EXPECT_STREQ(chooser_dir, s.dir.c_str());
+    EXPECT_STREQ(current_installation().chooser.dir, s.dir.c_str());
     EXPECT_EQ(entry_text(), s.entry);
     EXPECT_EQ(names(), s.listing);
   }
   // Enter on empty space changes nothing.
   NOTIFYRECORDENTER nothing{container_, FALSE, nullptr};
   WinSendMsg(page_, WM_CONTROL, MPFROM2SHORT(10, CN_ENTER), MPFROMP(&nothing));
-  EXPECT_STREQ(chooser_dir, "D:\\");
+  EXPECT_STREQ(current_installation().chooser.dir, "D:\\");
 }
 
 TEST_F(DirChooser, SetUpAlwaysEndsAtTheFirstDrivesRoot) {
-  std::snprintf(chooser_dir, sizeof chooser_dir, "D:\\TOOLS");
+  std::snprintf(current_installation().chooser.dir, sizeof current_installation().chooser.dir,
+                "D:\\TOOLS");
   free_bytes = {{4, 10ull << 20}};
   chooser_set_up(container_, entry_, drives_);
-  EXPECT_STREQ(chooser_dir, "D:\\");
+  EXPECT_STREQ(current_installation().chooser.dir, "D:\\");
   EXPECT_EQ(drive_items(), std::vector<std::string>{"Drive D: 10 megabytes free."});
 }
 
@@ -157,7 +161,7 @@ TEST_F(DirChooser, NoDriveLeavesTheEntryFieldAlone) {
   WinSetWindowText(entry_, "untouched");
   chooser_set_up(container_, entry_, drives_);
   EXPECT_TRUE(drive_items().empty());
-  EXPECT_STREQ(chooser_dir, "C:\\");
+  EXPECT_STREQ(current_installation().chooser.dir, "C:\\");
   EXPECT_EQ(entry_text(), "untouched");
 }
 

@@ -53,7 +53,7 @@ class PackageDialog : public InstallerTest {
   std::vector<int> selected() const {
     std::vector<int> out;
     for (int i = 0; i < kMaxPackages; ++i)
-      if (package_selected[i]) out.push_back(i);
+      if (current_installation().package_selected[i]) out.push_back(i);
     return out;
   }
 };
@@ -90,7 +90,7 @@ TEST_F(PackageDialog, TheSecondItemAloneSelectsPackageTwo) {
   });
   EXPECT_EQ(items, (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
   EXPECT_EQ(selected(), std::vector<int>{2});
-  EXPECT_EQ(any_package_selected, 1);
+  EXPECT_EQ(current_installation().any_package_selected, 1);
   EXPECT_TRUE(boxes.texts().empty());
 }
 
@@ -111,8 +111,8 @@ TEST_F(PackageDialog, SelectAllAndDeselectAll) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (int& s : package_selected) s = 0;
-    any_package_selected = 0;
+    for (int& s : current_installation().package_selected) s = 0;
+    current_installation().any_package_selected = 0;
     RecordingSink boxes;
     choose([&](HWND dialog, HWND) {
       for (USHORT id : c.buttons) press(dialog, id);

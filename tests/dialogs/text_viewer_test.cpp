@@ -44,11 +44,11 @@ class TextViewer : public InstallerTest {
     WinRegisterClass(anchor_, "ViewerTestInstall", install_proc, 0, 0);
     window_ = WinCreateWindow(HWND_DESKTOP, "ViewerTestInstall", "Page", WS_VISIBLE, 0, 0, 300, 200,
                               NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
-    install_window = window_;
+    current_installation().install_window = window_;
   }
   void TearDown() override {
     join_viewer_thread();
-    install_window = 0;
+    current_installation().install_window = 0;
     WinDestroyWindow(window_);
     InstallerTest::TearDown();
   }

@@ -59,7 +59,7 @@ class PageFlowTest : public ::testing::Test {
   void TearDown() override {
     for (HWND window : agent::top_level_windows()) WinDestroyWindow(window);
     clear_page_buttons();
-    install_window = 0;
+    current_installation().install_window = 0;
   }
 
   // Opens the installer built from product as this process's payload.
@@ -128,7 +128,7 @@ TEST_F(PageFlowTest, AButtonLeadsToTheNextPageWhoseFileIsGoneAfterwards) {
     EXPECT_EQ(agent::find_frame("Page one"), one);  // pages leave earlier windows alone
     close(two);
   });
-  EXPECT_EQ(std::to_string(install_window.load()), page_one);
+  EXPECT_EQ(std::to_string(current_installation().install_window.load()), page_one);
   EXPECT_FALSE(fs::exists(temp_folder / "page1.cmd"));
 }
 

@@ -33,7 +33,7 @@ class ResponsePlayerTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    install_state = 0;
+    current_installation().state = 0;
     current_test = this;
     helper_ = std::thread([this] { close_failed_boxes(); });
     build_page();
@@ -194,15 +194,15 @@ class ResponsePlayerTest : public ::testing::Test {
         run_thread_ = std::thread([] {
           HAB hab = WinInitialize(0);
           HMQ hmq = WinCreateMsgQueue(hab, 0);
-          install_state = 1;
+          current_installation().state = 1;
           std::this_thread::sleep_for(50ms);
-          install_state = 3;
+          current_installation().state = 3;
           WinDestroyMsgQueue(hmq);
           WinTerminate(hab);
         });
         break;
       case 208:
-        results_.push_back(install_state);
+        results_.push_back(current_installation().state);
         break;
       default:
         break;

@@ -252,7 +252,7 @@ TEST_P(ConfigSysEdit, ChangesFileBackupAndLog) {
   payload_header.config_line_list = c.line_list;
   payload_header.config_set_list = c.set_list;
   payload_header.config_path_list = c.path_list;
-  package_selected[1] = 1;
+  current_installation().package_selected[1] = 1;
   open_log();
 
   apply_config_changes();
@@ -276,7 +276,7 @@ class ConfigSys : public InstallSandbox {
 TEST_F(ConfigSys, SecondListAdditionLeavesLineUnchanged) {
   write_file(config(), crlf(kWarpConfig));
   payload_header.config_path_list = "1,LIBPATH,%INSTALLPATH%";
-  package_selected[1] = 1;
+  current_installation().package_selected[1] = 1;
   apply_config_changes();
   std::string once = read_file(config());
   open_log();
@@ -311,13 +311,18 @@ TEST_F(ConfigSys, LineEndsBecomeCrLf) {
 TEST_F(ConfigSys, BackupKeepsOldDates) {
   write_file(config(), "A=1\r\n");
   FILESTATUS3 info;
-  ASSERT_EQ(DosQueryPathInfo(config_sys_path, FIL_STANDARD, &info, sizeof info), NO_ERROR);
+  ASSERT_EQ(
+      DosQueryPathInfo(current_installation().config_sys_path, FIL_STANDARD, &info, sizeof info),
+      NO_ERROR);
   info.fdateLastWrite = FDATE{21, 6, 21};  // 21 June 2001
   info.ftimeLastWrite = FTIME{0, 30, 12};
-  ASSERT_EQ(DosSetPathInfo(config_sys_path, FIL_STANDARD, &info, sizeof info, 0), NO_ERROR);
+  ASSERT_EQ(
+      DosSetPathInfo(current_installation().config_sys_path, FIL_STANDARD, &info, sizeof info, 0),
+      NO_ERROR);
   apply_config_changes();
   FILESTATUS3 backup_info;
-  ASSERT_EQ(DosQueryPathInfo(config_backup_path, FIL_STANDARD, &backup_info, sizeof backup_info),
+  ASSERT_EQ(DosQueryPathInfo(current_installation().config_backup_path, FIL_STANDARD, &backup_info,
+                             sizeof backup_info),
             NO_ERROR);
   EXPECT_EQ(backup_info.fdateLastWrite.year, 21);
   EXPECT_EQ(backup_info.fdateLastWrite.month, 6);
@@ -332,7 +337,7 @@ TEST_F(ConfigSys, EmptyLinesAreKept) {
 
 TEST_F(ConfigSys, MissingFileChangesNothing) {
   payload_header.config_set_list = "1,APPDIR,C:\\APP,1";
-  package_selected[1] = 1;
+  current_installation().package_selected[1] = 1;
   open_log();
   apply_config_changes();
   install_log_close();
@@ -344,18 +349,18 @@ TEST_F(ConfigSys, MissingFileChangesNothing) {
 TEST_F(ConfigSys, ReadRemembersPathOrNothing) {
   write_file(config(), "A=1\r\n");
   EXPECT_EQ(read_text_file("c:\\config.sys"), 0);
-  EXPECT_EQ(config_buffer.path, "c:\\config.sys");
-  EXPECT_EQ(config_buffer.lines, std::vector<std::string>{"A=1"});
+  EXPECT_EQ(current_installation().config_buffer.path, "c:\\config.sys");
+  EXPECT_EQ(current_installation().config_buffer.lines, std::vector<std::string>{"A=1"});
   EXPECT_EQ(read_text_file("C:\\NOSUCH.SYS"), 1);
-  EXPECT_EQ(config_buffer.path, "");
-  EXPECT_TRUE(config_buffer.lines.empty());
+  EXPECT_EQ(current_installation().config_buffer.path, "");
+  EXPECT_TRUE(current_installation().config_buffer.lines.empty());
 }
 
 TEST_F(ConfigSys, WithoutBackupPathOldFileIsDropped) {
   write_file(config(), "A=1\n");
-  ASSERT_EQ(read_text_file(config_sys_path), 0);
+  ASSERT_EQ(read_text_file(current_installation().config_sys_path), 0);
   add_line("B=2");
-  EXPECT_EQ(write_text_file(config_sys_path, nullptr), 0);
+  EXPECT_EQ(write_text_file(current_installation().config_sys_path, nullptr), 0);
   EXPECT_EQ(read_file(config()), "A=1\r\nB=2\r\n");
   EXPECT_FALSE(std::filesystem::exists(backup()));
 }
@@ -364,12 +369,18 @@ TEST_F(ConfigSys, ReadOnlyOldBackupIsKeptAndFileStillRewritten) {
   write_file(config(), "A=1\n");
   write_file(backup(), "OLD BACKUP\r\n");
   FILESTATUS3 info;
-  ASSERT_EQ(DosQueryPathInfo(config_backup_path, FIL_STANDARD, &info, sizeof info), NO_ERROR);
+  ASSERT_EQ(
+      DosQueryPathInfo(current_installation().config_backup_path, FIL_STANDARD, &info, sizeof info),
+      NO_ERROR);
   info.attrFile |= FILE_READONLY;
-  ASSERT_EQ(DosSetPathInfo(config_backup_path, FIL_STANDARD, &info, sizeof info, 0), NO_ERROR);
-  ASSERT_EQ(read_text_file(config_sys_path), 0);
+  ASSERT_EQ(DosSetPathInfo(current_installation().config_backup_path, FIL_STANDARD, &info,
+                           sizeof info, 0),
+            NO_ERROR);
+  ASSERT_EQ(read_text_file(current_installation().config_sys_path), 0);
   add_line("B=2");
-  EXPECT_EQ(write_text_file(config_sys_path, config_backup_path), 0);
+  EXPECT_EQ(write_text_file(current_installation().config_sys_path,
+                            current_installation().config_backup_path),
+            0);
   EXPECT_EQ(read_file(config()), "A=1\r\nB=2\r\n");
   EXPECT_EQ(read_file(backup()), "OLD BACKUP\r\n");
 }
@@ -407,9 +418,11 @@ TEST_F(ConfigSys, FailedRewriteLosesNothing) {
         return seen == op && host_path.find(file) != std::string::npos ? ENOSPC : 0;
       });
     }
-    ASSERT_EQ(read_text_file(config_sys_path), 0);
+    ASSERT_EQ(read_text_file(current_installation().config_sys_path), 0);
     set_variable("APPDIR", "C:\\APP", 1);
-    EXPECT_EQ(write_text_file(config_sys_path, config_backup_path), 1);
+    EXPECT_EQ(write_text_file(current_installation().config_sys_path,
+                              current_installation().config_backup_path),
+              1);
     cp_set_fault_hook(nullptr);
     EXPECT_EQ(read_file(config()), original);
     EXPECT_EQ(read_file(backup()), "OLD BACKUP\r\n");
@@ -422,7 +435,7 @@ TEST_F(ConfigSys, FailedRewriteThroughApplyKeepsFile) {
   const std::string original = crlf(kWarpConfig);
   write_file(config(), original);
   payload_header.config_line_list = "1,DEVICE=C:\\APP\\X.SYS";
-  package_selected[1] = 1;
+  current_installation().package_selected[1] = 1;
   cp_set_fault_hook([](HostOp op, const std::string& host_path) {
     return op == HostOp::write && host_path.find("PMSFXCFG.TMP") != std::string::npos ? EIO : 0;
   });

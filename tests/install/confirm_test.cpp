@@ -32,9 +32,9 @@ class Confirm : public InstallSandbox {
     ASSERT_EQ(DosSetCurrentDir("C:\\APP"), NO_ERROR);
   }
   void TearDown() override {
-    install_state = 0;
-    abort_reason = 0;
-    install_window = 0;
+    current_installation().state = 0;
+    current_installation().abort_reason = 0;
+    current_installation().install_window = 0;
     InstallSandbox::TearDown();
   }
 
@@ -54,10 +54,10 @@ class Confirm : public InstallSandbox {
       w.guarded =
           WinCreateWindow(w.frame, WC_BUTTON, "Exit Installation", WS_VISIBLE, 10, 10, 120, 30,
                           w.frame, HWND_TOP, kInstallWindowGuardedChild, nullptr, nullptr);
-      install_window = w.frame;
+      current_installation().install_window = w.frame;
       ready->set_value(w);
       Result r = body();
-      install_window = 0;
+      current_installation().install_window = 0;
       WinDestroyWindow(w.frame);
       WinDestroyMsgQueue(hmq);
       WinTerminate(hab);
@@ -97,8 +97,8 @@ TEST_F(Confirm, AnswersAndTheirResults) {
   for (Case c : {Case{kConfirmYesId, kConfirmYes}, Case{kConfirmAllId, kConfirmAll},
                  Case{kConfirmNoId, kConfirmNo}, Case{kConfirmCancelId, kConfirmCancel}}) {
     SCOPED_TRACE(c.button);
-    install_state = 1;
-    abort_reason = 0;
+    current_installation().state = 1;
+    current_installation().abort_reason = 0;
     auto [window, answer] =
         on_run_thread([] { return ask_confirm("Overwrite file \"%s\\%s\"?", "C:\\APP", "X.TXT"); });
     HWND dialog = wait_for_question();
@@ -106,8 +106,8 @@ TEST_F(Confirm, AnswersAndTheirResults) {
     EXPECT_EQ(question_text(dialog), "Overwrite file \"C:\\APP\\X.TXT\"?");
     EXPECT_TRUE(agent::answer_dialog(dialog, c.button));
     EXPECT_EQ(answer.get(), c.result);
-    EXPECT_EQ(install_state, c.result == kConfirmCancel ? 2 : 1);
-    EXPECT_EQ(abort_reason, c.result == kConfirmCancel ? 2 : 0);
+    EXPECT_EQ(current_installation().state, c.result == kConfirmCancel ? 2 : 1);
+    EXPECT_EQ(current_installation().abort_reason, c.result == kConfirmCancel ? 2 : 0);
   }
 }
 
@@ -141,8 +141,8 @@ TEST_F(Confirm, DialogLayoutAndPlacement) {
 TEST_F(Confirm, GuardedChildDisabledWhileOpen) {
   auto [window, answer] = on_run_thread([] {
     int result = ask_confirm("Question?");
-    bool enabled_after =
-        WinIsWindowEnabled(WinWindowFromID(install_window, kInstallWindowGuardedChild));
+    bool enabled_after = WinIsWindowEnabled(
+        WinWindowFromID(current_installation().install_window, kInstallWindowGuardedChild));
     return std::make_pair(result, enabled_after);
   });
   HWND dialog = wait_for_question();
@@ -211,8 +211,8 @@ TEST_F(Confirm, ExistingFilesAcrossPackages) {
   EXPECT_EQ(read_file(drive_c() / "APP" / "C.TXT"), "new");
   EXPECT_EQ(read_file(drive_d() / "HOME" / "X.TXT"), "old");
   EXPECT_EQ(ExtractionStatus, 255);
-  EXPECT_EQ(install_state, 2);
-  EXPECT_EQ(abort_reason, 2);
+  EXPECT_EQ(current_installation().state, 2);
+  EXPECT_EQ(current_installation().abort_reason, 2);
   EXPECT_EQ(log_bytes(),
             "<FileKept>,C:\\APP\\B.TXT\r\n<FileInst>,C:\\APP\\B.TXT\r\n"
             "<FileKept>,C:\\APP\\C.TXT\r\n<FileInst>,C:\\APP\\C.TXT\r\n");

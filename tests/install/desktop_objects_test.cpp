@@ -40,7 +40,7 @@ class DesktopObjects : public InstallSandbox {
     InstallSandbox::SetUp();
     write_file(drive_c() / "APP" / "README.TXT", "read me");
     write_file(drive_c() / "APP" / "LICENSE.TXT", "license");
-    package_selected[1] = 1;
+    current_installation().package_selected[1] = 1;
   }
 
   // The sample product's lists.
@@ -98,7 +98,7 @@ TEST_F(DesktopObjects, SecondRunReplacesObjectsWithIds) {
 }
 
 TEST_F(DesktopObjects, CommaInExpandedPathSplitsRecord) {
-  set_path(install_path, "C:\\APP,OLD");
+  set_path(current_installation().install_path, "C:\\APP,OLD");
   payload_header.program_list =
       "1,Sample,%INSTALLPATH%\\SAMPLE.EXE,,<WP_DESKTOP>,<SAMPLE_PROGRAM>,";
   open_log();
@@ -111,7 +111,7 @@ TEST_F(DesktopObjects, CommaInExpandedPathSplitsRecord) {
 }
 
 TEST_F(DesktopObjects, RecordsOfOtherPackagesSkipped) {
-  package_selected[2] = 0;
+  current_installation().package_selected[2] = 0;
   payload_header.folder_list =
       "2,Two,,<WP_DESKTOP>,<TWO>,,0,Zero,,<WP_DESKTOP>,<ZERO>,,20,Twenty,,<WP_DESKTOP>,<T>,,"
       "-1,Minus,,<WP_DESKTOP>,<M>,,1,One,,<WP_DESKTOP>,<ONE>,";

@@ -20,15 +20,15 @@ class Destination : public InstallSandbox {
     std::filesystem::create_directories(drive_c() / "APP");
   }
   void TearDown() override {
-    install_state = 0;
-    abort_reason = 0;
+    current_installation().state = 0;
+    current_installation().abort_reason = 0;
     ExtractionStatus = 0;
     InstallSandbox::TearDown();
   }
 
   // Makes path the install path and the current drive and directory, as the run does.
   void enter(const char* path) {
-    set_path(install_path, path);
+    set_path(current_installation().install_path, path);
     std::string error;
     ASSERT_EQ(DosSetDefaultDisk(static_cast<ULONG>(path[0] - 'A' + 1)), NO_ERROR);
     ASSERT_EQ(DosSetCurrentDir(path), NO_ERROR);
@@ -94,9 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoggedPath, JoinsWithOneBackslash) {
-  set_path(install_path, "C:\\");
+  set_path(current_installation().install_path, "C:\\");
   EXPECT_EQ(logged_path("BIN\\A.EXE"), "C:\\BIN\\A.EXE");
-  set_path(install_path, "C:\\APP");
+  set_path(current_installation().install_path, "C:\\APP");
   EXPECT_EQ(logged_path("DOC\\X.TXT"), "C:\\APP\\DOC\\X.TXT");
   EXPECT_EQ(logged_path("D:\\HOME\\X.TXT"), "D:\\HOME\\X.TXT");
   EXPECT_EQ(logged_path("D:REL"), "D:REL");
@@ -122,13 +122,13 @@ TEST_F(Destination, DirectoryEntries) {
   EXPECT_TRUE(std::filesystem::is_directory(drive_c() / "APP" / "NEW"));
   EXPECT_LT(open_destination("OLD", FILE_DIRECTORY | FILE_ARCHIVED), 0);
   EXPECT_TRUE(messages_.texts().empty());
-  EXPECT_EQ(install_state, 1);
+  EXPECT_EQ(current_installation().state, 1);
   EXPECT_LT(open_destination("TAKEN", FILE_DIRECTORY), 0);
   install_log_close();
   EXPECT_EQ(log_bytes(), "<NewDir>,C:\\APP\\NEW\r\n<NewDir>,C:\\APP\\OLD\r\n");
   EXPECT_EQ(messages_.texts(), std::vector<std::string>{"Could not create directory TAKEN."});
-  EXPECT_EQ(install_state, 2);
-  EXPECT_EQ(abort_reason, 1);
+  EXPECT_EQ(current_installation().state, 2);
+  EXPECT_EQ(current_installation().abort_reason, 1);
 }
 
 TEST_F(Destination, WithoutLogNothingIsLogged) {
@@ -241,7 +241,7 @@ TEST_F(Destination, KeptFilesOfAKilledRunGoBack) {
              "[Other]\r\n<Version>,2\r\n<Start>\r\n<FileKept>,C:\\APP\\Z.TXT\r\n"
              "[Sample]\r\n<Version>,1.0\r\n<Start>\r\n<FileKept>,C:\\APP\\X.TXT\r\n"
              "<FileInst>,C:\\APP\\X.TXT\r\n");
-  recover_kept_files(install_log_path);
+  recover_kept_files(current_installation().install_log_path);
   EXPECT_EQ(read_file(app / "X.TXT"), "old X");
   EXPECT_EQ(read_file(app / "Z.TXT"), "settled earlier");
   EXPECT_FALSE(std::filesystem::exists(app / ".pmsfx-kept.X.TXT"));
@@ -258,7 +258,7 @@ TEST_F(Destination, ParentThatCannotBeCreated) {
             (std::vector<std::string>{"Error while creating directory \"SUB1\\SUB2\".",
                                       "Error while creating directory \"SUB1\\SUB2\\SUB3\"."}));
   EXPECT_EQ(log_bytes(), "");
-  EXPECT_EQ(install_state, 2);
+  EXPECT_EQ(current_installation().state, 2);
 }
 
 TEST_F(Destination, RefusesWhileStatusIsSet) {

@@ -23,15 +23,15 @@ class ExtractionLog : public InstallSandbox {
     InstallSandbox::SetUp();
     std::filesystem::create_directories(drive_c() / "APP");
     ASSERT_EQ(DosSetCurrentDir("C:\\APP"), NO_ERROR);
-    set_path(user_path, "D:\\HOME");
+    set_path(current_installation().user_path, "D:\\HOME");
     payload_header.ask_overwrite = "no";
-    install_state = 1;
-    abort_reason = 0;
+    current_installation().state = 1;
+    current_installation().abort_reason = 0;
     register_destination_handler();
   }
   void TearDown() override {
-    install_state = 0;
-    abort_reason = 0;
+    current_installation().state = 0;
+    current_installation().abort_reason = 0;
     InstallSandbox::TearDown();
   }
 

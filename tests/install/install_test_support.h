@@ -37,8 +37,8 @@ inline void start_copying() {
   ExtractionStatus = 0;
   overwrite_all = 0;
   single_file = 0;
-  install_state = 1;
-  abort_reason = 0;
+  current_installation().state = 1;
+  current_installation().abort_reason = 0;
 }
 
 class InstallSandbox : public ::testing::Test {
@@ -56,10 +56,10 @@ class InstallSandbox : public ::testing::Test {
     payload_header.app_version = "1.0";
     payload_header.installer_title = "Sample Installer";
     payload_header.package_count = 3;
-    set_path(install_path, "C:\\APP");
-    set_path(user_path, "");
-    for (int& selected : package_selected) selected = 0;
-    any_package_selected = 0;
+    set_path(current_installation().install_path, "C:\\APP");
+    set_path(current_installation().user_path, "");
+    for (int& selected : current_installation().package_selected) selected = 0;
+    current_installation().any_package_selected = 0;
     install_log_close();
   }
 
@@ -75,7 +75,7 @@ class InstallSandbox : public ::testing::Test {
   std::filesystem::path drive_d() const { return root_ / "d"; }
   std::filesystem::path log_file() const { return drive_c() / "OS2" / "INSTALL" / "DODODI.LOG"; }
 
-  void open_log() { ASSERT_TRUE(install_log_open(install_log_path)); }
+  void open_log() { ASSERT_TRUE(install_log_open(current_installation().install_log_path)); }
   // Everything written to the install log so far.
   std::string log_bytes() const { return read_file(log_file()); }
 

@@ -29,12 +29,12 @@ class LogRemoval : public InstallSandbox {
     window_ = WinCreateWindow(HWND_OBJECT, "CountProgress", "", 0, 0, 0, 10, 10, NULLHANDLE,
                               HWND_TOP, 1, nullptr, nullptr);
     ASSERT_NE(window_, NULLHANDLE);
-    install_window = window_;
+    current_installation().install_window = window_;
     progress_messages = 0;
     payload_file.files_done = 10;
   }
   void TearDown() override {
-    install_window = 0;
+    current_installation().install_window = 0;
     WinDestroyWindow(window_);
     WinDestroyMsgQueue(hmq_);
     WinTerminate(hab_);
@@ -72,7 +72,7 @@ TEST_F(LogRemoval, StreamWritesExactLinesAndAppends) {
 
 TEST_F(LogRemoval, MissingLogDirectoryFailsToOpen) {
   std::filesystem::remove_all(drive_c() / "OS2");
-  EXPECT_FALSE(install_log_open(install_log_path));
+  EXPECT_FALSE(install_log_open(current_installation().install_log_path));
   EXPECT_FALSE(install_log_is_open());
 }
 
@@ -172,7 +172,7 @@ TEST_P(Removal, DeletesFilesOfMatchingSection) {
   make_files({"A", "B"});
   std::filesystem::create_directories(drive_c() / "APP" / "SUB");
   write_file(log_file(), c.log);
-  remove_installed_files(install_log_path, c.app_name, c.app_version);
+  remove_installed_files(current_installation().install_log_path, c.app_name, c.app_version);
   for (const char* name : c.removed) EXPECT_FALSE(exists(name)) << name;
   for (const char* name : c.kept) EXPECT_TRUE(exists(name)) << name;
   int attempted = static_cast<int>(c.removed.size());
@@ -188,7 +188,7 @@ TEST_F(LogRemoval, MissingFilesStillCountAsAttempts) {
   write_file(
       log_file(),
       "[Sample]\r\n<Version>,1.0\r\n<FileInst>,C:\\APP\\GONE\r\n<FileInst>,D:\\NOT\\THERE\r\n");
-  remove_installed_files(install_log_path, "Sample", "1.0");
+  remove_installed_files(current_installation().install_log_path, "Sample", "1.0");
   EXPECT_EQ(payload_file.files_done, 8);
   EXPECT_EQ(progress_messages, 2);
 }
@@ -196,13 +196,13 @@ TEST_F(LogRemoval, MissingFilesStillCountAsAttempts) {
 TEST_F(LogRemoval, PathWithCommaAfterFirstComma) {
   write_file(drive_c() / "APP" / "A,B.TXT", "x");
   write_file(log_file(), "[Sample]\r\n<Version>,1.0\r\n<FileInst>,C:\\APP\\A,B.TXT\r\n");
-  remove_installed_files(install_log_path, "Sample", "1.0");
+  remove_installed_files(current_installation().install_log_path, "Sample", "1.0");
   EXPECT_FALSE(std::filesystem::exists(drive_c() / "APP" / "A,B.TXT"));
 }
 
 TEST_F(LogRemoval, NoLogNoRemoval) {
   make_files({"A"});
-  remove_installed_files(install_log_path, "Sample", "1.0");
+  remove_installed_files(current_installation().install_log_path, "Sample", "1.0");
   EXPECT_TRUE(exists("A"));
   EXPECT_EQ(progress_messages, 0);
 }

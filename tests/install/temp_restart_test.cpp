@@ -79,7 +79,8 @@ TEST_F(TempDirectoryTest, ChoosesTmpThenTempThenTheBootDriveRoot) {
     DosSetDefaultDisk(3);
     DosSetCurrentDir("C:\\");
     enter_temp_directory();
-    EXPECT_STREQ(temp_directory, c.chosen) << (c.tmp ? c.tmp : "(TMP unset)");
+    EXPECT_STREQ(current_installation().temp_directory, c.chosen)
+        << (c.tmp ? c.tmp : "(TMP unset)");
     EXPECT_EQ(current(), c.current) << (c.tmp ? c.tmp : "(TMP unset)");
   }
 }
@@ -94,7 +95,7 @@ TEST_F(TempDirectoryTest, FailedChangesAreIgnored) {
 
   ::setenv("TMP", "\\TEMP", 1);  // no drive letter: the directory applies to the current drive
   enter_temp_directory();
-  EXPECT_STREQ(temp_directory, "\\TEMP");
+  EXPECT_STREQ(current_installation().temp_directory, "\\TEMP");
   EXPECT_EQ(current(), "C:\\TEMP");
 
   ::setenv("TMP", "Q:\\TEMP", 1);  // an unmapped drive
@@ -104,7 +105,7 @@ TEST_F(TempDirectoryTest, FailedChangesAreIgnored) {
   ::setenv("TMP", "", 1);  // set but empty still counts as set
   ::setenv("TEMP", "D:\\T", 1);
   enter_temp_directory();
-  EXPECT_STREQ(temp_directory, "");
+  EXPECT_STREQ(current_installation().temp_directory, "");
   EXPECT_EQ(current(), "C:\\TEMP");
 }
 
@@ -112,7 +113,7 @@ TEST_F(TempDirectoryTest, OverlongValueIsCutNotOverflowed) {
   std::string value = "c:\\" + std::string(400, 'x');
   ::setenv("TMP", value.c_str(), 1);
   enter_temp_directory();
-  EXPECT_EQ(std::string(temp_directory), "C:\\" + std::string(256, 'X'));
+  EXPECT_EQ(std::string(current_installation().temp_directory), "C:\\" + std::string(256, 'X'));
   EXPECT_EQ(current(), "C:\\");
 }
 

@@ -10,10 +10,10 @@ namespace {
 class VariablesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    install_path[0] = '\0';
-    user_path[0] = '\0';
+    current_installation().install_path[0] = '\0';
+    current_installation().user_path[0] = '\0';
     apply_boot_drive('C');
-    variable_store.clear();
+    current_installation().variables.clear();
   }
   void TearDown() override { SetUp(); }
 };
@@ -49,8 +49,8 @@ TEST_F(VariablesTest, ExpandPlaceholders) {
       {"D:\\X", "%INSTALLPATH%", "%USERPATH%", "%INSTALLPATH%"},
   };
   for (const Case& c : cases) {
-    set_path(install_path, c.install);
-    set_path(user_path, c.user);
+    set_path(current_installation().install_path, c.install);
+    set_path(current_installation().user_path, c.user);
     EXPECT_EQ(expand_placeholders(c.text), c.expected) << c.text;
   }
 }
@@ -58,7 +58,7 @@ TEST_F(VariablesTest, ExpandPlaceholders) {
 TEST_F(VariablesTest, ResultsAreCutAt4095Characters) {
   std::string text(3000, 'x');
   text += "%INSTALLPATH%%INSTALLPATH%%INSTALLPATH%%INSTALLPATH%%INSTALLPATH%%INSTALLPATH%";
-  set_path(install_path, std::string(259, 'p'));
+  set_path(current_installation().install_path, std::string(259, 'p'));
   std::string expanded = expand_placeholders(text);
   EXPECT_EQ(expanded.size(), kExpandLimit);
   EXPECT_EQ(expanded.substr(0, 3000), std::string(3000, 'x'));
@@ -68,18 +68,18 @@ TEST_F(VariablesTest, ResultsAreCutAt4095Characters) {
 }
 
 TEST_F(VariablesTest, PathsAreCutAt259Characters) {
-  set_path(install_path, std::string(400, 'q'));
-  EXPECT_EQ(std::string(install_path), std::string(259, 'q'));
+  set_path(current_installation().install_path, std::string(400, 'q'));
+  EXPECT_EQ(std::string(current_installation().install_path), std::string(259, 'q'));
 }
 
 TEST_F(VariablesTest, BootDriveEMakesEAppsSample) {
-  set_path(install_path, "C:\\APPS\\SAMPLE");
+  set_path(current_installation().install_path, "C:\\APPS\\SAMPLE");
   apply_boot_drive('E');
-  EXPECT_STREQ(install_path, "E:\\APPS\\SAMPLE");
-  EXPECT_STREQ(boot_drive, "E");
-  EXPECT_STREQ(config_sys_path, "E:\\CONFIG.SYS");
-  EXPECT_STREQ(config_backup_path, "E:\\CONFIG.NST");
-  EXPECT_STREQ(install_log_path, "E:\\OS2\\INSTALL\\DODODI.LOG");
+  EXPECT_STREQ(current_installation().install_path, "E:\\APPS\\SAMPLE");
+  EXPECT_STREQ(current_installation().boot_drive, "E");
+  EXPECT_STREQ(current_installation().config_sys_path, "E:\\CONFIG.SYS");
+  EXPECT_STREQ(current_installation().config_backup_path, "E:\\CONFIG.NST");
+  EXPECT_STREQ(current_installation().install_log_path, "E:\\OS2\\INSTALL\\DODODI.LOG");
 }
 
 TEST_F(VariablesTest, StoreFindsIgnoringCaseAndKeepsTheFirstName) {
@@ -93,7 +93,7 @@ TEST_F(VariablesTest, StoreFindsIgnoringCaseAndKeepsTheFirstName) {
   EXPECT_EQ(entry->name, "Name");
   EXPECT_EQ(entry->length, 5u);
   EXPECT_EQ(entry->value, std::string("t\0wo!", 5));
-  EXPECT_EQ(variable_store.entries().size(), 1u);
+  EXPECT_EQ(current_installation().variables.entries().size(), 1u);
   EXPECT_EQ(var_find("never"), nullptr);
 }
 
@@ -106,9 +106,9 @@ TEST_F(VariablesTest, RemovingTheMiddleNameKeepsTheOthersInOrder) {
   EXPECT_EQ(var_find("b"), nullptr);
   ASSERT_NE(var_find("a"), nullptr);
   ASSERT_NE(var_find("c"), nullptr);
-  ASSERT_EQ(variable_store.entries().size(), 2u);
-  EXPECT_EQ(variable_store.entries().front().name, "a");
-  EXPECT_EQ(variable_store.entries().back().name, "c");
+  ASSERT_EQ(current_installation().variables.entries().size(), 2u);
+  EXPECT_EQ(current_installation().variables.entries().front().name, "a");
+  EXPECT_EQ(current_installation().variables.entries().back().name, "c");
   ASSERT_EQ(var_save("empty", 0, nullptr), 1);
   EXPECT_EQ(var_find("EMPTY")->length, 0u);
 }

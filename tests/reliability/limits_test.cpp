@@ -79,11 +79,11 @@ class Limits : public DriveSandbox {
   void install() {
     ASSERT_TRUE(open_payload_file(installer().c_str()));
     ASSERT_EQ(load_header(), 1);
-    ASSERT_TRUE(install_log_open(install_log_path));
+    ASSERT_TRUE(install_log_open(current_installation().install_log_path));
     write_log_head(payload_header.app_name.c_str(), payload_header.app_version.c_str());
-    set_path(install_path, payload_header.default_path);
-    DosCreateDir(install_path, nullptr);
-    ASSERT_EQ(DosSetCurrentDir(install_path), NO_ERROR);
+    set_path(current_installation().install_path, payload_header.default_path);
+    DosCreateDir(current_installation().install_path, nullptr);
+    ASSERT_EQ(DosSetCurrentDir(current_installation().install_path), NO_ERROR);
     register_destination_handler();
     for (int i = 1; i < payload_header.package_count; ++i) {
       locate_package(i);
@@ -93,7 +93,7 @@ class Limits : public DriveSandbox {
     }
     install_log_close();
     EXPECT_EQ(messages_.texts(), std::vector<std::string>());
-    EXPECT_EQ(install_state, 1) << "the run did not fail";
+    EXPECT_EQ(current_installation().state, 1) << "the run did not fail";
   }
 };
 

@@ -98,13 +98,13 @@ class DriveSandbox : public ::testing::Test {
     apply_boot_drive('C');
     payload_header = sample_header();
     set_message_title(payload_header.installer_title.c_str());
-    set_path(install_path, "C:\\APP");
-    set_path(user_path, "C:\\APP\\USER");
-    for (int& selected : package_selected) selected = 0;
-    package_selected[1] = 1;
+    set_path(current_installation().install_path, "C:\\APP");
+    set_path(current_installation().user_path, "C:\\APP\\USER");
+    for (int& selected : current_installation().package_selected) selected = 0;
+    current_installation().package_selected[1] = 1;
     install_log_close();
-    install_state = 1;
-    abort_reason = 0;
+    current_installation().state = 1;
+    current_installation().abort_reason = 0;
     set_message_sink(&messages_);
     before_ = outside_state();
   }
@@ -114,8 +114,8 @@ class DriveSandbox : public ::testing::Test {
     set_message_sink(nullptr);
     install_log_close();
     close_payload_file();
-    install_state = 0;
-    abort_reason = 0;
+    current_installation().state = 0;
+    current_installation().abort_reason = 0;
     cp_set_fault_hook(nullptr);
     cp_reset();
     std::error_code ignored;

@@ -139,9 +139,9 @@ TEST_P(Sandbox, WritesOnlyInsideTheDrives) {
   const SandboxCase& c = GetParam();
   if (c.plant) c.plant({drive_c(), drive_d(), outside()});
   before_ = outside_state();
-  set_path(user_path, c.user_path);
+  set_path(current_installation().user_path, c.user_path);
   open_installer({{"page1.cmd", "say 'x'"}}, c.entries);
-  ASSERT_TRUE(install_log_open(install_log_path));
+  ASSERT_TRUE(install_log_open(current_installation().install_log_path));
   write_log_head("Sample", "1.0");
   ASSERT_EQ(DosSetCurrentDir("C:\\APP"), NO_ERROR);
   register_destination_handler();
@@ -153,8 +153,8 @@ TEST_P(Sandbox, WritesOnlyInsideTheDrives) {
   EXPECT_EQ(messages_.texts(), c.messages);
   EXPECT_EQ(logged_files(), c.logged);
   for (const std::string& file : c.created) EXPECT_TRUE(fs::exists(drives() / file)) << file;
-  EXPECT_EQ(install_state == 2, c.failed);
-  EXPECT_EQ(abort_reason, c.failed ? 1 : 0);
+  EXPECT_EQ(current_installation().state == 2, c.failed);
+  EXPECT_EQ(current_installation().abort_reason, c.failed ? 1 : 0);
   for (fs::path up = root_; !up.empty(); up = up.parent_path()) {
     EXPECT_FALSE(fs::exists(up / kEscape)) << up;
     if (up == up.root_path()) break;
@@ -182,7 +182,7 @@ TEST_F(DriveSandbox, FolderSwappedForALinkAfterItWasSeen) {
   reset_engine();
   extract_package(nullptr);
   EXPECT_EQ(messages_.texts(), std::vector<std::string>{"Error while creating directory \"SUB\"."});
-  EXPECT_EQ(install_state, 2);
+  EXPECT_EQ(current_installation().state, 2);
 }
 
 // The files the installer itself keeps on the boot drive, planted as links to the user's
@@ -193,7 +193,7 @@ TEST_F(DriveSandbox, OwnFilesAreNotFollowedOutOfTheDrive) {
   fs::create_symlink(outside() / "secret.txt", drive_c() / "CONFIG.SYS");
   before_ = outside_state();
   payload_header.config_line_list = "1,DEVICE=C:\\APP\\X.SYS,";
-  EXPECT_FALSE(install_log_open(install_log_path));
+  EXPECT_FALSE(install_log_open(current_installation().install_log_path));
   remove_installed_files();
   apply_config_changes();
   EXPECT_TRUE(fs::is_symlink(drive_c() / "CONFIG.SYS"));

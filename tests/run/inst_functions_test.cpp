@@ -65,7 +65,7 @@ TEST_F(ScriptFunctions, TooFewArgumentsAreAnIncorrectCall) {
       {"inst_setdir", inst_setdir, 0},
       {"inst_querytext", inst_querytext, 0},
   };
-  set_path(user_path, "C:\\KEEP");
+  set_path(current_installation().user_path, "C:\\KEEP");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(call(c.handler, std::vector<std::string>(c.too_few, "1")).rc, 40u);
@@ -73,24 +73,24 @@ TEST_F(ScriptFunctions, TooFewArgumentsAreAnIncorrectCall) {
   // Exactly one argument for these two.
   EXPECT_EQ(call(inst_setdir, {"a", "b"}).rc, 40u);
   EXPECT_EQ(call(inst_querytext, {"1", "2"}).rc, 40u);
-  EXPECT_STREQ(user_path, "C:\\KEEP");
+  EXPECT_STREQ(current_installation().user_path, "C:\\KEEP");
   EXPECT_FALSE(run_in_progress());
 }
 
 TEST_F(ScriptFunctions, SetdirReturnsNoValueAndLeavesTheInstallPath) {
-  set_path(install_path, "C:\\APPS\\SAMPLE");
+  set_path(current_installation().install_path, "C:\\APPS\\SAMPLE");
   Call c = call(script::inst_setdir, {"D:\\OTHER"});
   EXPECT_EQ(c.rc, 0u);
   EXPECT_TRUE(c.no_value);
-  EXPECT_STREQ(user_path, "D:\\OTHER");
-  EXPECT_STREQ(install_path, "C:\\APPS\\SAMPLE");
+  EXPECT_STREQ(current_installation().user_path, "D:\\OTHER");
+  EXPECT_STREQ(current_installation().install_path, "C:\\APPS\\SAMPLE");
 
   c = call(script::inst_updateentry, {"D:\\TOOLS\\APPS\\SAMPLE"});
   EXPECT_EQ(c.rc, 0u);
   EXPECT_FALSE(c.no_value);
   EXPECT_EQ(c.result, "");
-  EXPECT_STREQ(user_path, "D:\\TOOLS\\APPS\\SAMPLE");
-  EXPECT_STREQ(install_path, "D:\\TOOLS\\APPS\\SAMPLE");
+  EXPECT_STREQ(current_installation().user_path, "D:\\TOOLS\\APPS\\SAMPLE");
+  EXPECT_STREQ(current_installation().install_path, "D:\\TOOLS\\APPS\\SAMPLE");
 }
 
 TEST_F(ScriptFunctions, VariablesKeepTheirValuesLongOnesIncluded) {
@@ -174,15 +174,15 @@ TEST_F(ScriptFunctions, PackagesWithOneInstallablePackageAskNothing) {
   write_payload({{}, {{"A.TXT", "a"}}});
   RecordingSink boxes;
   EXPECT_EQ(call(script::inst_packages, {}).result, "");
-  EXPECT_EQ(package_selected[1], 1);
+  EXPECT_EQ(current_installation().package_selected[1], 1);
   EXPECT_TRUE(boxes.texts().empty());
 }
 
 TEST_F(ScriptFunctions, SetsliderAndSetwindowKeepTheirHandles) {
   EXPECT_EQ(call(script::inst_setslider, {"77"}).result, "");
-  EXPECT_EQ(progress_slider, 77u);
+  EXPECT_EQ(current_installation().progress_slider, 77u);
   EXPECT_EQ(call(script::inst_setwindow, {"78"}).result, "");
-  EXPECT_EQ(install_window, 78u);
+  EXPECT_EQ(current_installation().install_window, 78u);
 }
 
 }  // namespace
@@ -198,15 +198,15 @@ TEST_F(ScriptFunctions, PathsThatWouldBreakARecordAreAnIncorrectCall) {
                                  std::string("C:\\U\0X", 6), "C:\\U\x1b", "C:\\U\x7f"};
   for (const std::string& path : refused) {
     SCOPED_TRACE(path);
-    set_path(user_path, "C:\\KEEP");
-    set_path(install_path, "C:\\APPS\\KEEP");
+    set_path(current_installation().user_path, "C:\\KEEP");
+    set_path(current_installation().install_path, "C:\\APPS\\KEEP");
     EXPECT_EQ(call(script::inst_setdir, {path}).rc, 40u);
     EXPECT_EQ(call(script::inst_updateentry, {path}).rc, 40u);
-    EXPECT_STREQ(user_path, "C:\\KEEP");
-    EXPECT_STREQ(install_path, "C:\\APPS\\KEEP");
+    EXPECT_STREQ(current_installation().user_path, "C:\\KEEP");
+    EXPECT_STREQ(current_installation().install_path, "C:\\APPS\\KEEP");
   }
   EXPECT_EQ(call(script::inst_setdir, {"C:\\A\tB"}).rc, 0u);
-  EXPECT_STREQ(user_path, "C:\\A\tB");
+  EXPECT_STREQ(current_installation().user_path, "C:\\A\tB");
 }
 
 }  // namespace

@@ -98,8 +98,8 @@ class Run : public InstallerTest {
     HWND slider = WinCreateWindow(window_, WC_SLIDER, "", WS_VISIBLE | SLS_HORIZONTAL, 10, 100, 300,
                                   30, window_, HWND_TOP, 400, nullptr, nullptr);
     slider_proc = WinSubclassWindow(slider, recording_slider_proc);
-    install_window = window_;
-    progress_slider = slider;
+    current_installation().install_window = window_;
+    current_installation().progress_slider = slider;
   }
   void TearDown() override {
     InstallerTest::TearDown();
@@ -167,7 +167,7 @@ TEST_F(Run, NoPackageSelectedStillCompletesWithQuestionsAndNextPage) {
   EXPECT_EQ(boxes.texts(), std::vector<std::string>{"No packages selected for installation!"});
   EXPECT_EQ(answers.asked(),
             std::vector<std::string>{"Do you wish to make WPS items on your desktop?"});
-  EXPECT_EQ(install_state, 3);
+  EXPECT_EQ(current_installation().state, 3);
   EXPECT_TRUE(next_page_ran());
   EXPECT_EQ(
       log_bytes(),
@@ -177,7 +177,7 @@ TEST_F(Run, NoPackageSelectedStillCompletesWithQuestionsAndNextPage) {
 
 TEST_F(Run, SelectedPackagesAreNumberedAmongTheSelectedOnes) {
   write_product();
-  package_selected[1] = package_selected[3] = 1;
+  current_installation().package_selected[1] = current_installation().package_selected[3] = 1;
   RecordingSink boxes;
   QuestionAnswers answers;
   run();
@@ -210,7 +210,7 @@ TEST_F(Run, DirectoryChainLogsOnlyNewDirectoriesOutermostFirst) {
       {{"apps", "apps/sample"}, ""},
   };
   write_product();
-  package_selected[2] = 1;
+  current_installation().package_selected[2] = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.log_tail);
     fs::remove_all(drive_d());
@@ -219,11 +219,11 @@ TEST_F(Run, DirectoryChainLogsOnlyNewDirectoriesOutermostFirst) {
     fs::remove(drive_c() / "OS2" / "INSTALL" / "DODODI.LOG");
     install_log_close();
     seen_.ended = false;
-    set_path(install_path, "d:\\apps\\sample");
+    set_path(current_installation().install_path, "d:\\apps\\sample");
     RecordingSink boxes;
     QuestionAnswers answers;
     run();
-    EXPECT_STREQ(install_path, "D:\\apps\\sample");
+    EXPECT_STREQ(current_installation().install_path, "D:\\apps\\sample");
     EXPECT_EQ(seen_.drives_at_status, std::vector<ULONG>{4});
     seen_.drives_at_status.clear();
     seen_.status_texts.clear();
@@ -301,8 +301,8 @@ TEST_F(Run, EndOfRunQuestionsFollowTheHeaderSwitches) {
     header_.object_list = c.objects_only ? "1,Sample,WPFolder,<WP_DESKTOP>,<SAMPLE_OBJECT>," : "";
     header_.config_line_list = c.config ? "1,SET SAMPLE=1" : "";
     write_product();
-    for (int& s : package_selected) s = 0;
-    package_selected[1] = 1;
+    for (int& s : current_installation().package_selected) s = 0;
+    current_installation().package_selected[1] = 1;
     fs::remove(drive_c() / "OS2" / "INSTALL" / "DODODI.LOG");
     install_log_close();
     seen_.ended = false;
@@ -322,7 +322,7 @@ TEST_F(Run, EndOfRunQuestionsFollowTheHeaderSwitches) {
 TEST_F(Run, ZeroFileCountPutsTheArmAtMinusOne) {
   header_.package_names = {"Support", "Alpha"};
   write_payload({{}, {{"A1.TXT", "one"}, {"A2.TXT", "two"}, {"A3.TXT", "three"}}}, {{1, 0}});
-  package_selected[1] = 1;
+  current_installation().package_selected[1] = 1;
   RecordingSink boxes;
   QuestionAnswers answers;
   run();
@@ -345,7 +345,7 @@ class FailedRun : public Run {
     beta[beta.size() - 100] ^= 0x55;
     write_payload({{}, {{"A1.TXT", "alpha one"}, {"A2.TXT", "alpha two"}}, {}}, {{2, 1}},
                   {{2, beta}});
-    package_selected[1] = package_selected[2] = 1;
+    current_installation().package_selected[1] = current_installation().package_selected[2] = 1;
   }
 };
 
@@ -381,7 +381,7 @@ TEST_F(Run, ExitButtonDuringTheRunCancelsItWithoutAPartialFile) {
   header_.package_names = {"Support", "Alpha"};
   write_payload(
       {{}, {{"A1.TXT", "alpha one"}, {"BIG.DAT", std::string(300000, 'x')}, {"Z.TXT", "last"}}});
-  package_selected[1] = 1;
+  current_installation().package_selected[1] = 1;
   share_root();
   // The user presses "Exit Installation" while BIG.DAT is being written.
   const HWND button = exit_button_;
@@ -392,7 +392,7 @@ TEST_F(Run, ExitButtonDuringTheRunCancelsItWithoutAPartialFile) {
       agent::press(button);
       // The button posts its command; hold this write until the main thread has taken it,
       // so the cancel lands while BIG.DAT is still being written.
-      for (int i = 0; i < 1000 && install_state != 2; ++i)
+      for (int i = 0; i < 1000 && current_installation().state != 2; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return 0;
@@ -410,7 +410,7 @@ TEST_F(Run, AnExtractionOnTheMainThreadWaitsForTheRunAndKeepsServingIt) {
   for (int i = 0; i < 20; ++i)
     files.push_back({"F" + std::to_string(i) + ".TXT", std::string(3000, 'f')});
   write_payload({{{"next.cmd", "call inst_savevar 'reached', 'next'\r\n"}}, files});
-  package_selected[1] = 1;
+  current_installation().package_selected[1] = 1;
   grab_started = grab_done = false;
   // At its first file the run has the main thread start an extraction of its own, and goes on
   // only once that has begun: the main thread then waits for the engine while the run's
@@ -431,7 +431,7 @@ TEST_F(Run, AnExtractionOnTheMainThreadWaitsForTheRunAndKeepsServingIt) {
   EXPECT_TRUE(grab_done);
   EXPECT_EQ(seen_.arm_positions.size(), 20u);
   EXPECT_EQ(read_file(installed("F19.TXT")), std::string(3000, 'f'));
-  EXPECT_EQ(install_state, 3);
+  EXPECT_EQ(current_installation().state, 3);
   EXPECT_TRUE(next_page_ran());
 }
 
@@ -439,7 +439,7 @@ TEST_F(Run, LoopEndedDuringTheRunCancelsItWithoutAPartialFile) {
   header_.package_names = {"Support", "Alpha"};
   write_payload(
       {{}, {{"A1.TXT", "alpha one"}, {"BIG.DAT", std::string(300000, 'x')}, {"Z.TXT", "last"}}});
-  package_selected[1] = 1;
+  current_installation().package_selected[1] = 1;
   share_root();
   // The user closes the page while BIG.DAT is being written: the write waits until the
   // main thread, out of its message loop, has cancelled the run.
@@ -447,8 +447,9 @@ TEST_F(Run, LoopEndedDuringTheRunCancelsItWithoutAPartialFile) {
   cp_set_fault_hook([writing](HostOp op, const std::string& path) {
     if (op == HostOp::write && path.find("BIG.DAT") != std::string::npos &&
         !writing->exchange(true)) {
-      WinPostMsg(install_window, WM_NULL, nullptr, nullptr);  // wakes the loop to look
-      for (int i = 0; i < 1000 && install_state != 2; ++i)
+      WinPostMsg(current_installation().install_window, WM_NULL, nullptr,
+                 nullptr);  // wakes the loop to look
+      for (int i = 0; i < 1000 && current_installation().state != 2; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return 0;
@@ -471,7 +472,7 @@ TEST_F(Run, LoopEndedDuringTheRunCancelsItWithoutAPartialFile) {
 
 TEST_F(Run, PageButtonsDoNotChangePagesDuringARun) {
   write_product();
-  package_selected[1] = 1;
+  current_installation().package_selected[1] = 1;
   RecordingSink boxes;
   QuestionAnswers answers;
   {
@@ -486,8 +487,8 @@ TEST_F(Run, PageButtonsDoNotChangePagesDuringARun) {
   join_run_thread();
   EXPECT_FALSE(run_in_progress());
   EXPECT_TRUE(page_change_allowed("page3.cmd"));
-  EXPECT_EQ(install_state, 3);
-  EXPECT_STREQ(next_page, "next.cmd");
+  EXPECT_EQ(current_installation().state, 3);
+  EXPECT_STREQ(current_installation().next_page, "next.cmd");
 }
 
 }  // namespace

@@ -99,20 +99,20 @@ class InstallerTest : public ::testing::Test {
     header_.installer_title = "Sample Installer";
     header_.default_path = "C:\\APPS\\SAMPLE";
     header_.ask_desktop = header_.ask_config = header_.ask_overwrite = "(null)";
-    set_path(install_path, "C:\\APPS\\SAMPLE");
-    set_path(user_path, "C:\\APPS\\SAMPLE");
-    for (int& selected : package_selected) selected = 0;
-    any_package_selected = 0;
-    install_state = 0;
-    abort_reason = 0;
+    set_path(current_installation().install_path, "C:\\APPS\\SAMPLE");
+    set_path(current_installation().user_path, "C:\\APPS\\SAMPLE");
+    for (int& selected : current_installation().package_selected) selected = 0;
+    current_installation().any_package_selected = 0;
+    current_installation().state = 0;
+    current_installation().abort_reason = 0;
     ExtractionStatus = 0;
     overwrite_all = 0;
     single_file = 0;
-    install_window = 0;
-    progress_slider = 0;
+    current_installation().install_window = 0;
+    current_installation().progress_slider = 0;
     reset_slider_length();
     install_log_close();
-    variable_store.clear();
+    current_installation().variables.clear();
 
     anchor_ = WinInitialize(0);
     queue_ = WinCreateMsgQueue(anchor_, 0);
@@ -120,8 +120,8 @@ class InstallerTest : public ::testing::Test {
 
   void TearDown() override {
     join_run_thread();
-    install_window = 0;
-    progress_slider = 0;
+    current_installation().install_window = 0;
+    current_installation().progress_slider = 0;
     WinDestroyMsgQueue(queue_);
     WinTerminate(anchor_);
     install_log_close();

@@ -54,7 +54,7 @@ class RunPageTest : public ::testing::Test {
     RexxRegisterFunctionExe("test_long", &test_long);
     pages.clear();
     recorded.clear();
-    install_window = 0;
+    current_installation().install_window = 0;
     payload_header = PayloadHeader{};
     payload_header.app_name = "Sample";
     payload_header.app_version = "1.0";
@@ -67,7 +67,7 @@ class RunPageTest : public ::testing::Test {
     deregister_script_functions();
     set_page_loader(nullptr);
     clear_page_buttons();
-    install_window = 0;
+    current_installation().install_window = 0;
     set_message_title(nullptr);
   }
 };
@@ -114,7 +114,7 @@ TEST_F(RunPageTest, PageRunsBehindThePreludeWithTheWindowAsArgument) {
             (std::vector<std::string>{"0", "Sample Installer", "C:\\APPS\\SAMPLE", "48", "2"}));
   EXPECT_EQ(page_buttons[0].id, 101);
   EXPECT_STREQ(page_buttons[0].page, "page2.cmd");
-  EXPECT_EQ(install_window, 4711u);
+  EXPECT_EQ(current_installation().install_window, 4711u);
   recorded.clear();
   run_page("page2.cmd");
   EXPECT_EQ(recorded, std::vector<std::string>{"4711"});
@@ -183,7 +183,7 @@ TEST_F(RunPageTest, WithoutAFakeThePageComesFromPackageZero) {
   test::TempFile setup("image" + payload_bytes(header, {{2, archive}}));
   ASSERT_TRUE(open_payload_file(setup.path().c_str()));
   ASSERT_EQ(load_header(), 1);
-  install_window = 12;
+  current_installation().install_window = 12;
   run_page("page1.cmd");
   close_payload_file();
   EXPECT_EQ(recorded, (std::vector<std::string>{"from package 0", "12", "Sample"}));

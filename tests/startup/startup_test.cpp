@@ -49,9 +49,9 @@ TEST_F(StartUpTest, DefaultPathTakesTheBootDriveLetter) {
   boot_from('E');
   test::TempFile setup(payload_with_path("C:\\APPS\\SAMPLE"));
   start_up(setup.path().c_str());
-  EXPECT_STREQ(install_path, "E:\\APPS\\SAMPLE");
-  EXPECT_STREQ(boot_drive, "E");
-  EXPECT_STREQ(install_log_path, "E:\\OS2\\INSTALL\\DODODI.LOG");
+  EXPECT_STREQ(current_installation().install_path, "E:\\APPS\\SAMPLE");
+  EXPECT_STREQ(current_installation().boot_drive, "E");
+  EXPECT_STREQ(current_installation().install_log_path, "E:\\OS2\\INSTALL\\DODODI.LOG");
   EXPECT_STREQ(message_title(), "Sample Installer");
 }
 

@@ -366,14 +366,14 @@ void do_wait_run(Player& player) {
   // A run that never starts (the page before it stayed because of an error) must not hold
   // the unattended program for the whole run time.
   const auto start_deadline = Clock::now() + player.settings.step_timeout;
-  while (install_state == 0) {
+  while (current_installation().state == 0) {
     if (Clock::now() >= start_deadline)
       return fail(player, "no installation run started within " +
                               seconds_text(player.settings.step_timeout));
     std::this_thread::sleep_for(milliseconds(50));
   }
   const auto deadline = Clock::now() + player.settings.run_timeout;
-  while (install_state != 2 && install_state != 3) {
+  while (current_installation().state != 2 && current_installation().state != 3) {
     if (Clock::now() >= deadline)
       return fail(player, "the installation run did not end within " +
                               seconds_text(player.settings.run_timeout));
