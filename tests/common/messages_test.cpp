@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/install_state.h"
+#include "support/fresh_installation.h"
 
 namespace pmsfx {
 namespace {
@@ -20,13 +21,11 @@ struct RecordingSink : MessageSink {
   }
 };
 
-class MessagesTest : public ::testing::Test {
+class MessagesTest : public ::testing::Test, protected pmsfx::test::FreshInstallation {
  protected:
   void SetUp() override {
     set_message_sink(&sink);
     set_message_title(nullptr);
-    current_installation().state = 0;
-    current_installation().abort_reason = 0;
   }
   void TearDown() override { set_message_sink(nullptr); }
   RecordingSink sink;

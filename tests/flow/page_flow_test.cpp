@@ -16,6 +16,7 @@
 #include "script/page_buttons.h"
 #include "script/script_args.h"
 #include "startup/startup.h"
+#include "support/fresh_installation.h"
 
 namespace pmsfx::flow {
 namespace {
@@ -40,7 +41,7 @@ std::vector<std::string> recorded() {
   return records;
 }
 
-class PageFlowTest : public ::testing::Test {
+class PageFlowTest : public ::testing::Test, protected pmsfx::test::FreshInstallation {
  protected:
   static void SetUpTestSuite() {
     hab_ = WinInitialize(0);
@@ -59,7 +60,6 @@ class PageFlowTest : public ::testing::Test {
   void TearDown() override {
     for (HWND window : agent::top_level_windows()) WinDestroyWindow(window);
     clear_page_buttons();
-    current_installation().install_window = 0;
   }
 
   // Opens the installer built from product as this process's payload.

@@ -14,6 +14,7 @@
 #include "common/install_state.h"
 #include "install/destination.h"
 #include "platform/pm/agent/agent.h"
+#include "support/fresh_installation.h"
 #include "toolkit/toolkit.h"
 
 namespace pmsfx::response {
@@ -24,7 +25,7 @@ using namespace std::chrono_literals;
 class ResponsePlayerTest;
 ResponsePlayerTest* current_test = nullptr;
 
-class ResponsePlayerTest : public ::testing::Test {
+class ResponsePlayerTest : public ::testing::Test, protected pmsfx::test::FreshInstallation {
  protected:
   static void SetUpTestSuite() {
     hab_ = WinInitialize(0);
@@ -33,7 +34,6 @@ class ResponsePlayerTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    current_installation().state = 0;
     current_test = this;
     helper_ = std::thread([this] { close_failed_boxes(); });
     build_page();

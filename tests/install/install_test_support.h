@@ -20,6 +20,7 @@
 #include "payload/variables.h"
 #include "platform/cp/cp.h"
 #include "support/drives.h"
+#include "support/fresh_installation.h"
 #include "support/host_files.h"
 
 namespace pmsfx::test {
@@ -41,7 +42,7 @@ inline void start_copying() {
   current_installation().abort_reason = 0;
 }
 
-class InstallSandbox : public ::testing::Test {
+class InstallSandbox : public ::testing::Test, protected pmsfx::test::FreshInstallation {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/pmsfx-install-test-XXXXXX";
@@ -57,9 +58,6 @@ class InstallSandbox : public ::testing::Test {
     payload_header.installer_title = "Sample Installer";
     payload_header.package_count = 3;
     set_path(current_installation().install_path, "C:\\APP");
-    set_path(current_installation().user_path, "");
-    for (int& selected : current_installation().package_selected) selected = 0;
-    current_installation().any_package_selected = 0;
     install_log_close();
   }
 

@@ -10,11 +10,12 @@
 #include "install/restart.h"
 #include "install/temp_directory.h"
 #include "platform/cp/cp.h"
+#include "support/fresh_installation.h"
 
 namespace pmsfx {
 namespace {
 
-class TempDirectoryTest : public ::testing::Test {
+class TempDirectoryTest : public ::testing::Test, protected pmsfx::test::FreshInstallation {
  protected:
   void SetUp() override {
     for (const char* name : {"TMP", "TEMP"}) {

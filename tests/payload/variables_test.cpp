@@ -4,17 +4,14 @@
 
 #include <string>
 
+#include "support/fresh_installation.h"
+
 namespace pmsfx {
 namespace {
 
-class VariablesTest : public ::testing::Test {
+class VariablesTest : public ::testing::Test, protected pmsfx::test::FreshInstallation {
  protected:
-  void SetUp() override {
-    current_installation().install_path[0] = '\0';
-    current_installation().user_path[0] = '\0';
-    apply_boot_drive('C');
-    current_installation().variables.clear();
-  }
+  void SetUp() override { apply_boot_drive('C'); }
   void TearDown() override { SetUp(); }
 };
 

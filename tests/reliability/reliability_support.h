@@ -27,6 +27,7 @@
 #include "platform/cp/cp.h"
 #include "support/ace_archive.h"
 #include "support/drives.h"
+#include "support/fresh_installation.h"
 #include "support/host_files.h"
 #include "support/recording_sink.h"
 
@@ -83,7 +84,7 @@ inline PayloadHeader sample_header() {
   return h;
 }
 
-class DriveSandbox : public ::testing::Test {
+class DriveSandbox : public ::testing::Test, protected pmsfx::test::FreshInstallation {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/pmsfx-reliability-XXXXXX";
@@ -100,11 +101,9 @@ class DriveSandbox : public ::testing::Test {
     set_message_title(payload_header.installer_title.c_str());
     set_path(current_installation().install_path, "C:\\APP");
     set_path(current_installation().user_path, "C:\\APP\\USER");
-    for (int& selected : current_installation().package_selected) selected = 0;
     current_installation().package_selected[1] = 1;
     install_log_close();
     current_installation().state = 1;
-    current_installation().abort_reason = 0;
     set_message_sink(&messages_);
     before_ = outside_state();
   }
@@ -114,8 +113,6 @@ class DriveSandbox : public ::testing::Test {
     set_message_sink(nullptr);
     install_log_close();
     close_payload_file();
-    current_installation().state = 0;
-    current_installation().abort_reason = 0;
     cp_set_fault_hook(nullptr);
     cp_reset();
     std::error_code ignored;

@@ -31,6 +31,7 @@
 #include "platform/pm/pm.h"
 #include "support/ace_archive.h"
 #include "support/drives.h"
+#include "support/fresh_installation.h"
 #include "support/host_files.h"
 #include "support/recording_sink.h"
 
@@ -71,7 +72,7 @@ class QuestionAnswers {
 
 // Drives C: and D: below a root of their own. A child process of a death test finds the
 // parent's root in PMSFX_RUN_TEST_ROOT, so both look at the same files.
-class InstallerTest : public ::testing::Test {
+class InstallerTest : public ::testing::Test, protected pmsfx::test::FreshInstallation {
  protected:
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -101,18 +102,11 @@ class InstallerTest : public ::testing::Test {
     header_.ask_desktop = header_.ask_config = header_.ask_overwrite = "(null)";
     set_path(current_installation().install_path, "C:\\APPS\\SAMPLE");
     set_path(current_installation().user_path, "C:\\APPS\\SAMPLE");
-    for (int& selected : current_installation().package_selected) selected = 0;
-    current_installation().any_package_selected = 0;
-    current_installation().state = 0;
-    current_installation().abort_reason = 0;
     ExtractionStatus = 0;
     overwrite_all = 0;
     single_file = 0;
-    current_installation().install_window = 0;
-    current_installation().progress_slider = 0;
     reset_slider_length();
     install_log_close();
-    current_installation().variables.clear();
 
     anchor_ = WinInitialize(0);
     queue_ = WinCreateMsgQueue(anchor_, 0);
@@ -120,8 +114,6 @@ class InstallerTest : public ::testing::Test {
 
   void TearDown() override {
     join_run_thread();
-    current_installation().install_window = 0;
-    current_installation().progress_slider = 0;
     WinDestroyMsgQueue(queue_);
     WinTerminate(anchor_);
     install_log_close();

@@ -20,6 +20,7 @@
 #include "script/script_args.h"
 #include "script/script_host.h"
 #include "support/ace_archive.h"
+#include "support/fresh_installation.h"
 #include "support/page_text.h"
 
 namespace pmsfx {
@@ -45,7 +46,7 @@ APIRET APIENTRY test_long(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
   return 0;
 }
 
-class RunPageTest : public ::testing::Test {
+class RunPageTest : public ::testing::Test, protected pmsfx::test::FreshInstallation {
  protected:
   void SetUp() override {
     set_page_loader(&fake_loader);
@@ -54,7 +55,6 @@ class RunPageTest : public ::testing::Test {
     RexxRegisterFunctionExe("test_long", &test_long);
     pages.clear();
     recorded.clear();
-    current_installation().install_window = 0;
     payload_header = PayloadHeader{};
     payload_header.app_name = "Sample";
     payload_header.app_version = "1.0";
@@ -67,7 +67,6 @@ class RunPageTest : public ::testing::Test {
     deregister_script_functions();
     set_page_loader(nullptr);
     clear_page_buttons();
-    current_installation().install_window = 0;
     set_message_title(nullptr);
   }
 };

@@ -10,6 +10,7 @@
 #include "payload/payload_writer.h"
 #include "payload/variables.h"
 #include "platform/cp/cp.h"
+#include "support/fresh_installation.h"
 
 namespace pmsfx {
 namespace {
@@ -23,7 +24,7 @@ std::string payload_with_path(const std::string& default_path) {
   return "program image" + payload_bytes(header, {{0, ""}});
 }
 
-class StartUpTest : public ::testing::Test {
+class StartUpTest : public ::testing::Test, protected pmsfx::test::FreshInstallation {
  protected:
   void SetUp() override {
     drive_ = test::temp_path("pmsfx-drive");
