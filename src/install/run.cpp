@@ -38,14 +38,17 @@ std::atomic<HMQ> run_queue{0};
 std::atomic<int> stop_signal{0};
 std::mutex thread_mutex;
 TID run_thread = 0;
+// The installation the run thread works for: set by start_installation before the thread
+// starts, read by the thread once at its start.
+Installation* run_target = nullptr;
 
 void set_status_line(const std::string& text) {
   HWND status = install_window_control(kStatusLineId);
   if (status) WinSetWindowText(status, text.c_str());
 }
 
-void install_selected_packages() {
-  const int n = count_selected_packages();
+void install_selected_packages(Installation& installation) {
+  const int n = count_selected_packages(installation);
   if (n == 0) {
     info_box("No packages selected for installation!");
     return;
@@ -53,7 +56,7 @@ void install_selected_packages() {
   const int last = std::min(payload_header.package_count, kMaxPackages);
   int k = 0;
   for (int i = 1; i < last; ++i) {
-    if (current_installation().package_selected[i] != 1) continue;
+    if (installation.package_selected[i] != 1) continue;
     ++k;
     locate_package(i);
     reset_engine();
@@ -73,13 +76,13 @@ void install_selected_packages() {
 
 }  // namespace
 
-bool start_installation(const char* page) {
+bool start_installation(Installation& installation, const char* page) {
   std::lock_guard lock(thread_mutex);
   if (run_active) return false;
-  std::snprintf(current_installation().next_page, sizeof current_installation().next_page, "%s",
-                page ? page : "");
+  std::snprintf(installation.next_page, sizeof installation.next_page, "%s", page ? page : "");
   run_active = true;
   run_open = true;
+  run_target = &installation;
   TID tid = 0;
   if (DosCreateThread(&tid, run_installation, 0, CREATE_READY | STACK_SPARSE, kRunStackSize) !=
       NO_ERROR) {
@@ -92,22 +95,22 @@ bool start_installation(const char* page) {
 }
 
 void APIENTRY run_installation(ULONG) {
+  Installation& installation = *run_target;
   HAB anchor = WinInitialize(0);
   HMQ queue = WinCreateMsgQueue(anchor, 0);
   run_queue = queue;
-  current_installation().state = 1;
+  installation.state = 1;
   // A signal that came before the run could take note of it.
   if (stop_signal != 0) cancel_run();
 
   // Files an earlier run kept and never settled (it was killed) go back first.
-  recover_kept_files(current_installation().install_log_path);
+  recover_kept_files(installation.install_log_path);
   errno = 0;
-  if (!install_log_open(current_installation().install_log_path)) {
+  if (!install_log_open(installation.install_log_path)) {
     const APIRET rc = errno ? os2_error_of_errno(errno) : ERROR_OPEN_FAILED;
-    error_box("Log file \"%s\" open failed! Installation aborted!",
-              current_installation().install_log_path);
+    error_box("Log file \"%s\" open failed! Installation aborted!", installation.install_log_path);
     // The log is opened to be appended to, so a name not found is a folder missing.
-    report_file_failure("cannot open the install log", current_installation().install_log_path,
+    report_file_failure("cannot open the install log", installation.install_log_path,
                         rc == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : rc);
     fatal_exit(1);
   }
@@ -118,25 +121,25 @@ void APIENTRY run_installation(ULONG) {
     // alone until the last package is done.
     EngineHold hold;
     register_destination_handler();
-    create_install_directories();
+    create_install_directories(installation);
     // Nothing is written unless the files land where the log will say they are.
-    if (enter_install_path())
-      install_selected_packages();
+    if (enter_install_path(installation))
+      install_selected_packages(installation);
     else
-      error_box("Error while creating directory \"%s\".", current_installation().install_path);
+      error_box("Error while creating directory \"%s\".", installation.install_path);
   }
 
   // A signal ends the program without a word from the run: the end is in the log.
   if (stop_signal == 0) {
-    if (current_installation().abort_reason == 1)
+    if (installation.abort_reason == 1)
       error_box("Error unpacking files, Installer may be corrupt!");
-    else if (current_installation().abort_reason == 2)
+    else if (installation.abort_reason == 2)
       error_box("User aborted installation!");
   }
   int running = 1;
-  if (current_installation().state.compare_exchange_strong(running, 3)) discard_kept_files();
+  if (installation.state.compare_exchange_strong(running, 3)) discard_kept_files();
 
-  WinSendMsg(current_installation().install_window, kRunEndMessage, nullptr, nullptr);
+  WinSendMsg(installation.install_window, kRunEndMessage, nullptr, nullptr);
   // Without an install window nobody handled the end; page changes must not stay blocked.
   run_active = false;
   // A signal whose end nobody could handle on the main thread is handled here.
@@ -205,29 +208,27 @@ void join_run_thread() {
   if (tid) DosWaitThread(&tid, DCWW_WAIT);
 }
 
-void create_install_directories() {
+void create_install_directories(const Installation& installation) {
   // A relative or odd path names no place of its own: nothing is created for it.
-  if (is_plain_absolute_path(current_installation().install_path))
-    create_directory_chain(current_installation().install_path, true);
+  if (is_plain_absolute_path(installation.install_path))
+    create_directory_chain(installation.install_path, true);
 }
 
-bool enter_install_path() {
-  if (current_installation().install_path[0] >= 'a' &&
-      current_installation().install_path[0] <= 'z')
-    current_installation().install_path[0] -= 'a' - 'A';
-  if (!is_plain_absolute_path(current_installation().install_path)) return false;
-  if (DosSetDefaultDisk(static_cast<ULONG>(current_installation().install_path[0] - 64)) !=
-      NO_ERROR)
+bool enter_install_path(Installation& installation) {
+  if (installation.install_path[0] >= 'a' && installation.install_path[0] <= 'z')
+    installation.install_path[0] -= 'a' - 'A';
+  if (!is_plain_absolute_path(installation.install_path)) return false;
+  if (DosSetDefaultDisk(static_cast<ULONG>(installation.install_path[0] - 64)) != NO_ERROR)
     return false;
-  if (DosSetCurrentDir(current_installation().install_path) != NO_ERROR) return false;
-  return current_directory_is(current_installation().install_path);
+  if (DosSetCurrentDir(installation.install_path) != NO_ERROR) return false;
+  return current_directory_is(installation.install_path);
 }
 
-int count_selected_packages() {
+int count_selected_packages(const Installation& installation) {
   const int last = std::min(payload_header.package_count, kMaxPackages);
   int n = 0;
   for (int i = 1; i < last; ++i)
-    if (current_installation().package_selected[i] == 1) ++n;
+    if (installation.package_selected[i] == 1) ++n;
   return n;
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/installation.h"
 #include "platform/pm/pm.h"
 
 namespace pmsfx {
@@ -23,9 +24,10 @@ inline constexpr ULONG kRunStackSize = 32768;
 // inst_start: next_page = page (cut at 99 characters), then run_installation on a new
 // thread; returns at once. False when the thread could not be started, or while a run is
 // still in progress (a second run would share its engine and state): nothing starts then.
-bool start_installation(const char* page);
+bool start_installation(Installation& installation, const char* page);
 
-// The run thread's body (argument unused).
+// The run thread's body (argument unused): it works for the installation start_installation
+// was given.
 void APIENTRY run_installation(ULONG);
 
 // True from start_installation until the main thread begins handling the end of the run
@@ -75,13 +77,13 @@ void join_run_thread();
 // Creates every directory on the way to install_path and install_path itself, writing
 // "<NewDir>" for each one this call created, outermost first; nothing for a path that is not
 // plain absolute.
-void create_install_directories();
+void create_install_directories(const Installation& installation);
 // Upper-cases install_path's drive letter, makes its drive current and enters it. False when
 // install_path is not a plain absolute path (destination_check.h) or the current drive and
 // directory are not install_path afterwards: nothing may be written then.
-bool enter_install_path();
+bool enter_install_path(Installation& installation);
 // Selected installable packages (1 to package_count - 1).
-int count_selected_packages();
+int count_selected_packages(const Installation& installation);
 // "Copying Files for NAME K/N, Press "Exit Installation" to Abort."
 std::string status_text(const char* package_name, int k, int n);
 

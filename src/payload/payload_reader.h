@@ -58,6 +58,8 @@ struct PayloadFile {
   std::atomic<int> files_done{0};
 };
 
+// Process-wide: the installer's own executable and the header read from it at start-up; the
+// process has one file, whichever installation reads it.
 inline PayloadFile payload_file;
 inline PayloadHeader payload_header;
 

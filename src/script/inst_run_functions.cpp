@@ -33,7 +33,7 @@ APIRET APIENTRY inst_start(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING res
   }
   // From here on another thread extracts too: pages read themselves through the guard.
   set_page_loader(&guarded_extract_to_memory);
-  start_installation(script_text(argv[0]).c_str());
+  start_installation(current_installation(), script_text(argv[0]).c_str());
   set_result_empty(result);
   return 0;
 }

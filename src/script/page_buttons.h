@@ -13,7 +13,8 @@ struct PageButton {
   char page[kPageNameCapacity] = {};
 };
 
-// Used by the page scripts of the main thread only.
+// Process-wide window-system state: the bindings of the one page on screen, made and read by
+// the page scripts and the page flow on the main thread only.
 inline PageButton page_buttons[kPageButtonCount];
 
 // Every entry free with an empty name; done whenever a page starts.

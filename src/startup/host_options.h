@@ -24,7 +24,8 @@ struct HostOptions {
   bool version = false;  // print the version texts and exit
 };
 
-// The options of this run, set once by the program's entry.
+// The options of this run, set once by the program's entry. Process-wide: they are the
+// process's own command line, parsed before anything else runs and only read afterwards.
 inline HostOptions host_options;
 
 // Parses argv[1..] (both "--opt VALUE" and "--opt=VALUE"). display_env is $DISPLAY (may be

@@ -119,7 +119,7 @@ class Run : public InstallerTest {
 
   // Starts the run and serves the install window until the run's end was handled.
   void run() {
-    ASSERT_TRUE(start_installation("next.cmd"));
+    ASSERT_TRUE(start_installation(installation(), "next.cmd"));
     pump_until([&] { return seen_.ended.load(); });
     join_run_thread();
   }
@@ -457,7 +457,7 @@ TEST_F(Run, LoopEndedDuringTheRunCancelsItWithoutAPartialFile) {
   EXPECT_EXIT(
       {
         check_at_exit("User aborted installation!");
-        ASSERT_TRUE(start_installation("next.cmd"));
+        ASSERT_TRUE(start_installation(installation(), "next.cmd"));
         // The loop serves the run (its status line) until BIG.DAT is being written, then
         // ends as a closed window ends it.
         pump_until([&] { return writing->load(); });
@@ -478,10 +478,10 @@ TEST_F(Run, PageButtonsDoNotChangePagesDuringARun) {
   {
     // Holding the engine keeps the run at its start, in progress.
     EngineHold hold;
-    ASSERT_TRUE(start_installation("next.cmd"));
+    ASSERT_TRUE(start_installation(installation(), "next.cmd"));
     EXPECT_TRUE(run_in_progress());
     EXPECT_FALSE(page_change_allowed("page3.cmd"));
-    EXPECT_FALSE(start_installation("other.cmd"));
+    EXPECT_FALSE(start_installation(installation(), "other.cmd"));
   }
   pump_until([&] { return seen_.ended.load(); });
   join_run_thread();
