@@ -6,14 +6,14 @@
 
 namespace pmsfx {
 
-void detect_boot_drive() {
+void detect_boot_drive(Installation& installation) {
   ULONG drive = 3;  // the query does not fail; C: should it ever
   DosQuerySysInfo(QSV_BOOT_DRIVE, QSV_BOOT_DRIVE, &drive, sizeof drive);
-  apply_boot_drive(static_cast<char>('A' + drive - 1));
+  apply_boot_drive(installation, static_cast<char>('A' + drive - 1));
 }
 
-bool check_install_log_folder() {
-  const std::string log = current_installation().install_log_path;
+bool check_install_log_folder(const Installation& installation) {
+  const std::string log = installation.install_log_path;
   const std::string folder = log.substr(0, log.rfind('\\'));
   FILESTATUS3 info{};
   if (DosQueryPathInfo(folder.c_str(), FIL_STANDARD, &info, sizeof info) == NO_ERROR &&

@@ -10,14 +10,13 @@ void set_path(char (&path)[kPathCapacity], std::string_view text) {
   path[n] = '\0';
 }
 
-void apply_boot_drive(char letter) {
-  current_installation().boot_drive[0] = letter;
-  current_installation().boot_drive[1] = '\0';
-  current_installation().config_sys_path[0] = letter;
-  current_installation().config_backup_path[0] = letter;
-  current_installation().install_log_path[0] = letter;
-  if (current_installation().install_path[0] != '\0')
-    current_installation().install_path[0] = letter;
+void apply_boot_drive(Installation& installation, char letter) {
+  installation.boot_drive[0] = letter;
+  installation.boot_drive[1] = '\0';
+  installation.config_sys_path[0] = letter;
+  installation.config_backup_path[0] = letter;
+  installation.install_log_path[0] = letter;
+  if (installation.install_path[0] != '\0') installation.install_path[0] = letter;
 }
 
 std::string replace_all(std::string_view text, std::string_view token, std::string_view value) {

@@ -27,12 +27,12 @@ void set_path(char (&path)[kPathCapacity], std::string_view text);
 
 // Asks the system for the boot drive and writes its letter into boot_drive, the fixed paths
 // and the first character of install_path (when install_path is not empty).
-void detect_boot_drive();
+void detect_boot_drive(Installation& installation);
 // Warns on stderr when the boot drive has no folder for the install log (OS2\INSTALL), which
 // an installation run needs; the run itself fails there as it always has. True when it is there.
-bool check_install_log_folder();
+bool check_install_log_folder(const Installation& installation);
 // The same with a given letter ('A' + drive number - 1).
-void apply_boot_drive(char letter);
+void apply_boot_drive(Installation& installation, char letter);
 
 // Every occurrence of token in text replaced by value, left to right, never rescanning a
 // value; an empty token changes nothing. The result is cut at kExpandLimit characters.

@@ -66,8 +66,8 @@ void start_up(const char* executable_path) {
   }
   // The default path first, then the boot drive: its letter replaces the path's own.
   set_path(current_installation().install_path, payload_header.default_path);
-  detect_boot_drive();
-  check_install_log_folder();
+  detect_boot_drive(current_installation());
+  check_install_log_folder(current_installation());
 }
 
 int installer_main(const char* start_path) {

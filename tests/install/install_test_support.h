@@ -51,7 +51,7 @@ class InstallSandbox : public ::testing::Test, protected pmsfx::test::FreshInsta
     std::filesystem::create_directories(drive_c() / "OS2" / "INSTALL");
     std::filesystem::create_directories(drive_d());
     ASSERT_NO_FATAL_FAILURE(map_drives(drive_c(), drive_d()));
-    apply_boot_drive('C');
+    apply_boot_drive(installation(), 'C');
     payload_header = PayloadHeader();
     payload_header.app_name = "Sample";
     payload_header.app_version = "1.0";

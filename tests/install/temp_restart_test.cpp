@@ -33,7 +33,7 @@ class TempDirectoryTest : public ::testing::Test, protected pmsfx::test::FreshIn
                                      ",E=" + (base / "E").string(),
                                  error))
         << error;
-    apply_boot_drive('C');
+    apply_boot_drive(installation(), 'C');
   }
   void TearDown() override {
     for (auto& [name, value] : saved) {
@@ -42,7 +42,7 @@ class TempDirectoryTest : public ::testing::Test, protected pmsfx::test::FreshIn
       else
         ::unsetenv(name);
     }
-    apply_boot_drive('C');
+    apply_boot_drive(installation(), 'C');
     cp_reset();
     std::filesystem::remove_all(base);
   }
@@ -76,7 +76,7 @@ TEST_F(TempDirectoryTest, ChoosesTmpThenTempThenTheBootDriveRoot) {
   for (const Case& c : cases) {
     c.tmp ? ::setenv("TMP", c.tmp, 1) : ::unsetenv("TMP");
     c.temp ? ::setenv("TEMP", c.temp, 1) : ::unsetenv("TEMP");
-    apply_boot_drive(c.boot);
+    apply_boot_drive(installation(), c.boot);
     DosSetDefaultDisk(3);
     DosSetCurrentDir("C:\\");
     enter_temp_directory();

@@ -11,7 +11,7 @@ namespace {
 
 class VariablesTest : public ::testing::Test, protected pmsfx::test::FreshInstallation {
  protected:
-  void SetUp() override { apply_boot_drive('C'); }
+  void SetUp() override { apply_boot_drive(installation(), 'C'); }
   void TearDown() override { SetUp(); }
 };
 
@@ -31,7 +31,7 @@ TEST_F(VariablesTest, ReplaceAllCases) {
 }
 
 TEST_F(VariablesTest, ExpandPlaceholders) {
-  apply_boot_drive('D');
+  apply_boot_drive(installation(), 'D');
   struct Case {
     const char *install, *user, *text, *expected;
   } cases[] = {
@@ -71,7 +71,7 @@ TEST_F(VariablesTest, PathsAreCutAt259Characters) {
 
 TEST_F(VariablesTest, BootDriveEMakesEAppsSample) {
   set_path(current_installation().install_path, "C:\\APPS\\SAMPLE");
-  apply_boot_drive('E');
+  apply_boot_drive(installation(), 'E');
   EXPECT_STREQ(current_installation().install_path, "E:\\APPS\\SAMPLE");
   EXPECT_STREQ(current_installation().boot_drive, "E");
   EXPECT_STREQ(current_installation().config_sys_path, "E:\\CONFIG.SYS");

@@ -96,7 +96,7 @@ class DriveSandbox : public ::testing::Test, protected pmsfx::test::FreshInstall
     write_file(outside() / "secret.txt", "the user's own file");
     fs::create_directories(outside() / "folder");
     ASSERT_NO_FATAL_FAILURE(map_drives(drive_c(), drive_d()));
-    apply_boot_drive('C');
+    apply_boot_drive(installation(), 'C');
     payload_header = sample_header();
     set_message_title(payload_header.installer_title.c_str());
     set_path(current_installation().install_path, "C:\\APP");

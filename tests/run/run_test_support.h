@@ -92,7 +92,7 @@ class InstallerTest : public ::testing::Test, protected pmsfx::test::FreshInstal
         << "LIBPATH=.;C:\\OS2\\DLL\r\nSET PATH=C:\\OS2\r\n";
     ASSERT_NO_FATAL_FAILURE(map_drives(drive_c(), drive_d()));
     setenv("TMP", "C:\\TEMP", 1);
-    apply_boot_drive('C');
+    apply_boot_drive(installation(), 'C');
 
     header_ = PayloadHeader();
     header_.app_name = "Sample";
