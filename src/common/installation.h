@@ -80,18 +80,20 @@ struct Installation {
 
   // The page's top-level window that receives the run's notifications (WM_USER progress,
   // WM_USER + 1 end of run); its child 258 is disabled while the overwrite question is open.
-  // Set by the page on the main thread, read by the run thread.
+  // Set by the page on the main thread; read by the run thread, the text viewer's thread and
+  // the signal watcher's thread.
   std::atomic<WindowHandle> install_window{0};
-  // The slider that shows the progress of the current package (main thread writes, the
-  // main thread's progress handler reads; atomic as the run's signal path reads it too).
+  // The slider that shows the progress of the current package: set by the page and read by
+  // the progress handler, both on the main thread.
   std::atomic<WindowHandle> progress_slider{0};
   // Page script to run after a completed run: set before the run thread starts, read by the
   // main thread at the end of the run.
   char next_page[100] = {};
 
-  // 0 none, 1 running, 2 failed or cancelled, 3 completed. Both threads write it.
+  // 0 none, 1 running, 2 failed or cancelled, 3 completed. Written by the run thread, the
+  // main thread (Exit Installation) and the signal watcher's thread (cancel_run).
   std::atomic<int> state{0};
-  // 0 none, 1 error, 2 cancelled by the user. Both threads write it.
+  // 0 none, 1 error, 2 cancelled by the user. Written by the same three.
   std::atomic<int> abort_reason{0};
 
   ChooserState chooser;
