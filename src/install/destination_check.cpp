@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "archive/extraction_state.h"
 #include "common/messages.h"
 #include "install/install_log.h"
+#include "install/installer_engine.h"
 #include "payload/record_text.h"
 #include "payload/variables.h"
 #include "platform/cp/cp.h"
@@ -96,7 +96,7 @@ bool check_user_path() {
   if (user_path_checked && checked_user_path == user_path) return true;
   if (is_plain_absolute_path(user_path)) create_directory_chain(user_path, false);
   if (!is_plain_absolute_path(user_path) || !directory_is_where_named(user_path)) {
-    ExtractionStatus = kStatusWriteError;
+    installer_engine().control().set(ArchiveStatus::kWriteError);
     error_box("Error while creating directory \"%s\".", user_path);
     return false;
   }

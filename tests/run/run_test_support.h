@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "archive/ace_encoder.h"
-#include "archive/extraction_state.h"
 #include "common/install_state.h"
 #include "common/messages.h"
 #include "install/install_log.h"
+#include "install/installer_engine.h"
 #include "install/run.h"
 #include "install/run_state.h"
 #include "install/selection.h"
@@ -105,9 +105,9 @@ class InstallerTest : public ::testing::Test {
     any_package_selected = 0;
     install_state = 0;
     abort_reason = 0;
-    ExtractionStatus = 0;
-    overwrite_all = 0;
-    single_file = 0;
+    installer_engine().control().reset();
+    installer_engine().set_overwrite_all(false);
+    installer_engine().set_single_file(false);
     install_window = 0;
     progress_slider = 0;
     reset_slider_length();
