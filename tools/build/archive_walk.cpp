@@ -158,6 +158,7 @@ WalkResult walk_archive(std::FILE* stream, std::uint64_t start, std::uint64_t si
   }
   set_message_sink(nullptr);
   result.ok = walk.ok;
+  result.status = control.status();
   return result;
 }
 
