@@ -10,10 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/ace_decoder.h"
 #include "archive/ace_encoder.h"
-#include "archive/archive_reader.h"
-#include "archive/extraction_state.h"
+#include "archive/entry_loop.h"
 #include "bench_util.h"
 #include "common/messages.h"
 #include "corpus.h"
@@ -58,26 +56,32 @@ std::vector<unsigned char> make_gzip6() {
   return out;
 }
 
+// Counts what it decodes; false when any CRC differs.
+class BenchWalk : public EntryVisitor {
+ public:
+  Plan entry(AceReader&) override { return Plan::kDecode; }
+  EntrySink& sink(AceReader&) override { return sink_; }
+  bool entry_done(AceReader&, bool crc_ok, bool) override {
+    ok = ok && crc_ok;
+    return true;
+  }
+  CountingSink sink_;
+  bool ok = true;
+};
+
 // Decodes every entry; false when any CRC differs.
 bool decode_all(std::size_t capacity, std::uint64_t& produced) {
   MemorySource source(archive);
-  ExtractionStatus = 0;
-  reset_reader();
-  reset_decoder();
-  set_archive_window(&source, 0, archive.size());
-  start_engine();
-  bool ok = locate_archive();
-  std::vector<std::uint8_t> buffer(capacity);
-  produced = 0;
-  while (ok && ExtractionStatus == 0 && read_header(true)) {
-    if (archive_header.type != ace::kTypeFile) continue;
-    start_entry();
-    for (std::size_t n; (n = decode_block(buffer.data(), capacity)) != 0;) produced += n;
-    ok = entry_crc() == archive_header.file.crc;
-  }
-  stop_engine();
-  set_archive_window(nullptr, 0, 0);
-  return ok && ExtractionStatus == 0;
+  ExtractionControl control;
+  AceReader reader(control);
+  reader.open(&source, 0, archive.size());
+  AceDecoder decoder(reader);
+  decoder.start();
+  BenchWalk walk;
+  bool ok = reader.locate();
+  if (ok) walk_entries(reader, decoder, walk, capacity);
+  produced = walk.sink_.count;
+  return ok && walk.ok && control.ok();
 }
 
 void BM_AceDecode(benchmark::State& state) {

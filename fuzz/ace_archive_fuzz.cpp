@@ -4,12 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
-#include "archive/ace_decoder.h"
-#include "archive/archive_reader.h"
+#include "archive/entry_loop.h"
 #include "archive/entry_names.h"
-#include "archive/extraction_state.h"
 #include "common/messages.h"
 
 namespace {
@@ -32,41 +29,40 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+// Decodes every entry up to the limit, and checks the name rule on the way.
+class FuzzWalk : public pmsfx::EntryVisitor {
+ public:
+  Plan entry(pmsfx::AceReader& reader) override {
+    // A sound name never climbs: no ".." component may pass the rule.
+    const std::string_view name = reader.header().name_bytes();
+    if (pmsfx::entry_name_damage(name).empty() &&
+        (name == ".." || name.find("\\..\\") != std::string_view::npos ||
+         name.substr(0, 3) == "..\\"))
+      __builtin_trap();
+    return Plan::kDecode;
+  }
+  pmsfx::EntrySink& sink(pmsfx::AceReader&) override {
+    sink_ = pmsfx::CountingSink(kOutputLimitPerEntry);
+    return sink_;
+  }
+
+ private:
+  pmsfx::CountingSink sink_;
+};
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace pmsfx;
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   MemorySource source(bytes);
-  ExtractionStatus = 0;
-  reset_reader();
-  reset_decoder();
+  ExtractionControl control;
+  AceReader reader(control);
+  reader.open(&source, 0, size);
   // A small dictionary keeps each run fast and makes wrapping common.
-  dictionary_bits_limit = size % 8 == 0 ? 20 : 10;
-  set_archive_window(&source, 0, size);
-  start_engine();
-  if (locate_archive()) {
-    std::vector<std::uint8_t> buffer(2048);
-    while (ExtractionStatus == 0 && read_header(true)) {
-      if (archive_header.type != ace::kTypeFile) continue;
-      // A sound name never climbs: no ".." component may pass the rule.
-      const std::string_view name = archive_header.name_bytes();
-      if (entry_name_damage(name).empty() &&
-          (name == ".." || name.find("\\..\\") != std::string_view::npos ||
-           name.substr(0, 3) == "..\\"))
-        __builtin_trap();
-      start_entry();
-      if (ExtractionStatus != 0) break;
-      std::size_t total = 0;
-      while (ExtractionStatus == 0 && total < kOutputLimitPerEntry) {
-        std::size_t n = decode_block(buffer.data(), buffer.size());
-        if (n == 0) break;
-        total += n;
-      }
-      volatile bool intact = entry_crc() == archive_header.file.crc;
-      (void)intact;
-    }
+  AceDecoder decoder(reader, size % 8 == 0 ? 20 : 10);
+  decoder.start();
+  if (reader.locate()) {
+    FuzzWalk walk;
+    walk_entries(reader, decoder, walk);
   }
-  (void)header_cut_short();
-  stop_engine();
-  set_archive_window(nullptr, 0, 0);
   return 0;
 }

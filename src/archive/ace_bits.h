@@ -13,10 +13,12 @@
 
 namespace pmsfx {
 
+class AceReader;
+
 class BitReader {
  public:
-  // Words come from the current header's data area (read_data).
-  void start_data();
+  // Words come from the current header's data area (reader's read_data); null: none.
+  void start_data(AceReader* reader = nullptr);
   // Words come from bytes in memory (a comment); not owned.
   void start_memory(const std::uint8_t* bytes, std::size_t n);
 
@@ -73,6 +75,7 @@ class BitReader {
   bool from_memory_ = false;
   bool exhausted_ = false;
   const std::uint8_t* memory_ = nullptr;
+  AceReader* reader_ = nullptr;
   std::size_t memory_left_ = 0;
   std::uint64_t bits_ = 0;
   int count_ = 0;

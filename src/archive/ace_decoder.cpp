@@ -5,14 +5,11 @@
 
 #include "archive/ace_bits.h"
 #include "archive/archive_reader.h"
-#include "archive/extraction_state.h"
 #include "common/messages.h"
 
 namespace pmsfx {
 
 using namespace ace;
-
-namespace {
 
 struct EntryState {
   std::uint32_t remaining_size = 0;
@@ -30,12 +27,7 @@ struct DecoderState {
   HuffmanTable length_table;
 };
 
-DecoderState* state = nullptr;
-
-DecoderState& decoder() {
-  if (!state) state = new DecoderState();
-  return *state;
-}
+namespace {
 
 // Reads the two code-length sets and the symbol count that start a block.
 bool start_block(DecoderState& s) {
@@ -93,7 +85,8 @@ inline std::uint32_t copy_match(std::uint8_t* dict, std::uint32_t size, std::uin
 // tables are invalid. The bit register, its count and the input position live in locals
 // here; a refill takes the next 32-bit word straight from the input buffer and goes
 // through the reader only when the buffer runs dry.
-bool decode_symbols(DecoderState& s, std::uint32_t limit, std::uint32_t& produced) {
+bool decode_symbols(DecoderState& s, Dictionary& dictionary, std::uint32_t limit,
+                    std::uint32_t& produced) {
   std::uint8_t* const dict = dictionary.bytes.get();
   const std::uint32_t size = dictionary.size;
   const std::uint32_t mask = dictionary.mask;
@@ -207,7 +200,8 @@ bool decode_symbols(DecoderState& s, std::uint32_t limit, std::uint32_t& produce
   return ok;
 }
 
-std::size_t decode_lz77(DecoderState& s, std::uint8_t* buffer, std::size_t capacity) {
+std::size_t decode_lz77(DecoderState& s, Dictionary& dictionary, std::uint8_t* buffer,
+                        std::size_t capacity) {
   EntryState& e = s.entry;
   capacity = std::min<std::size_t>(capacity, dictionary.size);
   const std::uint32_t start = dictionary.position;
@@ -215,7 +209,7 @@ std::size_t decode_lz77(DecoderState& s, std::uint8_t* buffer, std::size_t capac
   std::uint32_t limit = capacity > kMaxMatch ? static_cast<std::uint32_t>(capacity - kMaxMatch) : 1;
   limit = std::min(limit, e.remaining_size);
   if (e.remaining_size > 0 && limit != 0) {
-    if (!decode_symbols(s, limit, produced)) produced = limit;
+    if (!decode_symbols(s, dictionary, limit, produced)) produced = limit;
   }
   // A damaged stream's last match may run past the entry's end: never return more than
   // the entry holds, so the count of bytes left cannot wrap.
@@ -227,13 +221,14 @@ std::size_t decode_lz77(DecoderState& s, std::uint8_t* buffer, std::size_t capac
   return produced;
 }
 
-std::size_t decode_stored(DecoderState& s, std::uint8_t* buffer, std::size_t capacity) {
+std::size_t decode_stored(DecoderState& s, Dictionary& dictionary, AceReader& reader,
+                          std::uint8_t* buffer, std::size_t capacity) {
   EntryState& e = s.entry;
   std::size_t total = 0;
   while (total < capacity && total < e.remaining_size) {
     std::size_t piece =
         std::min<std::size_t>({kScratchSize, capacity - total, e.remaining_size - total});
-    std::size_t got = read_data(buffer + total, piece);
+    std::size_t got = reader.read_data(buffer + total, piece);
     if (got == 0) break;
     total += got;
   }
@@ -252,8 +247,14 @@ std::size_t decode_stored(DecoderState& s, std::uint8_t* buffer, std::size_t cap
 
 }  // namespace
 
-void start_engine() {
-  unsigned top = std::min<unsigned>(dictionary_bits_limit, kDictBitsMax);
+AceDecoder::AceDecoder(AceReader& reader, unsigned dictionary_bits_limit)
+    : reader_(reader), bits_limit_(dictionary_bits_limit), state_(new DecoderState()) {}
+
+AceDecoder::~AceDecoder() = default;
+
+void AceDecoder::start() {
+  Dictionary& dictionary = dictionary_;
+  unsigned top = std::min<unsigned>(bits_limit_, kDictBitsMax);
   dictionary.bytes.reset();
   for (unsigned bits = top; bits >= kDictBitsMin; --bits) {
     // Twice the dictionary, so fast match copies may run a few bytes ahead (copy_match);
@@ -271,70 +272,60 @@ void start_engine() {
   dictionary.position = 0;
   if (!dictionary.bytes) {
     dictionary.bits = dictionary.size = dictionary.mask = 0;
-    ExtractionStatus = kStatusNoMemory;
+    reader_.control().set(ArchiveStatus::kNoMemory);
   }
-  decoder().entry.first_entry = true;
+  state_->entry.first_entry = true;
 }
 
-void stop_engine() {
-  dictionary.bytes.reset();
-  dictionary.bits = dictionary.size = dictionary.mask = dictionary.position = 0;
-}
-
-void reset_decoder() {
-  delete state;
-  state = new DecoderState();
-  dictionary.position = 0;
-}
-
-void start_entry() {
-  DecoderState& s = decoder();
+void AceDecoder::start_entry() {
+  DecoderState& s = *state_;
   EntryState& e = s.entry;
-  const FileHeaderFields& f = archive_header.file;
-  if (archive_header.flags & kHdrEncrypted) {
+  const ArchiveHeader& header = reader_.header();
+  const FileHeaderFields& f = header.file;
+  if (header.flags & kHdrEncrypted) {
     error_box("\nFound passworded file. Decryption not supported.\n");
-    ExtractionStatus = kStatusRefused;
+    reader_.control().set(ArchiveStatus::kRefused);
     return;
   }
   e.crc = kCrcStart;
   e.remaining_size = f.original_size;
   e.method = f.method;
   if (f.method == kMethodLz77) {
-    if (dict_bits_of_parameter(f.parameter) > dictionary.bits) {
+    if (dict_bits_of_parameter(f.parameter) > dictionary_.bits) {
       error_box("\nNot enough memory or dictionary of archive too large.\n");
-      ExtractionStatus = kStatusNoMemory;
+      reader_.control().set(ArchiveStatus::kNoMemory);
       return;
     }
-    s.bits.start_data();
+    s.bits.start_data(&reader_);
     e.block_symbols = 0;
   }
-  if (!archive_info.solid || e.first_entry) dictionary.position = 0;
+  if (!reader_.info().solid || e.first_entry) dictionary_.position = 0;
   e.history = DistanceHistory{};
   e.first_entry = false;
 }
 
-std::size_t decode_block(std::uint8_t* buffer, std::size_t capacity) {
-  DecoderState& s = decoder();
-  if (!dictionary.bytes) return 0;
+std::size_t AceDecoder::decode_block(std::uint8_t* buffer, std::size_t capacity) {
+  DecoderState& s = *state_;
+  if (!dictionary_.bytes) return 0;
   std::size_t n = 0;
   switch (s.entry.method) {
     case kMethodStored:
-      n = decode_stored(s, buffer, capacity);
+      n = decode_stored(s, dictionary_, reader_, buffer, capacity);
       break;
     case kMethodLz77:
-      n = decode_lz77(s, buffer, capacity);
+      n = decode_lz77(s, dictionary_, buffer, capacity);
       break;
     default:
       error_box("\nFile compressed with unknown method. Decompression not possible.\n");
-      ExtractionStatus = kStatusRefused;
+      reader_.control().set(ArchiveStatus::kRefused);
       return 0;
   }
   s.entry.crc = archive_crc(s.entry.crc, buffer, n);
   return n;
 }
 
-std::uint32_t entry_crc() { return decoder().entry.crc; }
-std::uint32_t entry_remaining() { return decoder().entry.remaining_size; }
+std::uint32_t AceDecoder::entry_crc() const { return state_->entry.crc; }
+std::uint32_t AceDecoder::entry_remaining() const { return state_->entry.remaining_size; }
 
 std::string decode_comment(const std::uint8_t* compressed, std::size_t compressed_size,
                            std::size_t room) {

@@ -21,31 +21,43 @@ struct Dictionary {
   std::uint32_t position = 0;
 };
 
-inline Dictionary dictionary;
+class AceReader;
+struct DecoderState;
 
-// The largest dictionary exponent start_engine tries (1 MiB); tests may lower it.
-inline unsigned dictionary_bits_limit = 20;
+// Decodes the file entries of the archive a reader reads, one after the other, keeping a
+// solid archive's dictionary from entry to entry. Errors go into the reader's control.
+class AceDecoder {
+ public:
+  // dictionary_bits_limit: the largest dictionary exponent start tries (20: 1 MiB).
+  explicit AceDecoder(AceReader& reader, unsigned dictionary_bits_limit = 20);
+  ~AceDecoder();
+  AceDecoder(const AceDecoder&) = delete;
+  AceDecoder& operator=(const AceDecoder&) = delete;
 
-// Allocates the dictionary, trying 2^20 bytes and then smaller sizes down to 2^10 (status 1
-// when none can be had), and marks the next entry as the first since the start.
-void start_engine();
-// Releases the dictionary.
-void stop_engine();
-// Clears every decoder state (tables, history, bit reader, dictionary position).
-void reset_decoder();
+  // Allocates the dictionary, trying 2^limit bytes and then smaller sizes down to 2^10
+  // (kNoMemory when none can be had), and marks the next entry as the first since the start.
+  void start();
 
-// Prepares the current file header's entry. Sets ExtractionStatus (with a message) for an
-// encrypted entry (10) or a dictionary larger than the engine's (1).
-void start_entry();
+  // Prepares the reader's current file header's entry. Sets the status (with a message) for
+  // an encrypted entry (kRefused) or a dictionary larger than the engine's (kNoMemory).
+  void start_entry();
 
-// Produces the entry's next bytes into buffer (capacity at least 260; the driver passes
-// 2048) and updates the running CRC. 0 when the entry is complete or after an error.
-std::size_t decode_block(std::uint8_t* buffer, std::size_t capacity);
+  // Produces the entry's next bytes into buffer (capacity at least 260; the driver passes
+  // 2048) and updates the running CRC. 0 when the entry is complete or after an error.
+  std::size_t decode_block(std::uint8_t* buffer, std::size_t capacity);
 
-// The running CRC of the bytes decode_block returned for the current entry.
-std::uint32_t entry_crc();
-// Bytes of the current entry not yet produced.
-std::uint32_t entry_remaining();
+  // The running CRC of the bytes decode_block returned for the current entry.
+  std::uint32_t entry_crc() const;
+  // Bytes of the current entry not yet produced.
+  std::uint32_t entry_remaining() const;
+  const Dictionary& dictionary() const { return dictionary_; }
+
+ private:
+  AceReader& reader_;
+  unsigned bits_limit_;
+  Dictionary dictionary_;
+  std::unique_ptr<DecoderState> state_;
+};
 
 // Decodes a header comment of compressed_size bytes (at most 4096 used) into at most
 // room - 1 characters.

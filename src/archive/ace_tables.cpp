@@ -8,7 +8,8 @@ namespace pmsfx {
 
 using namespace ace;
 
-void BitReader::start_data() {
+void BitReader::start_data(AceReader* reader) {
+  reader_ = reader;
   from_memory_ = false;
   exhausted_ = false;
   memory_ = nullptr;
@@ -41,7 +42,7 @@ void BitReader::fill() {
       memory_ += got;
       memory_left_ -= got;
     } else {
-      got = read_data(in_ + in_end_, room);
+      got = reader_ ? reader_->read_data(in_ + in_end_, room) : 0;
     }
     in_end_ += got;
     if (got == 0) exhausted_ = true;

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "archive/ace_decoder.h"
-#include "archive/extraction_state.h"
 #include "common/messages.h"
 
 namespace pmsfx {
@@ -74,10 +73,12 @@ std::uint64_t ArchiveWindow::offset() const {
   return at < start ? 0 : at - start;
 }
 
-void set_archive_window(ByteSource* source, std::uint64_t start, std::uint64_t size) {
-  archive_window.source = source;
-  archive_window.start = start;
-  archive_window.size = size;
+void AceReader::open(ByteSource* source, std::uint64_t start, std::uint64_t size) {
+  window_ = ArchiveWindow{source, start, size};
+  header_ = ArchiveHeader{};
+  info_ = ArchiveInfo{};
+  remaining_data_ = 0;
+  cut_short_ = broken_ = data_cut_short_ = false;
 }
 
 // ---- Diagnostics ------------------------------------------------------------------------
@@ -85,19 +86,6 @@ void set_archive_window(ByteSource* source, std::uint64_t start, std::uint64_t s
 namespace {
 
 DiagnosticSink diagnostic_sink = nullptr;
-bool cut_short = false;
-
-// Reads exactly n bytes unless the window ends or the source fails; the count read.
-std::size_t read_fully(void* buffer, std::size_t n) {
-  auto* out = static_cast<std::uint8_t*>(buffer);
-  std::size_t done = 0;
-  while (done < n) {
-    long got = archive_window.read(out + done, n - done);
-    if (got <= 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return done;
-}
 
 std::uint8_t body_byte(const std::uint8_t* body, std::size_t block_offset) {
   return body[block_offset - kHeaderBodyOffset];
@@ -111,8 +99,20 @@ std::uint32_t body32(const std::uint8_t* body, std::size_t block_offset) {
 
 }  // namespace
 
-void report_header_comment(const char* heading) {
-  std::string_view compressed = archive_header.comment_bytes();
+// Reads exactly n bytes unless the window ends or the source fails; the count read.
+std::size_t AceReader::read_fully(void* buffer, std::size_t n) {
+  auto* out = static_cast<std::uint8_t*>(buffer);
+  std::size_t done = 0;
+  while (done < n) {
+    long got = window_.read(out + done, n - done);
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+void report_header_comment(const ArchiveHeader& header, const char* heading) {
+  std::string_view compressed = header.comment_bytes();
   std::string text = decode_comment(reinterpret_cast<const std::uint8_t*>(compressed.data()),
                                     compressed.size(), 2048);
   diagnostic("%s\n%s\n", heading, text.c_str());
@@ -146,24 +146,15 @@ std::string_view ArchiveHeader::comment_bytes() const {
   return {reinterpret_cast<const char*>(variable + at + 2), std::min(size, available)};
 }
 
-void reset_reader() {
-  cut_short = false;
-  archive_header = ArchiveHeader{};
-  archive_info = ArchiveInfo{};
-  remaining_data = 0;
-}
-
-bool header_cut_short() { return cut_short; }
-
-bool read_header(bool report_errors) {
-  archive_window.seek_by(remaining_data);
-  remaining_data = 0;
-  cut_short = false;
+bool AceReader::read_header(bool report_errors) {
+  window_.seek_by(remaining_data_);
+  remaining_data_ = 0;
+  cut_short_ = false;
 
   std::uint8_t prefix[kHeaderPrefixSize];
   const std::size_t prefix_got = read_fully(prefix, sizeof prefix);
   if (prefix_got < sizeof prefix) {
-    cut_short = prefix_got > 0;  // none at all: the archive's normal end
+    cut_short_ = prefix_got > 0;  // none at all: the archive's normal end
     return false;
   }
   const std::uint16_t stored_crc = get16(prefix + kHeaderCrcOffset);
@@ -173,7 +164,7 @@ bool read_header(bool report_errors) {
   std::uint8_t body[kHeaderBufferSize] = {};
   const std::size_t kept = std::min<std::size_t>(body_size, kHeaderBufferSize);
   if (read_fully(body, kept) < kept) {
-    cut_short = true;
+    cut_short_ = true;
     return false;
   }
   std::uint32_t crc = archive_crc(kCrcStart, body, kept);
@@ -181,24 +172,27 @@ bool read_header(bool report_errors) {
     std::uint8_t scratch[kScratchSize];
     std::size_t piece = std::min(left, kScratchSize);
     if (read_fully(scratch, piece) < piece) {
-      cut_short = true;
+      cut_short_ = true;
       return false;
     }
     crc = archive_crc(crc, scratch, piece);
     left -= piece;
   }
 
-  ArchiveHeader& h = archive_header;
+  ArchiveHeader& h = header_;
   h = ArchiveHeader{};
   h.crc = stored_crc;
   h.size = body_size;
   h.type = body_byte(body, kHeaderTypeOffset);
   h.flags = body16(body, kHeaderFlagsOffset);
   if (h.flags & kHdrHasDataSize) h.data_size = body32(body, kHeaderDataSizeOffset);
-  remaining_data = h.data_size;
+  remaining_data_ = h.data_size;
 
   if (stored_crc != (crc & 0xFFFF)) {
-    if (report_errors) diagnostic("\nError: archive is broken\n");
+    if (report_errors) {
+      broken_ = true;
+      diagnostic("\nError: archive is broken\n");
+    }
     return false;
   }
 
@@ -236,17 +230,17 @@ bool read_header(bool report_errors) {
   return true;
 }
 
-bool locate_archive() {
-  archive_window.rewind();
-  remaining_data = 0;
+bool AceReader::locate() {
+  window_.rewind();
+  remaining_data_ = 0;
   std::uint8_t buffer[kScratchSize] = {};
   std::size_t kept = 0;
   std::uint64_t total = 0;
   bool found = false;
 
-  while (!found && archive_window.inside() && total < kSearchLimit) {
+  while (!found && window_.inside() && total < kSearchLimit) {
     const std::uint64_t pass_start = total;
-    long got = archive_window.read(buffer + kept, kScratchSize - kept);
+    long got = window_.read(buffer + kept, kScratchSize - kept);
     if (got <= 0) break;
     total += static_cast<std::uint64_t>(got);
     const std::size_t filled = kept + static_cast<std::size_t>(got);
@@ -256,50 +250,51 @@ bool locate_archive() {
       if (buffer[i] != '*' || std::memcmp(buffer + i, kSignature, kSignatureSize) != 0) continue;
       const std::uint64_t at = pass_start + i;
       if (at < kept + kMainSignatureOffset) continue;  // the block would start before the window
-      archive_window.seek_to(at - kept - kMainSignatureOffset);
+      window_.seek_to(at - kept - kMainSignatureOffset);
       // A failed candidate's data size must not move the next one.
-      remaining_data = 0;
-      found = read_header(false) && archive_header.type == kTypeMain;
-      if (!found) remaining_data = 0;
+      remaining_data_ = 0;
+      found = read_header(false) && header_.type == kTypeMain;
+      if (!found) remaining_data_ = 0;
     }
     if (found) break;
-    archive_window.seek_to(total);
+    window_.seek_to(total);
     std::memmove(buffer, buffer + kScratchSize / 2, kScratchSize / 2);
     kept = kScratchSize / 2;
   }
 
   if (!found) {
     error_box("\nInvalid archive file: %s\n", kArchiveName);
-    archive_window.rewind();
+    window_.rewind();
     return false;
   }
-  archive_info.solid = (archive_header.flags & kHdrSolid) != 0;
-  archive_info.multi_volume = (archive_header.flags & kHdrMultiVolume) != 0;
-  archive_info.volume = archive_header.main.volume;
-  archive_info.time = archive_header.main.time;
-  if (archive_header.flags & kHdrHasComment) report_header_comment("Main comment:");
+  info_.solid = (header_.flags & kHdrSolid) != 0;
+  info_.multi_volume = (header_.flags & kHdrMultiVolume) != 0;
+  info_.volume = header_.main.volume;
+  info_.time = header_.main.time;
+  if (header_.flags & kHdrHasComment) report_header_comment(header_, "Main comment:");
   return true;
 }
 
-std::size_t read_data(void* buffer, std::size_t n) {
+std::size_t AceReader::read_data(void* buffer, std::size_t n) {
   auto* out = static_cast<std::uint8_t*>(buffer);
   std::size_t total = 0;
-  while (ExtractionStatus == kStatusOk && n > 0 && remaining_data > 0) {
-    std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(n, remaining_data));
-    remaining_data -= piece;
+  while (control_.ok() && n > 0 && remaining_data_ > 0) {
+    std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(n, remaining_data_));
+    remaining_data_ -= piece;
     std::size_t done = 0;
     while (done < piece) {
-      long got = archive_window.read(out + done, piece - done);
+      long got = window_.read(out + done, piece - done);
       if (got < 0) {
         error_box("\nRead error\n");
-        ExtractionStatus = kStatusReadError;
+        control_.set(ArchiveStatus::kReadError);
         return total + done;
       }
       if (got == 0) {
+        data_cut_short_ = true;
         // The header promised more data than the archive holds: a cut-off download.
         diagnostic("\nError: archive ends inside an entry's data\n");
         error_box("\nRead error\n");
-        ExtractionStatus = kStatusReadError;
+        control_.set(ArchiveStatus::kReadError);
         return total + done;
       }
       done += static_cast<std::size_t>(got);

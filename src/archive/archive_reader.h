@@ -1,8 +1,5 @@
 // Reading an ACE archive's headers through a byte window: finding the main header, reading
 // one header after the other and the data area of the current one.
-//
-// The reader reads one archive at a time; its state is process-wide and reset by
-// reset_engine before every extraction.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +8,7 @@
 #include <string_view>
 
 #include "archive/ace_format.h"
+#include "archive/archive_status.h"
 
 namespace pmsfx {
 
@@ -68,11 +66,6 @@ struct ArchiveWindow {
   bool inside() const { return offset() < size; }
 };
 
-inline ArchiveWindow archive_window;
-
-// Opens the window on source for the reader (no rewind).
-void set_archive_window(ByteSource* source, std::uint64_t start, std::uint64_t size);
-
 struct MainHeaderFields {
   std::uint8_t version_extract = 0;
   std::uint8_t version_created = 0;
@@ -126,11 +119,6 @@ struct ArchiveInfo {
   std::uint32_t time = 0;
 };
 
-inline ArchiveHeader archive_header;
-inline ArchiveInfo archive_info;
-// Bytes of the current header's data area not yet read.
-inline std::uint64_t remaining_data = 0;
-
 // The archive's name in messages.
 inline constexpr char kArchiveName[] = "installer";
 
@@ -140,28 +128,60 @@ using DiagnosticSink = void (*)(const char* text);
 void set_diagnostic_sink(DiagnosticSink sink);
 void diagnostic(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Decodes the current header's comment (flag kHdrHasComment) for the diagnostic sink,
-// under heading.
-void report_header_comment(const char* heading);
+// Decodes a header's comment (flag kHdrHasComment) for the diagnostic sink, under heading.
+void report_header_comment(const ArchiveHeader& header, const char* heading);
 
-// Clears the reader's state (header, info, remaining_data).
-void reset_reader();
+// One archive read header by header through a window on a byte source. Read errors go into
+// the extraction control it is given, which also stops its reading.
+class AceReader {
+ public:
+  explicit AceReader(ExtractionControl& control) : control_(control) {}
+  AceReader(const AceReader&) = delete;
+  AceReader& operator=(const AceReader&) = delete;
 
-// Reads the next header block. True when a header was read completely and its CRC matched.
-// With report_errors, a CRC mismatch is reported to the diagnostic sink.
-bool read_header(bool report_errors);
-// Whether the last read_header ended because the archive ended inside the header (1 to 3
-// bytes of a prefix, or a body short of its size), not at a header boundary.
-bool header_cut_short();
+  // Opens the window on source (no rewind) and clears the header state.
+  void open(ByteSource* source, std::uint64_t start, std::uint64_t size);
 
-// Rewinds the window and finds the main header within its first 64 KiB. On success fills
-// archive_info, leaves the main header current and the window behind it, and decodes its
-// comment. Otherwise shows "\nInvalid archive file: installer\n", rewinds and returns false.
-bool locate_archive();
+  // Rewinds the window and finds the main header within its first 64 KiB. On success fills
+  // info(), leaves the main header current and the window behind it, and decodes its
+  // comment. Otherwise shows "\nInvalid archive file: installer\n", rewinds and returns
+  // false.
+  bool locate();
 
-// Reads up to n bytes of the current header's data area; the count read. A source error, and
-// an archive that ends before the data area does, show "\nRead error\n" and set
-// ExtractionStatus to 6.
-std::size_t read_data(void* buffer, std::size_t n);
+  // Reads the next header block. True when a header was read completely and its CRC
+  // matched. With report_errors, a CRC mismatch is reported to the diagnostic sink.
+  bool read_header(bool report_errors);
+  // Whether the last read_header ended because the archive ended inside the header (1 to 3
+  // bytes of a prefix, or a body short of its size), not at a header boundary.
+  bool header_cut_short() const { return cut_short_; }
+  // Whether a header failed its CRC check since open.
+  bool header_broken() const { return broken_; }
+
+  // Reads up to n bytes of the current header's data area; the count read. A source error,
+  // and an archive that ends before the data area does, show "\nRead error\n" and set the
+  // status to kReadError.
+  std::size_t read_data(void* buffer, std::size_t n);
+  // Whether read_data met the archive's end inside an entry's data.
+  bool data_cut_short() const { return data_cut_short_; }
+
+  const ArchiveHeader& header() const { return header_; }
+  const ArchiveInfo& info() const { return info_; }
+  ArchiveWindow& window() { return window_; }
+  // Bytes of the current header's data area not yet read.
+  std::uint64_t remaining_data() const { return remaining_data_; }
+  ExtractionControl& control() { return control_; }
+
+ private:
+  std::size_t read_fully(void* buffer, std::size_t n);
+
+  ExtractionControl& control_;
+  ArchiveWindow window_;
+  ArchiveHeader header_;
+  ArchiveInfo info_;
+  std::uint64_t remaining_data_ = 0;
+  bool cut_short_ = false;
+  bool broken_ = false;
+  bool data_cut_short_ = false;
+};
 
 }  // namespace pmsfx

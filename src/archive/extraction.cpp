@@ -1,12 +1,10 @@
-// The extraction driver: the per-entry loop over a located archive, the output to files or
+// The extraction driver: the installer's visitor of the entry loop, the output to files or
 // memory, the CRC check, the time stamps and the progress notification.
 #include "archive/extraction.h"
 
 #include <strings.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -14,81 +12,72 @@
 #include <string>
 
 #include "archive/ace_decoder.h"
-#include "archive/archive_reader.h"
+#include "archive/entry_loop.h"
 #include "archive/entry_names.h"
-#include "common/install_state.h"
 #include "common/messages.h"
 #include "payload/payload_reader.h"
 #include "payload/variables.h"
 #include "platform/cp/cp.h"
 #include "platform/cp/error_text.h"
-#include "platform/cp/host_signals.h"
 
 namespace pmsfx {
 
 using namespace ace;
 
-namespace {
-
-// Bytes decode_block produces per call.
-constexpr std::size_t kOutputBlock = 2048;
-// Blocks for a file are gathered up to this size before they are written: one system call
-// per 64 KiB instead of one per block. Every block is still written and checked.
-constexpr std::size_t kWriteBuffer = 64 * 1024;
-static_assert(kWriteBuffer % kOutputBlock == 0);
-
-DestinationHandler destination;
-
-// Set by the interrupt handler next to ExtractionStatus 255; the entry loop shows the
-// message from its own thread, since a message box cannot be shown from a signal handler.
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
-
-extern "C" void on_interrupt(int) {
-  ExtractionStatus = kStatusCancelled;
-  interrupted = true;
-}
-
-// Whether the name filter of this thread's last extraction met its entry.
-thread_local bool filter_matched = false;
-
-void report_interrupt() {
-  if (interrupted.exchange(false)) error_box("\nUser break\n");
-}
-
 // The memory text of extract_to_memory: text bytes, a terminating zero, and the length the
 // caller counts (text length + 2). The block may hold more than that, so that appending
 // grows it geometrically instead of once per output block.
-struct MemoryText {
-  char* text = nullptr;
-  std::uint32_t length = 0;  // text length + 2
-  std::size_t capacity = 0;  // bytes of the block we allocated; 0 while it is the caller's
-};
-MemoryText memory;
+class MemoryText : public EntrySink {
+ public:
+  MemoryText(char* text, std::uint32_t length, ExtractionControl& control)
+      : text_(text), length_(length), control_(control) {}
 
-// Appends n bytes behind the text; false when no memory is left (the text stays whole).
-bool append_to_memory(const std::uint8_t* bytes, std::size_t n) {
-  const std::size_t text_length = memory.length - 2;
-  const std::size_t needed = memory.length + n;
-  if (memory.capacity < needed) {
-    std::size_t capacity = std::max<std::size_t>(needed, memory.capacity * 2);
-    capacity = std::max<std::size_t>(capacity, 4096);
-    char* block = static_cast<char*>(std::malloc(capacity));
-    if (!block) return false;
-    if (memory.text) std::memcpy(block, memory.text, text_length);
-    std::free(memory.text);
-    memory.text = block;
-    memory.capacity = capacity;
+  // Appends n bytes behind the text; on failure the text stays whole and the status says
+  // kNoMemory.
+  bool write(const std::uint8_t* bytes, std::size_t n) override {
+    const std::size_t text_length = length_ - 2;
+    const std::size_t needed = length_ + n;
+    if (capacity_ < needed) {
+      std::size_t capacity = std::max<std::size_t>(needed, capacity_ * 2);
+      capacity = std::max<std::size_t>(capacity, 4096);
+      char* block = static_cast<char*>(std::malloc(capacity));
+      if (!block) {
+        error_box("\nNot enough memory or dictionary of archive too large.\n");
+        control_.set(ArchiveStatus::kNoMemory);
+        return true;  // the loop stops on the status
+      }
+      if (text_) std::memcpy(block, text_, text_length);
+      std::free(text_);
+      text_ = block;
+      capacity_ = capacity;
+    }
+    std::memcpy(text_ + text_length, bytes, n);
+    length_ = static_cast<std::uint32_t>(length_ + n);
+    text_[length_ - 2] = '\0';
+    return true;
   }
-  std::memcpy(memory.text + text_length, bytes, n);
-  memory.length = static_cast<std::uint32_t>(memory.length + n);
-  memory.text[memory.length - 2] = '\0';
-  return true;
-}
+  char* text() const { return text_; }
+  std::uint32_t length() const { return length_; }
+  bool grown() const { return capacity_ != 0; }
+
+ private:
+  char* text_;
+  std::uint32_t length_;      // text length + 2
+  std::size_t capacity_ = 0;  // bytes of the block we allocated; 0 while it is the caller's
+  ExtractionControl& control_;
+};
+
+namespace {
+
+// Blocks for a file are gathered up to this size before they are written: one system call
+// per 64 KiB instead of one per block. Every block is still written and checked.
+constexpr std::size_t kWriteBuffer = 64 * 1024;
+constexpr std::size_t kOutputBlock = 2048;
+static_assert(kWriteBuffer % kOutputBlock == 0);
 
 // The current entry's name up to a zero byte.
-std::string_view entry_name() {
-  std::string_view raw = archive_header.name_bytes();
+std::string_view entry_name(const ArchiveHeader& header) {
+  std::string_view raw = header.name_bytes();
   std::size_t zero = raw.find('\0');
   return zero == std::string_view::npos ? raw : raw.substr(0, zero);
 }
@@ -99,19 +88,6 @@ std::string_view user_dir_value() {
   std::string_view value = user_path;
   if (!value.empty() && value.back() == '\\') value.remove_suffix(1);
   return value;
-}
-
-// An archive whose entry climbs out of its destination, or whose headers end early, is
-// damaged: the reading stops and a running installation ends as failed, which the run
-// reports as "Error unpacking files, Installer may be corrupt!".
-void report_damaged_archive(const char* why) {
-  diagnostic("\nError: archive is broken (%s)\n", why);
-  fail_running_installation();
-}
-
-void notify_progress() {
-  HWND window = destination.progress_window ? destination.progress_window() : 0;
-  if (window) WinSendMsg(window, WM_USER, nullptr, nullptr);
 }
 
 // Gives the path the entry's date and time as its creation, last-access and last-write
@@ -128,220 +104,217 @@ void stamp(const std::string& path, std::uint32_t date_time) {
   DosSetPathInfo(path.c_str(), FIL_STANDARD, &info, sizeof info, 0);
 }
 
-// The OS/2 error behind a failed write_block: the handler's, the host's, or a full disk
-// for a write that fell short.
+// The OS/2 error behind a failed write: the host's, or a full disk for a write that fell
+// short.
 APIRET write_failure(long written) {
-  if (written < -1 || (written == -1 && destination.write)) return static_cast<APIRET>(-written);
-  if (written < 0 && errno) return os2_error_of_errno(errno);
+  if (written < 0) return static_cast<APIRET>(-written);
   return ERROR_DISK_FULL;
 }
 
-long write_block(int handle, const std::uint8_t* data, std::size_t n) {
-  if (destination.write) return destination.write(handle, data, n);
-  return ::write(handle, data, n);
-}
-
-void close_handle(int handle) {
-  if (destination.close)
-    destination.close(handle);
-  else
-    ::close(handle);
-}
-
-// One file entry, from its header to its time stamps. False when the archive turned out
-// damaged at this entry: the loop stops.
-bool extract_entry(const char* name_filter, std::uint8_t* out) {
-  const FileHeaderFields file = archive_header.file;
-  if (archive_header.flags & kHdrHasComment) report_header_comment("File comment:");
-  const std::string_view name = entry_name();
-  // Checked as stored and again with the user path in it: neither may climb or break a line.
-  std::string damage = entry_name_damage(name);
-  const bool uses_user_dir = name.find("USERDIR") != std::string_view::npos;
-  const bool disk = to_memory == 0;
-  // A user path that cannot be used is the user's choice, not damage: it is reported as such
-  // before the name with it in is judged.
-  if (damage.empty() && uses_user_dir && disk && destination.check_user_path &&
-      !destination.check_user_path())
-    return false;
-  const std::string path = replace_all(name, "USERDIR", user_dir_value());
-  if (damage.empty()) damage = entry_name_damage(path);
-  if (!damage.empty()) {
-    report_damaged_archive(damage.c_str());
-    return false;
+// Gathers an entry's blocks for a destination file and writes them in large pieces; a
+// write that fails or falls short is reported and sets kWriteError with its OS/2 error.
+class BufferedFile : public EntrySink {
+ public:
+  BufferedFile(ExtractionControl& control, std::uint8_t* buffer)
+      : control_(control), buffer_(buffer) {}
+  void open(FileSink* file, const std::string* path) {
+    file_ = file;
+    path_ = path;
+    filled_ = 0;
   }
-  diagnostic("%s\n", path.c_str());
-  if (name_filter && strcasecmp(name_filter, path.c_str()) != 0) return true;
-  filter_matched = true;
-
-  start_entry();
-  if (ExtractionStatus != kStatusOk) return true;
-
-  int handle = -1;
-  if (disk) {
-    handle = destination.open ? destination.open(path.c_str(), file.attributes) : -1;
-    if (ExtractionStatus != kStatusOk) return true;
-  }
-
-  std::size_t filled = 0;  // bytes gathered in out for the handle
-  auto flush = [&] {
-    if (filled == 0) return;
-    errno = 0;
-    long written = write_block(handle, out, filled);
-    if (written < 0 || static_cast<std::size_t>(written) != filled) {
-      error_box("\nWrite error\n");
-      report_file_failure("write error", path.c_str(), write_failure(written));
-      ExtractionStatus = kStatusWriteError;
-    }
-    filled = 0;
-  };
-  while (ExtractionStatus == kStatusOk) {
-    std::size_t n = decode_block(out + filled, kOutputBlock);
-    if (n == 0) break;
-    if (!disk) {
-      if (!append_to_memory(out, n)) {
-        error_box("\nNot enough memory or dictionary of archive too large.\n");
-        ExtractionStatus = kStatusNoMemory;
-      }
-    } else if (handle >= 0) {
-      filled += n;
-      if (filled + kOutputBlock > kWriteBuffer) flush();
-    }
-    // Without a handle the block is dropped: the entry is still decoded, so that a solid
+  bool write(const std::uint8_t* data, std::size_t n) override {
+    // Without a file the block is dropped: the entry is still decoded, so that a solid
     // archive's dictionary stays complete.
+    if (!file_) return true;
+    std::memcpy(buffer_ + filled_, data, n);
+    filled_ += n;
+    if (filled_ + kOutputBlock > kWriteBuffer) flush();
+    return true;
   }
-  flush();
-  report_interrupt();
-
-  if (entry_crc() != file.crc && install_state != 2) error_box("CRC error reading archive!");
-  if (handle >= 0) close_handle(handle);
-  if (disk && (handle >= 0 || (file.attributes & kAttrDirectory))) stamp(path, file.time);
-  if (ExtractionStatus != kStatusOk && handle >= 0) DosDelete(path.c_str());
-  return true;
-}
-
-void entry_loop(const char* name_filter, std::uint8_t* out) {
-  for (;;) {
-    report_interrupt();
-    if (ExtractionStatus != kStatusOk) return;
-    if (!read_header(true)) {
-      if (header_cut_short()) report_damaged_archive("the archive ends inside a header");
-      return;
+  void flush() {
+    if (!file_ || filled_ == 0) return;
+    errno = 0;
+    long written = file_->write(buffer_, filled_);
+    if (written < 0 || static_cast<std::size_t>(written) != filled_) {
+      error_box("\nWrite error\n");
+      const APIRET rc = write_failure(written);
+      report_file_failure("write error", path_->c_str(), rc);
+      control_.set(ArchiveStatus::kWriteError, rc);
     }
-    if (archive_header.type != kTypeFile) continue;
-    if (install_state == 2) return;
-    ++payload_file.files_done;
-    notify_progress();
-    if (!extract_entry(name_filter, out)) return;
+    filled_ = 0;
   }
-}
+  FileSink* file() const { return file_; }
 
-struct sigaction previous_interrupt;
-bool interrupt_installed = false;
+ private:
+  ExtractionControl& control_;
+  std::uint8_t* buffer_;
+  FileSink* file_ = nullptr;
+  const std::string* path_ = nullptr;
+  std::size_t filled_ = 0;
+};
 
-void remove_interrupt_handler() {
-  if (interrupt_installed) sigaction(SIGINT, &previous_interrupt, nullptr);
-  interrupt_installed = false;
-}
+// Without a host: every entry is decoded, nothing is written.
+class NoHost : public ExtractionHost {
+ public:
+  FileSink* open_file(Extractor&, const char*, std::uint32_t) override { return nullptr; }
+};
 
 }  // namespace
 
-void set_destination_handler(const DestinationHandler& handler) { destination = handler; }
-const DestinationHandler& destination_handler() { return destination; }
+// The installer's visitor of the entry loop: the progress, the entry-name rule, USERDIR, the
+// name filter, the destination file and what follows an entry.
+class InstallEntries : public EntryVisitor {
+ public:
+  InstallEntries(Extractor& x, ExtractionHost& host, const char* filter, std::uint8_t* buffer)
+      : x_(x), host_(host), filter_(filter), file_(x.control(), buffer) {}
 
-void interrupt_extraction() { on_interrupt(SIGINT); }
-
-bool last_extraction_found() { return filter_matched; }
-
-void install_interrupt_handler() {
-  // Where the program watches its signals itself, the watcher calls interrupt_extraction.
-  if (signal_watch_running()) return;
-  struct sigaction action {};
-  action.sa_handler = on_interrupt;
-  sigemptyset(&action.sa_mask);
-  struct sigaction old {};
-  if (sigaction(SIGINT, &action, &old) == 0 && !interrupt_installed) {
-    previous_interrupt = old;
-    interrupt_installed = true;
+  bool before_header(AceReader&) override {
+    report_interrupt();
+    return true;
   }
+
+  Plan entry(AceReader& reader) override {
+    const ArchiveHeader& header = reader.header();
+    if (host_.run_ended()) return Plan::kStop;
+    ++payload_file.files_done;
+    host_.file_entry(x_);
+    if (header.flags & kHdrHasComment) report_header_comment(header, "File comment:");
+    const std::string_view name = entry_name(header);
+    // Checked as stored and again with the user path in it: neither may climb or break a
+    // line.
+    std::string damage = entry_name_damage(name);
+    const bool uses_user_dir = name.find("USERDIR") != std::string_view::npos;
+    // A user path that cannot be used is the user's choice, not damage: it is reported as
+    // such before the name with it in is judged.
+    if (damage.empty() && uses_user_dir && !x_.to_memory() && !host_.check_user_path(x_))
+      return Plan::kStop;
+    path_ = replace_all(name, "USERDIR", user_dir_value());
+    if (damage.empty()) damage = entry_name_damage(path_);
+    if (!damage.empty()) {
+      report_damaged_archive(damage.c_str());
+      return Plan::kStop;
+    }
+    diagnostic("%s\n", path_.c_str());
+    if (filter_ && strcasecmp(filter_, path_.c_str()) != 0) return Plan::kSkip;
+    x_.found_ = true;
+    return Plan::kDecode;
+  }
+
+  EntrySink& sink(AceReader& reader) override {
+    if (x_.to_memory()) return *x_.memory_;
+    file_.open(host_.open_file(x_, path_.c_str(), reader.header().file.attributes), &path_);
+    return file_;
+  }
+
+  bool entry_done(AceReader& reader, bool crc_ok, bool) override {
+    const FileHeaderFields& file = reader.header().file;
+    file_.flush();
+    report_interrupt();
+    if (!crc_ok && !host_.run_ended()) error_box("CRC error reading archive!");
+    FileSink* open = file_.file();
+    if (open) open->close();
+    const bool disk = !x_.to_memory();
+    if (disk && (open || (file.attributes & kAttrDirectory))) stamp(path_, file.time);
+    if (!x_.control().ok() && open) DosDelete(path_.c_str());
+    file_.open(nullptr, nullptr);
+    return true;
+  }
+
+  // The interrupt handler only marks the control; the message is shown from this thread,
+  // since a message box cannot be shown from a signal handler.
+  void report_interrupt() {
+    if (x_.control().take_interrupt()) error_box("\nUser break\n");
+  }
+
+  // An archive whose entry climbs out of its destination, or whose headers end early, is
+  // damaged: the reading stops and the host ends a running installation as failed, which
+  // the run reports as "Error unpacking files, Installer may be corrupt!".
+  void report_damaged_archive(const char* why) {
+    diagnostic("\nError: archive is broken (%s)\n", why);
+    x_.control().set(ArchiveStatus::kDamaged);
+    host_.archive_damaged();
+  }
+
+ private:
+  Extractor& x_;
+  ExtractionHost& host_;
+  const char* filter_;
+  BufferedFile file_;
+  std::string path_;
+};
+
+void Extractor::reset() {
+  control_.reset();
+  overwrite_all_ = false;
 }
 
-void reset_engine() {
-  reset_reader();
-  reset_decoder();
-  ExtractionStatus = kStatusOk;
-  overwrite_all = 0;
-  interrupted = false;
-}
-
-int extract_archive(const char* name_filter) {
+ArchiveResult Extractor::extract_archive(ByteSource* source, std::uint64_t start,
+                                         std::uint64_t size, const char* name_filter) {
   std::unique_ptr<std::uint8_t[]> out(new (std::nothrow) std::uint8_t[kWriteBuffer]);
-  if (!out) ExtractionStatus = kStatusNoMemory;
-  start_engine();
-  install_interrupt_handler();
+  if (!out) control_.set(ArchiveStatus::kNoMemory);
+  AceReader reader(control_);
+  reader.open(source, start, size);
+  AceDecoder decoder(reader, dictionary_bits_limit);
+  decoder.start();
+  NoHost no_host;
+  ExtractionHost& host = host_ ? *host_ : no_host;
+  host.extraction_started(*this);
   diagnostic("\nProcessing archive: %s\n\n", kArchiveName);
-  if (name_filter) overwrite_all = 1;
-  filter_matched = false;
+  if (name_filter) overwrite_all_ = true;
+  found_ = false;
 
-  if (ExtractionStatus == kStatusOk && locate_archive()) {
-    if (archive_info.volume != 0)
+  InstallEntries entries(*this, host, name_filter, out.get());
+  if (control_.ok() && reader.locate()) {
+    if (reader.info().volume != 0) {
       diagnostic("\nFirst volume of archive required!\n");
-    else
-      entry_loop(name_filter, out.get());
-    archive_window.rewind();
-    if (ExtractionStatus != kStatusOk) diagnostic("\nError occurred\n");
+    } else if (walk_entries(reader, decoder, entries, kOutputBlock) == WalkEnd::kHeaderCutShort) {
+      entries.report_damaged_archive("the archive ends inside a header");
+    }
+    reader.window().rewind();
+    if (!control_.ok() && control_.status() != ArchiveStatus::kDamaged)
+      diagnostic("\nError occurred\n");
   }
-  stop_engine();
-  remove_interrupt_handler();
-  report_interrupt();
-  return 0;
+  host.extraction_ended(*this);
+  entries.report_interrupt();
+  return control_.result();
 }
 
-int extract_package(const char* name_filter) {
-  if (!payload_file.stream) {
-    set_archive_window(nullptr, 0, 0);
-    return extract_archive(name_filter);
-  }
+ArchiveResult Extractor::extract_package(const char* name_filter) {
+  if (!payload_file.stream) return extract_archive(nullptr, 0, 0, name_filter);
   StdioSource source(payload_file.stream);
-  set_archive_window(&source, static_cast<std::uint64_t>(payload_file.archive_offset),
-                     static_cast<std::uint64_t>(payload_file.archive_size));
-  extract_archive(name_filter);
-  set_archive_window(nullptr, 0, 0);
-  return 0;
+  return extract_archive(&source, static_cast<std::uint64_t>(payload_file.archive_offset),
+                         static_cast<std::uint64_t>(payload_file.archive_size), name_filter);
 }
-
-namespace {
 
 // What extract_to_temp and extract_to_memory share: the temporary directory, the old copy
 // deleted, package 0 located and the one file extracted.
-void extract_single(const char* name) {
-  if (destination.enter_temp_directory) destination.enter_temp_directory();
+ArchiveResult Extractor::extract_single(const char* name) {
+  if (host_) host_->enter_temp_directory();
   DosDelete(name);
   locate_package(0);
-  reset_engine();
-  extract_package(name);
+  reset();
+  return extract_package(name);
 }
 
-}  // namespace
-
-int extract_to_temp(const char* name) {
-  single_file = 1;
-  extract_single(name);
-  single_file = 0;
-  return 0;
-}
-
-char* extract_to_memory(const char* name, char* text, std::uint32_t* length) {
-  single_file = 1;
-  to_memory = 1;
-  // A length below 2 cannot describe a terminated text: take it as empty.
-  memory = MemoryText{text, text && *length >= 2 ? *length : 2, 0};
-  extract_single(name);
-  to_memory = 0;
-  single_file = 0;
-  if (memory.capacity != 0) *length = memory.length;  // unchanged when nothing was appended
-  char* result = memory.text;
-  memory = MemoryText{};
+ArchiveResult Extractor::extract_to_temp(const char* name) {
+  single_file_ = true;
+  ArchiveResult result = extract_single(name);
+  single_file_ = false;
   return result;
+}
+
+char* Extractor::extract_to_memory(const char* name, char* text, std::uint32_t* length) {
+  single_file_ = true;
+  to_memory_ = true;
+  // A length below 2 cannot describe a terminated text: take it as empty.
+  MemoryText memory(text, text && *length >= 2 ? *length : 2, control_);
+  memory_ = &memory;
+  extract_single(name);
+  memory_ = nullptr;
+  to_memory_ = false;
+  single_file_ = false;
+  if (memory.grown()) *length = memory.length();  // unchanged when nothing was appended
+  return memory.text();
 }
 
 }  // namespace pmsfx

@@ -1,78 +1,124 @@
-// The extraction driver: turns the positioned package archive into files, or one named file
-// of package 0 into a file in the temporary directory or into a text in memory.
+// The extraction driver: turns a package archive into files through the layer above, or one
+// named file of package 0 into a file in the temporary directory or into a text in memory.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
-#include "archive/extraction_state.h"
-#include "platform/pm/pm.h"
+#include "archive/archive_reader.h"
+#include "archive/archive_status.h"
 
 namespace pmsfx {
 
-// How the driver reaches the destination files of the layer above. open creates the
-// entry's parents and directory entries, asks before replacing an existing file and opens
-// the new one: a handle of 0 or more to write to, or a negative value when nothing is to be
-// written (directories, kept files, failures it has reported, a status other than 0).
-// write and close work on the handles open returns; when left null they are the C
-// runtime's write and close on file descriptors.
-struct DestinationHandler {
-  int (*open)(const char* name, std::uint32_t attributes) = nullptr;
-  // The bytes written; below 0 on failure (minus the OS/2 error where the handler knows it).
-  long (*write)(int handle, const void* data, std::size_t n) = nullptr;
-  void (*close)(int handle) = nullptr;
-  // The window that receives WM_USER (sent, not posted) for every file entry: the install
-  // window. Null, or a null handle: no notification.
-  HWND (*progress_window)() = nullptr;
-  // Makes the temporary directory the current drive and directory (single-file
-  // extractions). Null: the current directory stays.
-  void (*enter_temp_directory)() = nullptr;
-  // Before an entry whose name uses USERDIR is written: creates and checks the user path.
-  // False when it cannot (reported, ExtractionStatus set): nothing of the entry is written.
-  // Null: no check.
-  bool (*check_user_path)() = nullptr;
+class Extractor;
+
+// A destination file of the layer above, open for one entry.
+class FileSink {
+ public:
+  virtual ~FileSink() = default;
+  // The bytes written; below 0 on failure (minus the OS/2 error where it is known).
+  virtual long write(const void* data, std::size_t n) = 0;
+  // Closes the file; the extraction's status says whether it is whole.
+  virtual void close() = 0;
 };
 
-// Installs the handler (the install layer does it once before extracting).
-void set_destination_handler(const DestinationHandler& handler);
-const DestinationHandler& destination_handler();
+// What the driver needs from the layer that owns the destination: files, questions and
+// progress. The install layer implements it over the Control Program and the install
+// window; every function has a harmless default except open_file.
+class ExtractionHost {
+ public:
+  virtual ~ExtractionHost() = default;
+  // Around every extraction (the install layer puts its interrupt handler in place).
+  virtual void extraction_started(Extractor&) {}
+  virtual void extraction_ended(Extractor&) {}
+  // True once the run has ended as failed or cancelled: no further entry is extracted and a
+  // CRC error is no longer shown.
+  virtual bool run_ended() { return false; }
+  // Once per file entry, before its name is judged: the progress notification.
+  virtual void file_entry(Extractor&) {}
+  // Makes the temporary directory the current drive and directory (single-file
+  // extractions).
+  virtual void enter_temp_directory() {}
+  // Before an entry whose name uses USERDIR is written: creates and checks the user path.
+  // False when it cannot (reported, status set): nothing of the entry is written.
+  virtual bool check_user_path(Extractor&) { return true; }
+  // The archive is damaged (a name that climbs or breaks a line, a header cut short): a
+  // running installation ends as failed.
+  virtual void archive_damaged() {}
+  // Creates the entry's parents and directory entries, asks before replacing an existing
+  // file and opens the new one. Null when nothing is to be written (directories, kept files,
+  // failures it has reported, a status other than kOk). Owned by the host; valid until its
+  // close.
+  virtual FileSink* open_file(Extractor&, const char* name, std::uint32_t attributes) = 0;
+};
 
-// Sets every decoder and reader state to zero and ExtractionStatus, overwrite_all and the
-// engine's other flags to 0. Run after locate_package and before extract_package.
-void reset_engine();
+// The extraction engine of a program: its status, its options and the layer it writes to.
+// One extraction runs at a time (the install layer holds its engine while it extracts).
+class Extractor {
+ public:
+  explicit Extractor(ExtractionHost* host = nullptr) : host_(host) {}
+  Extractor(const Extractor&) = delete;
+  Extractor& operator=(const Extractor&) = delete;
 
-// Extracts the package that locate_package positioned. With a null name_filter every entry,
-// otherwise only the entry whose path equals it regardless of letter case. Failures are
-// reported through error_box and install_state. An entry name that entry_name_damage
-// refuses, as stored or after USERDIR replacement, and a header cut short by the archive's
-// end make the archive damaged: the extraction stops there, nothing of that entry is
-// written, and a running installation ends as failed. Returns 0.
-int extract_package(const char* name_filter);
+  void set_host(ExtractionHost* host) { host_ = host; }
+  ExtractionHost* host() const { return host_; }
+  ExtractionControl& control() { return control_; }
 
-// The same over any archive window (set_archive_window): the builder's tools and the tests.
-int extract_archive(const char* name_filter);
+  // Clears the status and the All answer. Run after locate_package and before
+  // extract_package.
+  void reset();
 
-// Takes the file name out of package 0 into the temporary directory, which stays the
-// current drive and directory. Returns 0.
-int extract_to_temp(const char* name);
+  // Extracts the package that locate_package positioned. With a null name_filter every
+  // entry, otherwise only the entry whose path equals it regardless of letter case.
+  // Failures are reported through error_box and the status. An entry name that
+  // entry_name_damage refuses, as stored or after USERDIR replacement, and a header cut
+  // short by the archive's end make the archive damaged (kDamaged): the extraction stops
+  // there, nothing of that entry is written, and the host hears of it.
+  ArchiveResult extract_package(const char* name_filter);
+  // The same over any archive window: the builder's tools and the tests.
+  ArchiveResult extract_archive(ByteSource* source, std::uint64_t start, std::uint64_t size,
+                                const char* name_filter);
 
-// Appends the bytes of the file name of package 0 to text, a zero-terminated text in a
-// malloc block whose length is *length - 2 (length is the text's length plus 2). Returns
-// the text: a new block when anything was appended (the old one is then freed), the same
-// block otherwise; *length is updated.
-char* extract_to_memory(const char* name, char* text, std::uint32_t* length);
+  // Takes the file name out of package 0 into the temporary directory, which stays the
+  // current drive and directory.
+  ArchiveResult extract_to_temp(const char* name);
 
-// Installs the interrupt handler (SIGINT sets ExtractionStatus to 255; the entry loop shows
-// "\nUser break\n"). extract_package installs it itself. A program that watches its signals
-// itself (host_signals.h) gets no handler: its watcher calls interrupt_extraction instead.
-void install_interrupt_handler();
+  // Appends the bytes of the file name of package 0 to text, a zero-terminated text in a
+  // malloc block whose length is *length - 2 (length is the text's length plus 2). Returns
+  // the text: a new block when anything was appended (the old one is then freed), the same
+  // block otherwise; *length is updated.
+  char* extract_to_memory(const char* name, char* text, std::uint32_t* length);
 
-// What the interrupt handler does, for a signal watcher: the extraction in progress stops
-// with status 255 and its thread shows "\nUser break\n".
-void interrupt_extraction();
+  // True when the name filter of the last extraction met an entry of the archive.
+  bool found() const { return found_; }
+  // Existing files are replaced without a question: set by an All answer and for
+  // name-filtered extractions; cleared by reset.
+  bool overwrite_all() const { return overwrite_all_; }
+  void set_overwrite_all(bool all) { overwrite_all_ = all; }
+  // During extract_to_temp and extract_to_memory: no <FileInst> line is logged and the
+  // progress notification is ignored.
+  bool single_file() const { return single_file_; }
+  // Sets the mode by hand: tests of the destination files without an extraction.
+  void set_single_file(bool single) { single_file_ = single; }
+  // During extract_to_memory: output goes to the memory text instead of files.
+  bool to_memory() const { return to_memory_; }
+  // The largest dictionary exponent tried (1 MiB); tests may lower it.
+  unsigned dictionary_bits_limit = 20;
 
-// True when the name filter of the calling thread's last extraction met an entry of the
-// archive (the file is in the package).
-bool last_extraction_found();
+ private:
+  friend class InstallEntries;
+  ArchiveResult extract_single(const char* name);
+
+  ExtractionHost* host_;
+  ExtractionControl control_;
+  // Read by the install window's thread while it answers the progress message.
+  std::atomic<bool> found_{false};
+  std::atomic<bool> overwrite_all_{false};
+  std::atomic<bool> single_file_{false};
+  std::atomic<bool> to_memory_{false};
+  class MemoryText* memory_ = nullptr;
+};
 
 }  // namespace pmsfx

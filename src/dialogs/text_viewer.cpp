@@ -6,10 +6,10 @@
 #include <cstring>
 #include <mutex>
 
-#include "archive/extraction.h"
 #include "common/messages.h"
 #include "install/destination.h"
 #include "install/engine_guard.h"
+#include "install/installer_engine.h"
 #include "install/run.h"
 #include "install/run_state.h"
 #include "payload/variables.h"

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "archive/extraction_state.h"
 #include "common/install_state.h"
 #include "common/messages.h"
 #include "install/install_log.h"
+#include "install/installer_engine.h"
 #include "install/kept_files.h"
 #include "install/run_state.h"
 #include "payload/payload_reader.h"
@@ -59,7 +59,7 @@ void make_parent_dirs(const char* name) {
     std::string prefix = work.substr(0, i);
     if (prefix.empty() || path_exists(prefix.c_str())) continue;
     if (APIRET rc = DosCreateDir(prefix.c_str(), nullptr); rc != NO_ERROR) {
-      ExtractionStatus = kStatusWriteError;
+      installer_engine().control().set(ArchiveStatus::kWriteError, rc);
       error_box("Error while creating directory \"%s\".", prefix.c_str());
       report_file_failure("cannot create the directory", prefix.c_str(), rc);
       continue;
@@ -81,7 +81,7 @@ int remove_path(const char* path) {
 int open_destination(const char* name, std::uint32_t attributes) {
   bool existed = path_exists(name);
   make_parent_dirs(name);
-  if (ExtractionStatus != kStatusOk) return -1;
+  if (!installer_engine().control().ok()) return -1;
 
   if (attributes & FILE_DIRECTORY) {
     if (!existed) {
@@ -101,7 +101,7 @@ int open_destination(const char* name, std::uint32_t attributes) {
 
   if (existed) {
     int answer = kConfirmYes;
-    if (!overwrite_all) {
+    if (!installer_engine().overwrite_all()) {
       if (has_drive(name))
         answer = ask_confirm("Overwrite file \"%s%s\"?", "", name);
       else if (ends_with_backslash(current_installation().install_path))
@@ -109,8 +109,8 @@ int open_destination(const char* name, std::uint32_t attributes) {
       else
         answer =
             ask_confirm("Overwrite file \"%s\\%s\"?", current_installation().install_path, name);
-      overwrite_all = answer == kConfirmAll ? 1 : 0;
-      if (answer == kConfirmCancel) ExtractionStatus = kStatusCancelled;
+      installer_engine().set_overwrite_all(answer == kConfirmAll);
+      if (answer == kConfirmCancel) installer_engine().control().set(ArchiveStatus::kCancelled);
     }
     if (answer == kConfirmNo || answer == kConfirmCancel) return -1;
     // A run keeps the old file until it has ended; otherwise (and for a read-only file, which
@@ -129,12 +129,13 @@ int open_destination(const char* name, std::uint32_t attributes) {
     return -static_cast<int>(rc);
   }
   errno = 0;
-  if (!single_file && !install_log_printf("<FileInst>,%s\r\n", logged_path(name).c_str())) {
+  if (!installer_engine().single_file() &&
+      !install_log_printf("<FileInst>,%s\r\n", logged_path(name).c_str())) {
     const int log_errno = errno;
     // A file the log does not name would survive the removal after an abort.
     DosClose(file);
     DosDelete(name);
-    ExtractionStatus = kStatusWriteError;
+    installer_engine().control().set(ArchiveStatus::kWriteError);
     error_box("\nWrite error\n");
     report_file_failure("write error", current_installation().install_log_path,
                         log_errno ? os2_error_of_errno(log_errno) : ERROR_WRITE_FAULT);

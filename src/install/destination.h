@@ -48,8 +48,8 @@ int remove_path(const char* path);
 // other name joined to install_path with one backslash. "." components are left out.
 std::string logged_path(const char* name);
 
-// Hands open_destination to the extraction driver. The run and the single-file
-// extractions call it once before extracting.
+// Gives the installer's engine its host (installer_engine.h), which opens files through
+// open_destination. The run and the single-file extractions call it once before extracting.
 void register_destination_handler();
 
 }  // namespace pmsfx

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "archive/extraction_state.h"
 #include "common/messages.h"
 #include "install/install_log.h"
+#include "install/installer_engine.h"
 #include "payload/record_text.h"
 #include "payload/variables.h"
 #include "platform/cp/cp.h"
@@ -98,11 +98,11 @@ bool check_user_path() {
     create_directory_chain(current_installation().user_path, false);
   if (!is_plain_absolute_path(current_installation().user_path) ||
       !directory_is_where_named(current_installation().user_path)) {
-    ExtractionStatus = kStatusWriteError;
+    installer_engine().control().set(ArchiveStatus::kWriteError);
     error_box("Error while creating directory \"%s\".", current_installation().user_path);
     return false;
   }
-  checked_user_path = user_path;
+  checked_user_path = current_installation().user_path;
   user_path_checked = true;
   return true;
 }

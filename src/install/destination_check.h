@@ -26,7 +26,7 @@ bool current_directory_is(const char* path);
 // Before the first entry that names USERDIR is written: a non-empty user_path must be a
 // plain absolute path; the directories on its way are created and it is checked (the user
 // path itself is created by the entries, which log it as they always did). Otherwise "Error while
-// creating directory "%s"." with the user path and ExtractionStatus 7; false. Checked once
+// creating directory "%s"." with the user path and status kWriteError; false. Checked once
 // per user path until forget_checked_user_path.
 bool check_user_path();
 void forget_checked_user_path();

@@ -1,58 +1,135 @@
-// The extraction driver reaches the destination files through this handler.
+// The extraction driver reaches the destination files, the install window and the run
+// through this host.
+#include <csignal>
 #include <cstdint>
 
-#include "archive/extraction.h"
-#include "archive/extraction_state.h"
+#include "common/install_state.h"
 #include "install/destination.h"
 #include "install/destination_check.h"
+#include "install/installer_engine.h"
 #include "install/run.h"
 #include "install/run_observer.h"
 #include "install/run_state.h"
 #include "install/temp_directory.h"
 #include "platform/cp/cp.h"
+#include "platform/cp/host_signals.h"
+#include "platform/pm/pm.h"
 
 namespace pmsfx {
 namespace {
 
-// Bytes written to the file open for the run, for its observer (one file at a time).
-std::uint64_t bytes_of_file = 0;
-bool file_failed = false;
+// The program's one installer host and engine: the signal handler reaches the engine here,
+// and every extraction of the installer runs on it under EngineHold.
+InstallerHost host;
+Extractor engine{&host};
 
-int open_for_run(const char* name, std::uint32_t attributes) {
-  bytes_of_file = 0;
-  file_failed = false;
-  return open_destination(name, attributes);
+// Whether this thread's last extraction met its name filter: another thread may extract
+// between a page load and the question whether the page was found.
+thread_local bool filter_matched = false;
+
+// The SIGINT handler of the running extraction, and the one it replaced.
+extern "C" void on_interrupt(int) { engine.control().interrupt(); }
+struct sigaction previous_interrupt;
+bool interrupt_installed = false;
+
+}  // namespace
+
+void InstallerHost::extraction_started(Extractor&) {
+  // Where the program watches its signals itself, the watcher calls interrupt_extraction.
+  if (signal_watch_running()) return;
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  sigemptyset(&action.sa_mask);
+  struct sigaction old {};
+  if (sigaction(SIGINT, &action, &old) == 0 && !interrupt_installed) {
+    previous_interrupt = old;
+    interrupt_installed = true;
+  }
 }
 
-long write_destination(int handle, const void* data, std::size_t n) {
+void InstallerHost::extraction_ended(Extractor&) {
+  if (interrupt_installed) sigaction(SIGINT, &previous_interrupt, nullptr);
+  interrupt_installed = false;
+}
+
+bool InstallerHost::run_ended() { return current_installation().state == 2; }
+
+void InstallerHost::file_entry(Extractor&) {
+  if (HWND window = current_installation().install_window.load()) WinSendMsg(window, WM_USER, nullptr, nullptr);
+}
+
+void InstallerHost::enter_temp_directory() { pmsfx::enter_temp_directory(); }
+
+bool InstallerHost::check_user_path(Extractor&) { return pmsfx::check_user_path(); }
+
+void InstallerHost::archive_damaged() { fail_running_installation(); }
+
+FileSink* InstallerHost::open_file(Extractor& x, const char* name, std::uint32_t attributes) {
+  const int handle = open_destination(name, attributes);
+  if (handle < 0 || !x.control().ok()) return nullptr;
+  destination_.open(x, static_cast<HFILE>(handle));
+  return &destination_;
+}
+
+long InstallerHost::write(HFILE file, const void* data, std::size_t n) {
   ULONG written = 0;
-  APIRET rc = DosWrite(static_cast<HFILE>(handle), data, static_cast<ULONG>(n), &written);
-  bytes_of_file += written;
-  if (rc != NO_ERROR || written != n) file_failed = true;
+  APIRET rc = DosWrite(file, data, static_cast<ULONG>(n), &written);
   if (rc != NO_ERROR) return -static_cast<long>(rc);
   return static_cast<long>(written);
 }
 
-void close_destination(int handle) {
-  DosClose(static_cast<HFILE>(handle));
+void InstallerHost::Destination::open(Extractor& x, HFILE file) {
+  x_ = &x;
+  file_ = file;
+  bytes_ = 0;
+  failed_ = false;
+}
+
+long InstallerHost::Destination::write(const void* data, std::size_t n) {
+  long written = host_.write(file_, data, n);
+  if (written > 0) bytes_ += static_cast<std::uint64_t>(written);
+  if (written < 0 || static_cast<std::size_t>(written) != n) failed_ = true;
+  return written;
+}
+
+void InstallerHost::Destination::close() {
+  DosClose(file_);
   RunObserver* observer = run_observer();
   // A file cut short is deleted right after this; it was not installed.
-  if (observer && !file_failed && ExtractionStatus == kStatusOk && run_in_progress())
-    observer->file_written(bytes_of_file);
+  if (observer && !failed_ && x_->control().ok() && run_in_progress())
+    observer->file_written(bytes_);
 }
 
-}  // namespace
+Extractor& installer_engine() { return engine; }
+InstallerHost& installer_host() { return host; }
 
 void register_destination_handler() {
-  DestinationHandler handler;
-  handler.open = open_for_run;
-  handler.write = write_destination;
-  handler.close = close_destination;
-  handler.progress_window = [] { return current_installation().install_window.load(); };
-  handler.enter_temp_directory = enter_temp_directory;
-  handler.check_user_path = check_user_path;
+  engine.set_host(&host);
   forget_checked_user_path();
-  set_destination_handler(handler);
 }
+
+void reset_engine() { engine.reset(); }
+
+ArchiveResult extract_package(const char* name_filter) {
+  ArchiveResult result = engine.extract_package(name_filter);
+  filter_matched = engine.found();
+  return result;
+}
+
+int extract_to_temp(const char* name) {
+  ArchiveResult result = engine.extract_to_temp(name);
+  filter_matched = engine.found();
+  return static_cast<int>(result.status);
+}
+
+char* extract_to_memory(const char* name, char* text, std::uint32_t* length) {
+  char* result = engine.extract_to_memory(name, text, length);
+  filter_matched = engine.found();
+  return result;
+}
+
+bool last_extraction_found() { return filter_matched; }
+
+void interrupt_extraction() { engine.control().interrupt(); }
 
 }  // namespace pmsfx

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "archive/extraction.h"
 #include "install/destination.h"
+#include "install/installer_engine.h"
 #include "platform/pm/pm.h"
 
 namespace pmsfx {

@@ -5,9 +5,9 @@
 #include <mutex>
 #include <vector>
 
-#include "archive/extraction_state.h"
 #include "install/destination.h"
 #include "install/install_log.h"
+#include "install/installer_engine.h"
 #include "platform/cp/cp.h"
 
 namespace pmsfx {
@@ -59,7 +59,7 @@ std::string kept_name(const std::string& path) {
 }
 
 bool keep_replaced_file(const char* name) {
-  if (single_file || !install_log_is_open()) return false;
+  if (installer_engine().single_file() || !install_log_is_open()) return false;
   FILESTATUS3 info;
   if (!exists(name, &info) || (info.attrFile & (FILE_READONLY | FILE_DIRECTORY))) return false;
   const std::string path = logged_path(name);

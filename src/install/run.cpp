@@ -8,13 +8,13 @@
 #include <cstring>
 #include <mutex>
 
-#include "archive/extraction.h"
 #include "common/install_state.h"
 #include "common/messages.h"
 #include "install/destination.h"
 #include "install/destination_check.h"
 #include "install/engine_guard.h"
 #include "install/install_log.h"
+#include "install/installer_engine.h"
 #include "install/kept_files.h"
 #include "install/run_observer.h"
 #include "install/run_state.h"
@@ -179,7 +179,7 @@ void cancel_run() {
   if (!run_active) return;
   current_installation().abort_reason = 2;
   current_installation().state = 2;
-  ExtractionStatus = kStatusCancelled;
+  installer_engine().control().set(ArchiveStatus::kCancelled);
 }
 
 void settle_run_after_loop(HAB anchor) {

@@ -4,12 +4,12 @@
 #include <csignal>
 #include <cstring>
 
-#include "archive/extraction_state.h"
 #include "common/install_state.h"
 #include "common/messages.h"
 #include "install/config_sys.h"
 #include "install/desktop_objects.h"
 #include "install/install_log.h"
+#include "install/installer_engine.h"
 #include "install/kept_files.h"
 #include "install/run.h"
 #include "install/run_state.h"
@@ -63,7 +63,7 @@ bool ask_yes_no(const char* text) {
 void reset_slider_length() { slider_length = 0; }
 
 void on_progress() {
-  if (single_file) return;
+  if (installer_engine().single_file()) return;
   const MPARAM arm = MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_RANGEVALUE);
   if (slider_length == 0)
     slider_length = SHORT2FROMMR(

@@ -1,9 +1,9 @@
 // Installer functions that take files out of package 0: into the temporary directory, into
 // a page's multi-line edit control, or into the text viewer.
-#include "archive/extraction.h"
 #include "dialogs/text_viewer.h"
 #include "install/destination.h"
 #include "install/engine_guard.h"
+#include "install/installer_engine.h"
 #include "platform/cp/cp.h"
 #include "script/page_diagnostics.h"
 #include "script/script_args.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/extraction.h"
 #include "common/messages.h"
+#include "install/installer_engine.h"
 #include "install/run_state.h"
 #include "platform/cp/cp.h"
 #include "platform/pm/pm.h"

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "archive/extraction.h"
 #include "common/messages.h"
 #include "install/destination.h"
+#include "install/installer_engine.h"
 #include "install/run.h"
 #include "install/run_state.h"
 #include "platform/cp/cp.h"

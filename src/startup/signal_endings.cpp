@@ -4,8 +4,8 @@
 // that needs an ending, ends the process.
 #include <csignal>
 
-#include "archive/extraction.h"
 #include "common/messages.h"
+#include "install/installer_engine.h"
 #include "install/run.h"
 #include "platform/cp/host_signals.h"
 #include "startup/startup.h"

@@ -167,9 +167,7 @@ TEST(AceDictionary, WrappingCopiesTheSameBytesAsNotWrapping) {
   FileEntry e = lz_entry("x", stream, m.out);
   e.parameter = 0;  // a 1 KiB dictionary suffices
   for (unsigned bits : {10u, 20u}) {
-    dictionary_bits_limit = bits;
-    Decoded d = decode_archive(one_entry_archive(e));
-    dictionary_bits_limit = 20;
+    Decoded d = decode_archive(one_entry_archive(e), 2048, SIZE_MAX, bits);
     ASSERT_EQ(d.contents.size(), 1u) << bits;
     EXPECT_EQ(d.contents[0], m.out) << bits;
     EXPECT_TRUE(d.crc_ok[0]) << bits;

@@ -84,15 +84,17 @@ TEST(LocateArchive, RecordsTheArchiveInfo) {
   MessageCapture capture;
   std::string bytes = main_header(kHdrSolid | kHdrMultiVolume, 3);
   MemorySource source(bytes);
-  reset_reader();
-  set_archive_window(&source, 0, bytes.size());
-  ASSERT_TRUE(locate_archive());
-  EXPECT_TRUE(archive_info.solid);
-  EXPECT_TRUE(archive_info.multi_volume);
-  EXPECT_EQ(archive_info.volume, 3);
-  EXPECT_EQ(archive_info.time, 0x5A2B1234u);
-  EXPECT_EQ(archive_window.offset(), bytes.size());
-  EXPECT_FALSE(read_header(true));  // the normal end
+  ExtractionControl control;
+  AceReader reader(control);
+  reader.open(&source, 0, bytes.size());
+  ASSERT_TRUE(reader.locate());
+  EXPECT_TRUE(reader.info().solid);
+  EXPECT_TRUE(reader.info().multi_volume);
+  EXPECT_EQ(reader.info().volume, 3);
+  EXPECT_EQ(reader.info().time, 0x5A2B1234u);
+  EXPECT_EQ(reader.window().offset(), bytes.size());
+  EXPECT_FALSE(reader.read_header(true));  // the normal end
+  EXPECT_FALSE(reader.header_cut_short());
 }
 
 TEST(LocateArchive, ReadsOnlyInsideItsWindow) {
@@ -102,12 +104,12 @@ TEST(LocateArchive, ReadsOnlyInsideItsWindow) {
   std::string bytes =
       std::string(333, 'p') + archive + main_header() + file_header(stored_entry("outside", "no"));
   MemorySource source(bytes);
-  reset_reader();
-  reset_decoder();
-  set_archive_window(&source, 333, archive.size());
-  ASSERT_TRUE(locate_archive());
+  ExtractionControl control;
+  AceReader reader(control);
+  reader.open(&source, 333, archive.size());
+  ASSERT_TRUE(reader.locate());
   int files = 0;
-  while (read_header(true)) files += archive_header.type == kTypeFile;
+  while (reader.read_header(true)) files += reader.header().type == kTypeFile;
   EXPECT_EQ(files, 2);
 }
 
@@ -222,14 +224,12 @@ TEST(Damage, FlippedBitsNeverCrash) {
   e.original_size = 5000;
   e.parameter = 0;  // a 1 KiB dictionary keeps the many runs quick
   std::string archive = sample_archive(kHdrSolid) + file_header(e);
-  dictionary_bits_limit = 10;
   for (std::size_t bit = 0; bit < archive.size() * 8; bit += 3) {
     std::string damaged = archive;
     damaged[bit / 8] = static_cast<char>(damaged[bit / 8] ^ (1 << (bit % 8)));
-    Decoded d = decode_archive(damaged, 2048, 1 << 20);
+    Decoded d = decode_archive(damaged, 2048, 1 << 20, 10);
     EXPECT_LE(d.contents.size(), 3u);
   }
-  dictionary_bits_limit = 20;
 }
 
 }  // namespace

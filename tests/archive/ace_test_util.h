@@ -9,7 +9,7 @@
 #include "archive/ace_decoder.h"
 #include "archive/ace_format.h"
 #include "archive/archive_reader.h"
-#include "archive/extraction_state.h"
+#include "archive/entry_loop.h"
 
 namespace pmsfx::test {
 
@@ -236,38 +236,46 @@ struct Decoded {
   int status = 0;
 };
 
-// Reads every file entry of the archive in bytes through the reader and decoder, as the
-// extraction driver does, but into memory. Stops at the first nonzero status.
+// Reads every file entry of the archive in bytes through the entry loop, as the extraction
+// driver does, but into memory: each entry up to limit bytes. Stops at the first status
+// other than kOk.
 inline Decoded decode_archive(const std::string& bytes, std::size_t capacity = 2048,
-                              std::size_t limit = SIZE_MAX) {
+                              std::size_t limit = SIZE_MAX, unsigned dictionary_bits = 20) {
+  class Collect : public EntryVisitor {
+   public:
+    explicit Collect(Decoded& out, std::size_t limit) : out_(out), limit_(limit) {}
+    Plan entry(AceReader& reader) override {
+      out_.names.emplace_back(reader.header().name_bytes());
+      return Plan::kDecode;
+    }
+    EntrySink& sink(AceReader&) override {
+      sink_ = MemorySink(limit_);
+      return sink_;
+    }
+    bool entry_done(AceReader&, bool crc_ok, bool) override {
+      out_.contents.push_back(sink_.bytes);
+      out_.crc_ok.push_back(crc_ok);
+      return true;
+    }
+
+   private:
+    Decoded& out_;
+    std::size_t limit_;
+    MemorySink sink_;
+  };
   Decoded out;
   MemorySource source(bytes);
-  ExtractionStatus = 0;
-  reset_reader();
-  reset_decoder();
-  set_archive_window(&source, 0, bytes.size());
-  start_engine();
-  out.located = locate_archive();
+  ExtractionControl control;
+  AceReader reader(control);
+  reader.open(&source, 0, bytes.size());
+  AceDecoder decoder(reader, dictionary_bits);
+  decoder.start();
+  out.located = reader.locate();
   if (out.located) {
-    std::vector<std::uint8_t> buffer(capacity);
-    while (ExtractionStatus == 0 && read_header(true)) {
-      if (archive_header.type != ace::kTypeFile) continue;
-      out.names.emplace_back(archive_header.name_bytes());
-      start_entry();
-      if (ExtractionStatus != 0) break;
-      std::string content;
-      while (ExtractionStatus == 0 && content.size() < limit) {
-        std::size_t n = decode_block(buffer.data(), capacity);
-        if (n == 0) break;
-        content.append(reinterpret_cast<const char*>(buffer.data()), n);
-      }
-      out.contents.push_back(content);
-      out.crc_ok.push_back(entry_crc() == archive_header.file.crc);
-    }
+    Collect collect(out, limit);
+    walk_entries(reader, decoder, collect, capacity);
   }
-  out.status = ExtractionStatus;
-  stop_engine();
-  set_archive_window(nullptr, 0, 0);
+  out.status = static_cast<int>(control.status());
   return out;
 }
 

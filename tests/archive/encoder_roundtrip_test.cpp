@@ -92,8 +92,9 @@ std::string encode(const std::vector<Input>& entries, const EncoderOptions& opti
   return out;
 }
 
-void expect_round_trip(const std::vector<Input>& entries, const std::string& archive) {
-  test::Decoded d = test::decode_archive(archive);
+void expect_round_trip(const std::vector<Input>& entries, const std::string& archive,
+                       unsigned dictionary_bits = 20) {
+  test::Decoded d = test::decode_archive(archive, 2048, SIZE_MAX, dictionary_bits);
   ASSERT_TRUE(d.located);
   EXPECT_EQ(d.status, 0);
   ASSERT_EQ(d.names.size(), entries.size());
@@ -190,14 +191,11 @@ TEST(Encoder, StoreOnlyKeepsEveryByte) {
 
 TEST(Encoder, SmallDictionaryForASmallerDecoder) {
   // The decoder allocates only 4 KiB; an archive made for 2^12 bytes still decodes.
-  unsigned saved = dictionary_bits_limit;
-  dictionary_bits_limit = 12;
   EncoderOptions options;
   options.dictionary_bits = 12;
   options.level = CompressionLevel::best;
   std::vector<Input> files = {{"a", text_bytes(200000, 14)}, {"b", text_bytes(100000, 15)}};
-  expect_round_trip(files, encode(files, options));
-  dictionary_bits_limit = saved;
+  expect_round_trip(files, encode(files, options), 12);
 }
 
 TEST(Encoder, HeadersCarryTheEntryFields) {
@@ -217,20 +215,21 @@ TEST(Encoder, HeadersCarryTheEntryFields) {
   ASSERT_TRUE(enc.finish());
 
   MemorySource source(out);
-  ExtractionStatus = 0;
-  reset_reader();
-  set_archive_window(&source, 0, out.size());
-  ASSERT_TRUE(locate_archive());
-  EXPECT_TRUE(archive_info.solid);
-  EXPECT_EQ(archive_info.volume, 0);
-  ASSERT_TRUE(read_header(true));
+  ExtractionControl control;
+  AceReader reader(control);
+  reader.open(&source, 0, out.size());
+  ASSERT_TRUE(reader.locate());
+  EXPECT_TRUE(reader.info().solid);
+  EXPECT_EQ(reader.info().volume, 0);
+  const ArchiveHeader& archive_header = reader.header();
+  ASSERT_TRUE(reader.read_header(true));
   EXPECT_EQ(archive_header.type, ace::kTypeFile);
   EXPECT_EQ(archive_header.name_bytes(), "docs");
   EXPECT_EQ(archive_header.file.attributes, ace::kAttrDirectory);
   EXPECT_EQ(archive_header.file.time, 0x12345678u);
   EXPECT_EQ(archive_header.file.original_size, 0u);
   EXPECT_EQ(archive_header.file.crc, ace::kCrcStart);
-  ASSERT_TRUE(read_header(true));
+  ASSERT_TRUE(reader.read_header(true));
   EXPECT_EQ(archive_header.name_bytes(), "docs\\read me.txt");
   EXPECT_EQ(archive_header.file.attributes, 0x21u);
   EXPECT_EQ(archive_header.file.time, 0x5A2B1234u);
@@ -238,8 +237,7 @@ TEST(Encoder, HeadersCarryTheEntryFields) {
   EXPECT_EQ(archive_header.file.crc, ace::archive_crc(ace::kCrcStart, text.data(), text.size()));
   EXPECT_EQ(archive_header.file.method, ace::kMethodLz77);
   EXPECT_EQ(ace::dict_bits_of_parameter(archive_header.file.parameter), 20u);
-  EXPECT_FALSE(read_header(true));
-  set_archive_window(nullptr, 0, 0);
+  EXPECT_FALSE(reader.read_header(true));
 }
 
 TEST(Encoder, EmptyArchiveIsAMainHeaderOnly) {

@@ -1,7 +1,5 @@
 // The extraction driver against installers' payloads on emulated drives: paths, the name
 // filter, progress notifications, time stamps, single-file extractions and every failure.
-#include "archive/extraction.h"
-
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -15,6 +13,7 @@
 #include "archive/ace_encoder.h"
 #include "common/install_state.h"
 #include "install/destination.h"
+#include "install/installer_engine.h"
 #include "install/run_state.h"
 #include "install/temp_directory.h"
 #include "payload/payload_writer.h"
@@ -52,7 +51,7 @@ class Extraction : public InstallSandbox {
     unsetenv("TMP");
     current_installation().state = 0;
     current_installation().abort_reason = 0;
-    ExtractionStatus = 0;
+    installer_engine().control().reset();
     InstallSandbox::TearDown();
   }
 
@@ -91,7 +90,7 @@ TEST_F(Extraction, ReplacesUserdirAndKeepsOtherNamesRelative) {
   EXPECT_EQ(read_file(drive_c() / "APPS" / "SAMPLE" / "bin" / "app.exe"), "MZ program");
   EXPECT_EQ(read_file(drive_c() / "APP" / "doc" / "readme"), "text");
   EXPECT_EQ(payload_file.files_done, 2);
-  EXPECT_EQ(ExtractionStatus, 0);
+  EXPECT_EQ(static_cast<int>(installer_engine().control().status()), 0);
   EXPECT_TRUE(messages_.texts().empty());
 }
 
@@ -121,7 +120,7 @@ TEST_F(Extraction, NameFilterMatchesTheWholePathInAnyCase) {
     }
     EXPECT_EQ(found, c.created) << c.filter;
     EXPECT_EQ(payload_file.files_done, 3) << "every entry counts, skipped ones too";
-    EXPECT_EQ(overwrite_all, 1) << c.filter;
+    EXPECT_TRUE(installer_engine().overwrite_all()) << c.filter;
   }
 }
 
@@ -207,7 +206,7 @@ TEST_F(Extraction, CrcErrorKeepsTheFileAndStopsEveryLaterEntryOfTheRun) {
   EXPECT_FALSE(exists_on_c("APP/third.txt"));
   EXPECT_FALSE(exists_on_c("APP/other.txt"));
   EXPECT_EQ(current_installation().state, 2);
-  EXPECT_EQ(ExtractionStatus, 0);
+  EXPECT_EQ(static_cast<int>(installer_engine().control().status()), 0);
 }
 
 TEST_F(Extraction, ToMemoryAppendsTheFileToTheText) {
@@ -231,8 +230,8 @@ TEST_F(Extraction, ToMemoryAppendsTheFileToTheText) {
   char* same = extract_to_memory("missing.txt", text, &length);
   EXPECT_EQ(same, text);
   EXPECT_EQ(length, 7105u);
-  EXPECT_EQ(single_file, 0);
-  EXPECT_EQ(to_memory, 0);
+  EXPECT_FALSE(installer_engine().single_file());
+  EXPECT_FALSE(installer_engine().to_memory());
   std::free(same);
 }
 
@@ -246,7 +245,7 @@ TEST_F(Extraction, ToTempReplacesAnOlderCopyWithoutAskingOrLogging) {
   EXPECT_EQ(read_file(drive_c() / "TEMP" / "page2.cmd"), "new page");
   EXPECT_EQ(log_bytes().find("<FileInst>"), std::string::npos) << log_bytes();
   EXPECT_TRUE(messages_.texts().empty());
-  EXPECT_EQ(single_file, 0);
+  EXPECT_FALSE(installer_engine().single_file());
   BYTE current[kPathCapacity] = {};
   ULONG size = sizeof current;
   ASSERT_EQ(DosQueryCurrentDir(0, current, &size), NO_ERROR);
@@ -289,10 +288,10 @@ TEST_P(ExtractionFailure, GivesItsMessageStatusAndSurvivors) {
   MemorySource memory(c.archive);
   FailingSource failing(c.archive, c.fail_at);
   reset_engine();
-  set_archive_window(c.fail_at ? static_cast<ByteSource*>(&failing) : &memory, 0, c.archive.size());
-  extract_archive(nullptr);
-  set_archive_window(nullptr, 0, 0);
-  EXPECT_EQ(ExtractionStatus, c.status);
+  const ArchiveResult result = installer_engine().extract_archive(
+      c.fail_at ? static_cast<ByteSource*>(&failing) : &memory, 0, c.archive.size(), nullptr);
+  EXPECT_EQ(static_cast<int>(result.status), c.status);
+  EXPECT_EQ(static_cast<int>(installer_engine().control().status()), c.status);
   EXPECT_EQ(messages_.texts(), c.messages);
   std::vector<std::string> left;
   for (const char* name : {"a.txt", "b.txt", "c.txt"})
@@ -343,7 +342,7 @@ std::vector<FailureCase> failure_cases() {
       {"header cut short",
        three(stored_entry("b.txt", "x")).substr(0, main_header().size() + 50),
        0,
-       0,
+       static_cast<int>(ArchiveStatus::kDamaged),
        {},
        {"a.txt"}},
       {"no main header", std::string(3000, 'x'), 0, 0, {"\nInvalid archive file: installer\n"}, {}},
@@ -353,30 +352,49 @@ std::vector<FailureCase> failure_cases() {
 
 INSTANTIATE_TEST_SUITE_P(Rows, ExtractionFailure, ::testing::ValuesIn(failure_cases()));
 
-// Write errors, the interrupt and Cancel through the install layer's handler with one of its
+// Write errors, the interrupt and Cancel through the install layer's host with one of its
 // functions replaced.
-DestinationHandler real;
-int writes = 0;
-
-long short_write(int handle, const void* data, std::size_t n) {
-  return real.write(handle, data, n - 1);
-}
-long interrupting_write(int handle, const void* data, std::size_t n) {
-  if (++writes == 2) std::raise(SIGINT);
-  return real.write(handle, data, n);
-}
-int cancelling_open(const char* name, std::uint32_t attributes) {
-  if (std::strcmp(name, "b.txt") == 0) {
-    ExtractionStatus = kStatusCancelled;  // as the Cancel answer does
-    return -1;
+class PatchedHost : public InstallerHost {
+ public:
+  long write(HFILE file, const void* data, std::size_t n) override {
+    ++writes;
+    sizes.push_back(n);
+    if (short_write) return InstallerHost::write(file, data, n - 1);
+    if (interrupt_at == writes) std::raise(SIGINT);
+    if (fail_write == writes) return InstallerHost::write(file, data, n / 2);
+    return InstallerHost::write(file, data, n);
   }
-  return real.open(name, attributes);
+  FileSink* open_file(Extractor& x, const char* name, std::uint32_t attributes) override {
+    if (cancel_at && std::strcmp(name, cancel_at) == 0) {
+      x.control().set(ArchiveStatus::kCancelled);  // as the Cancel answer does
+      return nullptr;
+    }
+    return InstallerHost::open_file(x, name, attributes);
+  }
+
+  bool short_write = false;
+  int interrupt_at = 0;
+  int fail_write = 0;
+  const char* cancel_at = nullptr;
+  int writes = 0;
+  std::vector<std::size_t> sizes;
+};
+
+// Extracts archive through a patched host; the result.
+ArchiveResult extract_patched(PatchedHost& host, const std::string& archive) {
+  register_destination_handler();
+  installer_engine().set_host(&host);
+  MemorySource source(archive);
+  reset_engine();
+  ArchiveResult result = installer_engine().extract_archive(&source, 0, archive.size(), nullptr);
+  installer_engine().set_host(&installer_host());
+  return result;
 }
 
 struct HandlerCase {
   const char* what;
-  void (*patch)(DestinationHandler&);
-  int status;
+  void (*patch)(PatchedHost&);
+  ArchiveStatus status;
   std::vector<std::string> messages;
   std::vector<std::string> files;
 };
@@ -385,18 +403,18 @@ TEST_F(Extraction, WriteErrorInterruptAndCancelStopTheLoop) {
   const HandlerCase cases[] = {
       // The partial a.txt is deleted; the loop never reaches the old b.txt.
       {"short write",
-       [](DestinationHandler& h) { h.write = short_write; },
-       kStatusWriteError,
+       [](PatchedHost& h) { h.short_write = true; },
+       ArchiveStatus::kWriteError,
        {"\nWrite error\n"},
        {"b.txt"}},
       {"interrupt",
-       [](DestinationHandler& h) { h.write = interrupting_write; },
-       kStatusCancelled,
+       [](PatchedHost& h) { h.interrupt_at = 2; },
+       ArchiveStatus::kCancelled,
        {"\nUser break\n"},
        {"a.txt"}},
       {"cancel",
-       [](DestinationHandler& h) { h.open = cancelling_open; },
-       kStatusCancelled,
+       [](PatchedHost& h) { h.cancel_at = "b.txt"; },
+       ArchiveStatus::kCancelled,
        {},
        {"a.txt", "b.txt"}},
   };
@@ -405,20 +423,12 @@ TEST_F(Extraction, WriteErrorInterruptAndCancelStopTheLoop) {
     std::filesystem::remove_all(drive_c() / "APP");
     write_file(drive_c() / "APP" / "b.txt", "old");
     current_installation().state = 1;
-    writes = 0;
     RecordingSink messages;
-    register_destination_handler();
-    real = destination_handler();
-    DestinationHandler patched = real;
-    c.patch(patched);
-    set_destination_handler(patched);
-    MemorySource source(archive);
-    reset_engine();
-    set_archive_window(&source, 0, archive.size());
-    extract_archive(nullptr);
-    set_archive_window(nullptr, 0, 0);
-    set_destination_handler(real);
-    EXPECT_EQ(ExtractionStatus, c.status) << c.what;
+    PatchedHost host;
+    c.patch(host);
+    const ArchiveResult result = extract_patched(host, archive);
+    EXPECT_EQ(result.status, c.status) << c.what;
+    EXPECT_EQ(installer_engine().control().status(), c.status) << c.what;
     EXPECT_EQ(messages.texts(), c.messages) << c.what;
     std::vector<std::string> left;
     for (const char* name : {"a.txt", "b.txt", "c.txt"})
@@ -432,16 +442,7 @@ TEST_F(Extraction, WriteErrorInterruptAndCancelStopTheLoop) {
 
 // A file larger than the driver's write buffer: every byte arrives, in a few large writes
 // instead of one per decoded block; a short write in the middle of it is still the
-// write error, and the partial file is deleted.
-std::vector<std::size_t> write_sizes;
-bool fail_third_write = false;
-
-long recording_write(int handle, const void* data, std::size_t n) {
-  write_sizes.push_back(n);
-  if (fail_third_write && write_sizes.size() == 3) return real.write(handle, data, n / 2);
-  return real.write(handle, data, n);
-}
-
+// write error, carrying the OS/2 error of a full disk, and the partial file is deleted.
 TEST_F(Extraction, LargeFilesAreWrittenInFewCheckedWrites) {
   std::string big;
   for (std::size_t i = 0; big.size() < 300000; ++i) big += std::to_string(i * 7919) + ' ';
@@ -450,36 +451,27 @@ TEST_F(Extraction, LargeFilesAreWrittenInFewCheckedWrites) {
     std::filesystem::remove_all(drive_c() / "APP");
     std::filesystem::create_directories(drive_c() / "APP");
     current_installation().state = 1;
-    write_sizes.clear();
-    fail_third_write = fail;
     RecordingSink messages;
-    register_destination_handler();
-    real = destination_handler();
-    DestinationHandler patched = real;
-    patched.write = recording_write;
-    set_destination_handler(patched);
-    MemorySource source(archive);
-    reset_engine();
-    set_archive_window(&source, 0, archive.size());
-    extract_archive(nullptr);
-    set_archive_window(nullptr, 0, 0);
-    set_destination_handler(real);
+    PatchedHost host;
+    if (fail) host.fail_write = 3;
+    const ArchiveResult result = extract_patched(host, archive);
     std::size_t total = 0;
-    for (std::size_t n : write_sizes) {
+    for (std::size_t n : host.sizes) {
       EXPECT_LE(n, 64u * 1024u);
       total += n;
     }
     if (!fail) {
-      EXPECT_EQ(ExtractionStatus, 0);
+      EXPECT_TRUE(result.ok());
       EXPECT_TRUE(messages.texts().empty());
       EXPECT_EQ(total, big.size() + 5);
-      EXPECT_LT(write_sizes.size(), big.size() / 2048 / 4);  // far fewer than one per block
+      EXPECT_LT(host.sizes.size(), big.size() / 2048 / 4);  // far fewer than one per block
       EXPECT_EQ(read_file(drive_c() / "APP" / "big.bin"), big);
       EXPECT_EQ(read_file(drive_c() / "APP" / "after.txt"), "after");
     } else {
-      EXPECT_EQ(ExtractionStatus, kStatusWriteError);
+      EXPECT_EQ(result.status, ArchiveStatus::kWriteError);
+      EXPECT_EQ(result.os2_error, static_cast<std::uint32_t>(ERROR_DISK_FULL));
       EXPECT_EQ(messages.texts(), std::vector<std::string>{"\nWrite error\n"});
-      EXPECT_EQ(write_sizes.size(), 3u);
+      EXPECT_EQ(host.sizes.size(), 3u);
       EXPECT_FALSE(exists_on_c("APP/big.bin"));
       EXPECT_FALSE(exists_on_c("APP/after.txt"));
     }

@@ -3,9 +3,9 @@
 #include <future>
 #include <thread>
 
-#include "archive/extraction.h"
 #include "common/install_state.h"
 #include "install/destination.h"
+#include "install/installer_engine.h"
 #include "install/run_state.h"
 #include "install_test_support.h"
 #include "platform/pm/agent/agent.h"
@@ -210,7 +210,7 @@ TEST_F(Confirm, ExistingFilesAcrossPackages) {
   EXPECT_EQ(read_file(drive_c() / "APP" / "B.TXT"), "new");
   EXPECT_EQ(read_file(drive_c() / "APP" / "C.TXT"), "new");
   EXPECT_EQ(read_file(drive_d() / "HOME" / "X.TXT"), "old");
-  EXPECT_EQ(ExtractionStatus, 255);
+  EXPECT_EQ(static_cast<int>(installer_engine().control().status()), 255);
   EXPECT_EQ(current_installation().state, 2);
   EXPECT_EQ(current_installation().abort_reason, 2);
   EXPECT_EQ(log_bytes(),

@@ -2,8 +2,8 @@
 // rule of logged paths and the failures, with the question answered by ask_overwrite "no".
 #include "install/destination.h"
 
-#include "archive/extraction_state.h"
 #include "common/install_state.h"
+#include "install/installer_engine.h"
 #include "install/kept_files.h"
 #include "install_test_support.h"
 #include "support/recording_sink.h"
@@ -22,7 +22,7 @@ class Destination : public InstallSandbox {
   void TearDown() override {
     current_installation().state = 0;
     current_installation().abort_reason = 0;
-    ExtractionStatus = 0;
+    installer_engine().control().reset();
     InstallSandbox::TearDown();
   }
 
@@ -141,9 +141,9 @@ TEST_F(Destination, WithoutLogNothingIsLogged) {
 TEST_F(Destination, SingleFileLogsDirectoriesOnly) {
   enter("C:\\APP");
   open_log();
-  single_file = 1;
+  installer_engine().set_single_file(true);
   EXPECT_GE(extract("T\\PAGE2.CMD", "say"), 0);
-  single_file = 0;
+  installer_engine().set_single_file(false);
   install_log_close();
   EXPECT_EQ(log_bytes(), "<NewDir>,C:\\APP\\T\r\n");
 }
@@ -156,15 +156,15 @@ TEST_F(Destination, NoQuestionWhenAskOverwriteIsNo) {
     enter("C:\\APP");
     EXPECT_GE(extract("X.TXT", "new"), 0);
     EXPECT_EQ(read_file(drive_c() / "APP" / "X.TXT"), "new");
-    EXPECT_EQ(overwrite_all, 1);  // answered All
-    overwrite_all = 0;
+    EXPECT_TRUE(installer_engine().overwrite_all());  // answered All
+    installer_engine().set_overwrite_all(false);
   }
   EXPECT_EQ(ask_confirm("Overwrite file \"%s\"?", "X"), kConfirmAll);
 }
 
 TEST_F(Destination, OverwriteAllReplacesWithoutQuestion) {
   payload_header.ask_overwrite = "(null)";  // would ask, but All was answered before
-  overwrite_all = 1;
+  installer_engine().set_overwrite_all(true);
   write_file(drive_c() / "APP" / "X.TXT", "old");
   enter("C:\\APP");
   open_log();
@@ -253,7 +253,7 @@ TEST_F(Destination, ParentThatCannotBeCreated) {
   open_log();
   EXPECT_LT(open_destination("SUB1\\SUB2\\SUB3\\F.TXT", 0), 0);
   install_log_close();
-  EXPECT_EQ(ExtractionStatus, 7);
+  EXPECT_EQ(static_cast<int>(installer_engine().control().status()), 7);
   EXPECT_EQ(messages_.texts(),
             (std::vector<std::string>{"Error while creating directory \"SUB1\\SUB2\".",
                                       "Error while creating directory \"SUB1\\SUB2\\SUB3\"."}));
@@ -263,7 +263,7 @@ TEST_F(Destination, ParentThatCannotBeCreated) {
 
 TEST_F(Destination, RefusesWhileStatusIsSet) {
   enter("C:\\APP");
-  ExtractionStatus = 255;
+  installer_engine().control().set(ArchiveStatus::kCancelled);
   EXPECT_LT(open_destination("A\\B.TXT", 0), 0);
   EXPECT_FALSE(std::filesystem::exists(drive_c() / "APP" / "A" / "B.TXT"));
 }

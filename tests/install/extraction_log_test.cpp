@@ -4,9 +4,9 @@
 
 #include "archive/ace_encoder.h"
 #include "archive/archive_reader.h"
-#include "archive/extraction.h"
 #include "common/install_state.h"
 #include "install/destination.h"
+#include "install/installer_engine.h"
 #include "install_test_support.h"
 #include "support/ace_archive.h"
 #include "support/recording_sink.h"
@@ -37,9 +37,8 @@ class ExtractionLog : public InstallSandbox {
 
   void extract(const std::string& archive) {
     MemorySource source(archive);
-    set_archive_window(&source, 0, archive.size());
     reset_engine();
-    extract_archive(nullptr);
+    installer_engine().extract_archive(&source, 0, archive.size(), nullptr);
   }
 
   RecordingSink messages_;
@@ -54,7 +53,7 @@ TEST_F(ExtractionLog, PackageThenRemoval) {
   open_log();
   write_log_head("Sample", "1.0");
   extract(archive);
-  EXPECT_EQ(ExtractionStatus, 0);
+  EXPECT_EQ(static_cast<int>(installer_engine().control().status()), 0);
   EXPECT_TRUE(messages_.texts().empty());
   EXPECT_EQ(read_file(drive_c() / "APP" / "DOC" / "README.TXT"), "read me");
   EXPECT_EQ(read_file(drive_c() / "APP" / "BIN" / "A.EXE"), "program");

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "archive/extraction_state.h"
 #include "common/install_state.h"
 #include "install/install_log.h"
+#include "install/installer_engine.h"
 #include "install/selection.h"
 #include "payload/payload_reader.h"
 #include "payload/variables.h"
@@ -35,9 +35,9 @@ inline std::string crlf(const std::vector<std::string>& lines) {
 // The run's state while it copies files: running, nothing aborted or extracted yet, and no
 // overwrite answer given.
 inline void start_copying() {
-  ExtractionStatus = 0;
-  overwrite_all = 0;
-  single_file = 0;
+  installer_engine().control().reset();
+  installer_engine().set_overwrite_all(false);
+  installer_engine().set_single_file(false);
   current_installation().state = 1;
   current_installation().abort_reason = 0;
 }

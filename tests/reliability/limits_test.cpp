@@ -11,8 +11,8 @@
 #include <cstdlib>
 
 #include "archive/archive_reader.h"
-#include "archive/extraction.h"
 #include "install/destination.h"
+#include "install/installer_engine.h"
 #include "installer_builder.h"
 #include "reliability_support.h"
 #include "script/page_buttons.h"
@@ -89,7 +89,7 @@ class Limits : public DriveSandbox {
       locate_package(i);
       reset_engine();
       extract_package(nullptr);
-      ASSERT_EQ(ExtractionStatus, 0) << "package " << i;
+      ASSERT_EQ(static_cast<int>(installer_engine().control().status()), 0) << "package " << i;
     }
     install_log_close();
     EXPECT_EQ(messages_.texts(), std::vector<std::string>());
@@ -127,18 +127,18 @@ TEST_F(Limits, ThreeGibFile) {
   ASSERT_EQ(load_header(), 1);
   locate_package(1);
   StdioSource source(payload_file.stream);
-  set_archive_window(&source, payload_file.archive_offset,
-                     static_cast<std::uint64_t>(payload_file.archive_size));
-  reset_reader();
-  ASSERT_TRUE(locate_archive());
+  ExtractionControl control;
+  AceReader reader(control);
+  reader.open(&source, payload_file.archive_offset,
+              static_cast<std::uint64_t>(payload_file.archive_size));
+  ASSERT_TRUE(reader.locate());
   bool found = false;
-  while (read_header(true)) {
-    if (archive_header.type != ace::kTypeFile) continue;
-    EXPECT_EQ(archive_header.file.original_size, kSize);
+  while (reader.read_header(true)) {
+    if (reader.header().type != ace::kTypeFile) continue;
+    EXPECT_EQ(reader.header().file.original_size, kSize);
     found = true;
   }
   EXPECT_TRUE(found);
-  set_archive_window(nullptr, 0, 0);
   close_payload_file();
 
   install();

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <functional>
 
-#include "archive/extraction.h"
 #include "install/config_sys.h"
 #include "install/destination.h"
+#include "install/installer_engine.h"
 #include "reliability_support.h"
 
 namespace pmsfx::test {

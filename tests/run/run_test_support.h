@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "archive/ace_encoder.h"
-#include "archive/extraction_state.h"
 #include "common/install_state.h"
 #include "common/messages.h"
 #include "install/install_log.h"
+#include "install/installer_engine.h"
 #include "install/run.h"
 #include "install/run_state.h"
 #include "install/selection.h"
@@ -102,9 +102,9 @@ class InstallerTest : public ::testing::Test, protected pmsfx::test::FreshInstal
     header_.ask_desktop = header_.ask_config = header_.ask_overwrite = "(null)";
     set_path(current_installation().install_path, "C:\\APPS\\SAMPLE");
     set_path(current_installation().user_path, "C:\\APPS\\SAMPLE");
-    ExtractionStatus = 0;
-    overwrite_all = 0;
-    single_file = 0;
+    installer_engine().control().reset();
+    installer_engine().set_overwrite_all(false);
+    installer_engine().set_single_file(false);
     reset_slider_length();
     install_log_close();
 

@@ -7,8 +7,8 @@
 #include "archive/ace_decoder.h"
 #include "archive/ace_format.h"
 #include "archive/archive_reader.h"
+#include "archive/entry_loop.h"
 #include "archive/entry_names.h"
-#include "archive/extraction_state.h"
 #include "common/messages.h"
 #include "source_tree.h"
 
@@ -30,15 +30,84 @@ class CaptureSink : public MessageSink {
   std::string first;
 };
 
-bool broken_archive = false;
-bool data_cut_short = false;
-void listen(const char* text) {
-  const std::string said(text);
-  if (said.find("archive is broken") != std::string::npos) broken_archive = true;
-  if (said.find("ends inside an entry's data") != std::string::npos) data_cut_short = true;
-}
-
 std::string quoted_name(const std::string& name) { return "'" + printable_name(name) + "'"; }
+
+// The walk's side of the entry loop: the entries as WalkEntry for the visitor, and the
+// first problem in the tool's own words.
+class ToolWalk : public EntryVisitor, public EntrySink {
+ public:
+  ToolWalk(const WalkVisitor& visitor, bool decode, std::uint64_t held, WalkResult& result)
+      : visitor_(visitor), decode_(decode), held_(held), result_(result) {}
+
+  bool before_header(AceReader& reader) override {
+    if (!reader.control().ok()) return true;  // the loop ends on the status
+    // Data the last header promised beyond the archive's end: it was cut off.
+    if (reader.remaining_data() > held_ - std::min(held_, reader.window().offset())) {
+      stop("the archive ends inside the data of entry " + quoted_name(last_name));
+      return false;
+    }
+    return true;
+  }
+
+  Plan entry(AceReader& reader) override {
+    const ArchiveHeader& header = reader.header();
+    WalkEntry& e = entry_;
+    e = WalkEntry{};
+    e.name = std::string(header.name_bytes());
+    e.size = header.file.original_size;
+    e.packed = header.file.packed_size;
+    e.time = header.file.time;
+    e.attributes = header.file.attributes;
+    e.crc = header.file.crc;
+    e.method = header.file.method;
+    e.dictionary_bits = ace::dict_bits_of_parameter(header.file.parameter);
+    ++result_.entries;
+    last_name = e.name;
+    const std::string damage = entry_name_damage(e.name);
+    if (!damage.empty()) {
+      stop("entry " + quoted_name(e.name) + " is damaged: its name has " + damage);
+      return Plan::kStop;
+    }
+    const bool wanted = visitor_.entry ? visitor_.entry(e) : true;
+    return decode_ && wanted ? Plan::kDecode : Plan::kSkip;
+  }
+
+  EntrySink& sink(AceReader&) override { return *this; }
+  bool write(const std::uint8_t* data, std::size_t n) override {
+    return !visitor_.data || visitor_.data(data, n);
+  }
+
+  bool entry_done(AceReader& reader, bool crc_ok, bool stopped) override {
+    if (stopped) {
+      stop("entry " + quoted_name(entry_.name) + ": not written");
+      return false;
+    }
+    if (!reader.control().ok()) return false;
+    if (visitor_.done) visitor_.done(entry_, crc_ok);
+    if (!crc_ok) fail("entry " + quoted_name(entry_.name) + ": CRC error (the data is damaged)");
+    return true;
+  }
+
+  // A problem that ends the walk: it is the one reported.
+  void stop(const std::string& problem) {
+    ok = false;
+    result_.problem = problem;
+  }
+  // A problem found along the way: reported unless another came first.
+  void fail(const std::string& problem) {
+    if (ok) stop(problem);
+  }
+
+  bool ok = true;
+  std::string last_name;
+
+ private:
+  const WalkVisitor& visitor_;
+  bool decode_;
+  std::uint64_t held_;
+  WalkResult& result_;
+  WalkEntry entry_;
+};
 
 }  // namespace
 
@@ -47,9 +116,6 @@ WalkResult walk_archive(std::FILE* stream, std::uint64_t start, std::uint64_t si
   WalkResult result;
   CaptureSink sink;
   set_message_sink(&sink);
-  set_diagnostic_sink(listen);
-  broken_archive = false;
-  data_cut_short = false;
 
   // The bytes the file really holds of the window: a cut file ends before its section says.
   std::uint64_t held = size;
@@ -62,101 +128,37 @@ WalkResult walk_archive(std::FILE* stream, std::uint64_t start, std::uint64_t si
   }
   fseeko(stream, static_cast<off_t>(start), SEEK_SET);
   StdioSource source(stream);
-  ExtractionStatus = 0;
-  reset_reader();
-  reset_decoder();
-  set_archive_window(&source, start, size);
-  start_engine();
-  std::string last_name;
-  bool ok = locate_archive();
-  if (!ok) {
-    result.problem = sink.first.empty() ? "no archive found" : sink.first;
+  ExtractionControl control;
+  AceReader reader(control);
+  reader.open(&source, start, size);
+  AceDecoder decoder(reader);
+  decoder.start();
+  ToolWalk walk(visitor, decode, held, result);
+  if (!reader.locate()) {
+    walk.fail(sink.first.empty() ? "no archive found" : sink.first);
   } else {
-    result.solid = archive_info.solid;
-    std::vector<std::uint8_t> buffer(2048);
-    for (;;) {
-      if (ExtractionStatus != 0) break;
-      // Data the last header promised beyond the archive's end: it was cut off.
-      if (remaining_data > held - std::min(held, archive_window.offset())) {
-        ok = false;
-        result.problem = "the archive ends inside the data of entry " + quoted_name(last_name);
-        break;
-      }
-      if (!read_header(true)) {
-        if (header_cut_short()) {
-          ok = false;
-          result.problem =
-              last_name.empty()
-                  ? std::string("the archive ends inside the first entry's header")
-                  : "the archive ends inside the header after entry " + quoted_name(last_name);
-        }
-        break;
-      }
-      if (archive_header.type != ace::kTypeFile) continue;
-      WalkEntry e;
-      e.name = std::string(archive_header.name_bytes());
-      e.size = archive_header.file.original_size;
-      e.packed = archive_header.file.packed_size;
-      e.time = archive_header.file.time;
-      e.attributes = archive_header.file.attributes;
-      e.crc = archive_header.file.crc;
-      e.method = archive_header.file.method;
-      e.dictionary_bits = ace::dict_bits_of_parameter(archive_header.file.parameter);
-      ++result.entries;
-      last_name = e.name;
-      const std::string damage = entry_name_damage(e.name);
-      if (!damage.empty()) {
-        ok = false;
-        result.problem = "entry " + quoted_name(e.name) + " is damaged: its name has " + damage;
-        break;
-      }
-      bool wanted = visitor.entry ? visitor.entry(e) : true;
-      if (!decode || !wanted) continue;
-      start_entry();
-      if (ExtractionStatus != 0) break;
-      bool stopped = false;
-      while (ExtractionStatus == 0) {
-        std::size_t n = decode_block(buffer.data(), buffer.size());
-        if (n == 0) break;
-        if (visitor.data && !visitor.data(buffer.data(), n)) {
-          stopped = true;
-          break;
-        }
-      }
-      if (stopped) {
-        ok = false;
-        result.problem = "entry " + quoted_name(e.name) + ": not written";
-        break;
-      }
-      if (ExtractionStatus != 0) break;
-      bool crc_ok = entry_crc() == e.crc;
-      if (visitor.done) visitor.done(e, crc_ok);
-      if (!crc_ok && ok) {
-        ok = false;
-        result.problem = "entry " + quoted_name(e.name) + ": CRC error (the data is damaged)";
-      }
-    }
-    if (ExtractionStatus != 0 && ok) {
-      ok = false;
-      result.problem = data_cut_short
-                           ? "the archive ends inside the data of entry " + quoted_name(last_name)
-                           : "entry " + quoted_name(last_name) + ": " +
-                                 (sink.first.empty() ? "cannot be decoded" : sink.first);
-    }
+    result.solid = reader.info().solid;
+    const WalkEnd end = walk_entries(reader, decoder, walk);
+    if (end == WalkEnd::kHeaderCutShort)
+      walk.stop(walk.last_name.empty()
+                    ? std::string("the archive ends inside the first entry's header")
+                    : "the archive ends inside the header after entry " +
+                          quoted_name(walk.last_name));
+    if (!control.ok())
+      walk.fail(reader.data_cut_short()
+                    ? "the archive ends inside the data of entry " + quoted_name(walk.last_name)
+                    : "entry " + quoted_name(walk.last_name) + ": " +
+                          (sink.first.empty() ? "cannot be decoded" : sink.first));
     // A header that fails its CRC, or one cut short, ends the reading before the window's
     // end: the rest of the archive is lost.
-    if (ok && (broken_archive || archive_window.offset() < size)) {
-      ok = false;
-      result.problem = last_name.empty()
-                           ? std::string("the first entry's header is damaged")
-                           : "the header after entry " + quoted_name(last_name) + " is damaged";
-    }
+    if (reader.header_broken() || reader.window().offset() < size)
+      walk.fail(walk.last_name.empty()
+                    ? std::string("the first entry's header is damaged")
+                    : "the header after entry " + quoted_name(walk.last_name) + " is damaged");
   }
-  stop_engine();
-  set_archive_window(nullptr, 0, 0);
-  set_diagnostic_sink(nullptr);
   set_message_sink(nullptr);
-  result.ok = ok;
+  result.ok = walk.ok;
+  result.status = control.status();
   return result;
 }
 

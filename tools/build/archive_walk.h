@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "archive/archive_status.h"
+
 namespace pmsfx::build {
 
 struct WalkEntry {
@@ -30,7 +32,8 @@ struct WalkResult {
   bool ok = false;  // located, every header whole, every name sound, every decoded CRC right
   std::uint32_t entries = 0;
   bool solid = false;
-  std::string problem;  // the first problem, naming the entry
+  std::string problem;                        // the first problem, naming the entry
+  ArchiveStatus status = ArchiveStatus::kOk;  // how the engine's reading ended
 };
 
 // Walks the archive that lies at [start, start + size) of stream. With decode false only
