@@ -84,9 +84,9 @@ std::string_view entry_name(const ArchiveHeader& header) {
 
 // What stands for "USERDIR": user_path without a trailing backslash, since the names carry
 // their own ("USERDIR\BIN" under C:\ is C:\BIN, not C:\\BIN).
-std::string_view user_dir_value() {
-  std::string_view value = user_path;
-  if (!value.empty() && value.back() == '\\') value.remove_suffix(1);
+std::string user_dir_value(ExtractionHost& host) {
+  std::string value = host.user_path();
+  if (!value.empty() && value.back() == '\\') value.pop_back();
   return value;
 }
 
@@ -176,7 +176,6 @@ class InstallEntries : public EntryVisitor {
   Plan entry(AceReader& reader) override {
     const ArchiveHeader& header = reader.header();
     if (host_.run_ended()) return Plan::kStop;
-    ++payload_file.files_done;
     host_.file_entry(x_);
     if (header.flags & kHdrHasComment) report_header_comment(header, "File comment:");
     const std::string_view name = entry_name(header);
@@ -188,7 +187,7 @@ class InstallEntries : public EntryVisitor {
     // such before the name with it in is judged.
     if (damage.empty() && uses_user_dir && !x_.to_memory() && !host_.check_user_path(x_))
       return Plan::kStop;
-    path_ = replace_all(name, "USERDIR", user_dir_value());
+    path_ = replace_all(name, "USERDIR", user_dir_value(host_));
     if (damage.empty()) damage = entry_name_damage(path_);
     if (!damage.empty()) {
       report_damaged_archive(damage.c_str());

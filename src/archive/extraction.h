@@ -44,6 +44,8 @@ class ExtractionHost {
   // Before an entry whose name uses USERDIR is written: creates and checks the user path.
   // False when it cannot (reported, status set): nothing of the entry is written.
   virtual bool check_user_path(Extractor&) { return true; }
+  // What "USERDIR" in an entry name stands for (the user path). Empty: nothing.
+  virtual std::string user_path() { return {}; }
   // The archive is damaged (a name that climbs or breaks a line, a header cut short): a
   // running installation ends as failed.
   virtual void archive_damaged() {}

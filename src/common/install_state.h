@@ -15,11 +15,4 @@ inline void fail_running_installation(Installation& installation) {
 }
 inline void fail_running_installation() { fail_running_installation(current_installation()); }
 
-// The run's state (Installation::state) as the archive's extraction driver reads it: a
-// read-only view of the current installation, for the driver that is handed none of its own.
-struct InstallStateView {
-  operator int() const { return current_installation().state; }
-};
-inline constexpr InstallStateView install_state{};
-
 }  // namespace pmsfx

@@ -11,6 +11,7 @@
 #include "install/run_observer.h"
 #include "install/run_state.h"
 #include "install/temp_directory.h"
+#include "payload/payload_reader.h"
 #include "platform/cp/cp.h"
 #include "platform/cp/host_signals.h"
 #include "platform/pm/pm.h"
@@ -54,13 +55,19 @@ void InstallerHost::extraction_ended(Extractor&) {
 
 bool InstallerHost::run_ended() { return current_installation().state == 2; }
 
+// Counts the entry for the progress display, then notifies the install window (sent: the
+// run waits until the main thread has handled it).
 void InstallerHost::file_entry(Extractor&) {
-  if (HWND window = current_installation().install_window.load()) WinSendMsg(window, WM_USER, nullptr, nullptr);
+  ++payload_file.files_done;
+  if (HWND window = current_installation().install_window.load())
+    WinSendMsg(window, WM_USER, nullptr, nullptr);
 }
 
 void InstallerHost::enter_temp_directory() { pmsfx::enter_temp_directory(); }
 
 bool InstallerHost::check_user_path(Extractor&) { return pmsfx::check_user_path(); }
+
+std::string InstallerHost::user_path() { return current_installation().user_path; }
 
 void InstallerHost::archive_damaged() { fail_running_installation(); }
 

@@ -24,6 +24,7 @@ class InstallerHost : public ExtractionHost {
   void file_entry(Extractor&) override;
   void enter_temp_directory() override;
   bool check_user_path(Extractor&) override;
+  std::string user_path() override;
   // A running installation ends as failed.
   void archive_damaged() override;
   // open_destination, and the file it opened.

@@ -14,14 +14,6 @@ namespace pmsfx {
 // Expanded texts are cut at this many characters.
 inline constexpr std::size_t kExpandLimit = 4095;
 
-// The installation's "%USERPATH%" (Installation::user_path) as the archive's extraction
-// driver reads it: a read-only view of the current installation, for the driver that is
-// handed none of its own.
-struct UserPathView {
-  operator std::string_view() const { return current_installation().user_path; }
-};
-inline constexpr UserPathView user_path{};
-
 // Copies text into a path variable, cut to kPathCapacity - 1 characters.
 void set_path(char (&path)[kPathCapacity], std::string_view text);
 

@@ -74,8 +74,8 @@ class InstallerOnX11 : public ::testing::Test {
     if (!dir_.empty()) fs::remove_all(dir_, ec);
   }
 
-  void start_installer() {
-    std::string display = "DISPLAY=" + xvfb_.name();
+  void start_installer(const std::string& display_name = "") {
+    std::string display = "DISPLAY=" + (display_name.empty() ? xvfb_.name() : display_name);
     std::vector<std::string> args = {
         (dir_ / "setup").string(),    "--display",    "x11", "--drives",
         "C=" + (dir_ / "c").string(), "--boot-drive", "C"};
@@ -182,8 +182,10 @@ TEST_F(InstallerOnX11, ClickedThroughItsPagesInstallsTheProduct) {
 }
 
 TEST_F(InstallerOnX11, WithoutAnXServerTheInstallerSaysSoAndStops) {
+  // A display number far above the ones Xvfb hands out: the number of a server just stopped
+  // could be taken at once by another test's server.
   xvfb_.stop();
-  start_installer();
+  start_installer(":31999");
   int code = -1;
   ASSERT_TRUE(wait_exit(code));
   EXPECT_EQ(code, 64);
