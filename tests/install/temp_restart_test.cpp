@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "install/restart.h"
 #include "install/temp_directory.h"
@@ -54,6 +56,24 @@ class TempDirectoryTest : public ::testing::Test, protected pmsfx::test::FreshIn
     ULONG cb = sizeof dir;
     DosQueryCurrentDir(0, dir, &cb);
     return std::string{static_cast<char>('A' + disk - 1), ':', '\\'} + reinterpret_cast<char*>(dir);
+  }
+  // Every file and folder on the drives.
+  std::set<std::filesystem::path> drive_contents() const {
+    std::set<std::filesystem::path> entries;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(base))
+      entries.insert(e.path());
+    return entries;
+  }
+  // The handle the next DosOpen gets: the lowest one free.
+  static HFILE free_handle() {
+    HFILE h = 0;
+    ULONG action;
+    EXPECT_EQ(DosOpen("C:\\PROBE", &h, &action, 0, FILE_NORMAL, OPEN_ACTION_CREATE_IF_NEW,
+                      OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYNONE, nullptr),
+              NO_ERROR);
+    DosClose(h);
+    DosDelete("C:\\PROBE");
+    return h;
   }
   std::vector<std::pair<const char*, std::optional<std::string>>> saved;
   std::filesystem::path base;
@@ -118,9 +138,29 @@ TEST_F(TempDirectoryTest, OverlongValueIsCutNotOverflowed) {
   EXPECT_EQ(current(), "C:\\");
 }
 
+// Without the restart device the request comes back: nothing is said, nothing is written on
+// the drives (no file named DOS$ appears), the current directory stays and no handle is left
+// open, so the installation can go on as if nothing had been asked.
 TEST_F(TempDirectoryTest, RestartWithoutTheDeviceReturnsQuietly) {
+  ASSERT_EQ(DosSetCurrentDir("D:\\T"), NO_ERROR);
+  ASSERT_EQ(DosSetDefaultDisk(4), NO_ERROR);
+  const std::set<std::filesystem::path> before = drive_contents();
+  const HFILE next_handle = free_handle();
+
+  ::testing::internal::CaptureStderr();
   restart_system();
-  SUCCEED();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+  EXPECT_EQ(drive_contents(), before);
+  EXPECT_EQ(current(), "D:\\T");
+  EXPECT_EQ(free_handle(), next_handle) << "a handle stayed open";
+  HFILE device;
+  ULONG action;
+  EXPECT_EQ(DosOpen("\\DEV\\DOS$", &device, &action, 0, FILE_NORMAL,
+                    OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
+                    OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYNONE, nullptr),
+            ERROR_FILE_NOT_FOUND)
+      << "the device is still absent";
 }
 
 TEST_F(TempDirectoryTest, RestartThroughTheDeviceEndsTheProgram) {
