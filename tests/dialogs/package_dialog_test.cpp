@@ -4,6 +4,9 @@
 
 #include <functional>
 #include <thread>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "../run/run_test_support.h"
 #include "resources/dialog_305.h"
@@ -58,28 +61,117 @@ class PackageDialog : public InstallerTest {
   }
 };
 
+// A control's box, in whatever units it was read in.
+struct Box {
+  LONG x, y, cx, cy;
+  LONG right() const { return x + cx; }
+  LONG top() const { return y + cy; }
+  bool inside(LONG width, LONG height) const {
+    return x >= 0 && y >= 0 && right() <= width && top() <= height;
+  }
+  bool overlaps(const Box& o) const {
+    return x < o.right() && o.x < right() && y < o.top() && o.y < top();
+  }
+};
+
+Box box_of(const DialogItemTemplate& item) { return {item.x, item.y, item.cx, item.cy}; }
+
+// How the dialog is laid out, whatever its exact numbers: every control inside the dialog and
+// none over another; the list on the left, the buttons one column of equal buttons to its
+// right, OK at the top down to Deselect All, so that the list keeps the width of the dialog
+// and the column starts beside the list's first items.
+void expect_layout(const Box& dialog, const Box& list, const std::vector<Box>& top_to_bottom,
+                   const char* units) {
+  SCOPED_TRACE(units);
+  std::vector<Box> all = top_to_bottom;
+  all.insert(all.begin(), list);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    EXPECT_TRUE(all[i].inside(dialog.cx, dialog.cy)) << "control " << i << " leaves the dialog";
+    for (std::size_t j = i + 1; j < all.size(); ++j)
+      EXPECT_FALSE(all[i].overlaps(all[j])) << "controls " << i << " and " << j << " overlap";
+  }
+  for (std::size_t i = 0; i < top_to_bottom.size(); ++i) {
+    const Box& b = top_to_bottom[i];
+    EXPECT_GT(b.x, list.right()) << "button " << i << " is not right of the list";
+    EXPECT_EQ(b.x, top_to_bottom[0].x) << "button " << i << " is out of the column";
+    EXPECT_EQ(std::make_pair(b.cx, b.cy), std::make_pair(top_to_bottom[0].cx, top_to_bottom[0].cy))
+        << "button " << i << " differs in size";
+    if (i > 0) {
+      EXPECT_LT(b.top(), top_to_bottom[i - 1].y) << "button " << i << " is out of order";
+    }
+  }
+  // The list is wider than the buttons and taller than the column; the column starts
+  // within the list's height, near its top; the margins left and right match.
+  EXPECT_GT(list.cx, 2 * top_to_bottom[0].cx);
+  EXPECT_GT(list.cy, top_to_bottom.front().top() - top_to_bottom.back().y);
+  EXPECT_LE(top_to_bottom.front().top(), list.top());
+  EXPECT_GT(top_to_bottom.front().y, list.y + list.cy / 2);
+  EXPECT_EQ(list.x, dialog.cx - top_to_bottom[0].right());
+}
+
 TEST_F(PackageDialog, TemplateHasTheControlsInTheirOrder) {
   const DialogTemplate t = package_dialog_template();
   EXPECT_EQ(t.id, 305);
   EXPECT_EQ(t.title, "Packages to Install");
-  EXPECT_EQ((std::vector<SHORT>{t.x, t.y, t.cx, t.cy}), (std::vector<SHORT>{15, 137, 301, 135}));
+  EXPECT_EQ(t.style & WS_VISIBLE, static_cast<ULONG>(WS_VISIBLE));
+  EXPECT_EQ(t.frame_flags & (FCF_TITLEBAR | FCF_SYSMENU),
+            static_cast<ULONG>(FCF_TITLEBAR | FCF_SYSMENU));
+  // On the screen (1024 x 768 pixels, two to a dialog unit) as a whole.
+  EXPECT_TRUE((Box{t.x, t.y, t.cx, t.cy}).inside(1024 / 2, 768 / 2));
+
+  // The template's order is the tab order: list, OK, Select All, Deselect All, Cancel.
   ASSERT_EQ(t.items.size(), 5u);
-  const std::vector<std::tuple<USHORT, std::string, SHORT, SHORT>> expected = {
-      {306, "", 9, 10},
-      {313, "OK", 239, 113},
-      {308, "Select All", 239, 77},
-      {309, "Deselect All", 239, 59},
-      {314, "Cancel", 239, 96}};
+  const std::vector<std::tuple<std::string, USHORT, std::string>> expected = {
+      {WC_LISTBOX, kPackageListId, ""},
+      {WC_BUTTON, kPackageOkId, "OK"},
+      {WC_BUTTON, kPackageSelectAllId, "Select All"},
+      {WC_BUTTON, kPackageDeselectAllId, "Deselect All"},
+      {WC_BUTTON, kPackageCancelId, "Cancel"}};
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const DialogItemTemplate& item = t.items[i];
-    EXPECT_EQ(std::make_tuple(item.id, item.text, item.x, item.y), expected[i]);
+    EXPECT_EQ(std::make_tuple(item.class_name, item.id, item.text), expected[i]);
     EXPECT_EQ(item.font, "9.WarpSans");
     if (i > 0) {
+      EXPECT_EQ(item.style & 0xF, static_cast<ULONG>(BS_PUSHBUTTON));
+      EXPECT_EQ(item.style & (WS_VISIBLE | WS_TABSTOP),
+                static_cast<ULONG>(WS_VISIBLE | WS_TABSTOP));
       EXPECT_EQ(item.style & BS_DEFAULT, 0u);  // no default button
     }
   }
   EXPECT_EQ(t.items[0].style, static_cast<ULONG>(WS_VISIBLE | LS_MULTIPLESEL | LS_NOADJUSTPOS));
-  EXPECT_EQ(std::make_pair(t.items[0].cx, t.items[0].cy), std::make_pair(SHORT{224}, SHORT{118}));
+  // On screen the buttons read OK, Cancel, Select All, Deselect All from the top.
+  expect_layout({0, 0, t.cx, t.cy}, box_of(t.items[0]),
+                {box_of(t.items[1]), box_of(t.items[4]), box_of(t.items[2]), box_of(t.items[3])},
+                "dialog units");
+}
+
+// The dialog as shown: the same layout in pixels, inside the frame's border and below its
+// title bar, which no control may hide under.
+TEST_F(PackageDialog, TheShownDialogKeepsItsControlsClearOfTheFrame) {
+  RecordingSink boxes;
+  choose([](HWND dialog, HWND list) {
+    SWP frame{}, title{};
+    EXPECT_TRUE(WinQueryWindowPos(dialog, &frame));
+    EXPECT_TRUE(WinQueryWindowPos(WinWindowFromID(dialog, FID_TITLEBAR), &title));
+    // The title bar runs along the top inside the frame's border.
+    const LONG border = frame.cx - (title.x + title.cx);
+    EXPECT_GT(border, 0);
+    EXPECT_EQ(title.y + title.cy, frame.cy - border);
+    auto box = [&](HWND hwnd) {
+      SWP swp;
+      EXPECT_TRUE(WinQueryWindowPos(hwnd, &swp));
+      EXPECT_TRUE(WinIsWindowVisible(hwnd));
+      return Box{swp.x - border, swp.y - border, swp.cx, swp.cy};
+    };
+    auto button = [&](USHORT id) { return box(agent::find_window(dialog, WC_BUTTON, id)); };
+    // The area for the controls: inside the border, below the title bar.
+    const Box area{0, 0, frame.cx - 2 * border, title.y - border};
+    expect_layout(area, box(list),
+                  {button(kPackageOkId), button(kPackageCancelId), button(kPackageSelectAllId),
+                   button(kPackageDeselectAllId)},
+                  "pixels");
+    press(dialog, kPackageCancelId);
+  });
 }
 
 TEST_F(PackageDialog, TheSecondItemAloneSelectsPackageTwo) {
