@@ -2,7 +2,9 @@
 // whole page flows driven by response files, and the response runs that must stop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "flow_support.h"
 #include "payload/payload_format.h"
@@ -15,7 +17,11 @@ class InstallerRunTest : public ::testing::Test {
  protected:
   void SetUp() override { make_boot_drive(dir_.path()); }
 
-  void install(const Product& product) { ASSERT_TRUE(build(dir_.path(), product, setup_)); }
+  // A product of its own each time: the pages of an earlier one go first.
+  void install(const Product& product) {
+    fs::remove_all(dir_ / "pages");
+    ASSERT_TRUE(build(dir_.path(), product, setup_));
+  }
 
   Outcome start(const std::string& options, const std::string& env = "") {
     return run(dir_.path(), "./setup", "--drives C=c --boot-drive C --display headless " + options,
@@ -97,20 +103,27 @@ TEST_F(InstallerRunTest, ThreePagesFromPage1ToTheExitPage) {
   EXPECT_FALSE(fs::exists(dir_ / "shots" / "0004-page-1.png"));
 }
 
-TEST_F(InstallerRunTest, AButtonToExitEndsWithCodeZero) {
+// The page loop ends with code 0 when the user leaves page 1 by a button whose target is
+// "exit" or closes its window.
+TEST_F(InstallerRunTest, LeavingThePageLoopEndsWithCodeZero) {
   install(three_pages());
-  response("press 102   # Cancel leads to exit\n");
-  Outcome outcome = start("--response steps.rsp");
-  EXPECT_EQ(outcome.code, 0) << outcome.err;
-  EXPECT_EQ(outcome.out, "page1 0\n");
-}
-
-TEST_F(InstallerRunTest, ClosingTheWindowEndsTheLoopWithCodeZero) {
-  install(three_pages());
-  response("close\n");
-  Outcome outcome = start("--response steps.rsp");
-  EXPECT_EQ(outcome.code, 0) << outcome.err;
-  EXPECT_EQ(outcome.out, "page1 0\n");
+  struct Case {
+    const char* what;
+    const char* steps;
+  };
+  const Case cases[] = {
+      {"a button to exit", "press 102   # Cancel leads to exit\n"},
+      {"closing the window", "close\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    response(c.steps);
+    Outcome outcome = start("--response steps.rsp");
+    EXPECT_EQ(outcome.code, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "page1 0\n");
+    EXPECT_EQ(outcome.err,
+              "pmsfx-stub: unattended run ended: 0 files copied (0 bytes), exit code 0\n");
+  }
 }
 
 // What start-up meets in a damaged installer: each exit code with its message, shown as a
@@ -185,21 +198,6 @@ TEST_F(InstallerRunTest, ResponseFilesThatCannotBePlayed) {
   }
 }
 
-TEST_F(InstallerRunTest, AStepThatCannotBeCarriedOutEndsWithCodeFour) {
-  install(three_pages());
-  response("press 101\npress 999   # no such button\npress 201\n");
-  Outcome outcome = start("--response steps.rsp", "PMSFX_RESPONSE_TIMEOUT=1");
-  EXPECT_EQ(outcome.code, 4);
-  EXPECT_EQ(outcome.out, "page1 0\npage2 1\n");
-  EXPECT_EQ(outcome.err.rfind("pmsfx-stub: response file steps.rsp, line 2 (press 999): no button "
-                              "with id 999 on screen within 1 s\nOn screen:\n",
-                              0),
-            0u)
-      << outcome.err;
-  EXPECT_NE(outcome.err.find("#1 id=0 \"Options\""), std::string::npos) << outcome.err;
-  EXPECT_NE(outcome.err.find("#3 id=201 \"~Next >\""), std::string::npos) << outcome.err;
-}
-
 // An installation whose end asks about desktop objects: answered, the run goes on to its
 // next page; unanswered, the response run stops there.
 Product installing() {
@@ -235,19 +233,58 @@ TEST_F(InstallerRunTest, AnAnsweredInstallationRunsToItsNextPage) {
             std::string::npos);
 }
 
-TEST_F(InstallerRunTest, AQuestionWithoutAnAnswerEndsWithCodeFour) {
-  install(installing());
-  response("wait run\npress \"Finish\"\n");
-  Outcome outcome = start("--response steps.rsp");
-  EXPECT_EQ(outcome.code, 4);
-  EXPECT_EQ(outcome.out, "");
-  // The run may end before the player has reached its first step.
-  EXPECT_NE(outcome.err.find("line 1 (wait run): no answer for the question \"Do you wish to "
-                             "make WPS items on your desktop?\"\nOn screen:\n"),
-            std::string::npos)
-      << outcome.err;
-  EXPECT_NE(outcome.err.find("pmsfx-stub: response file steps.rsp, "), std::string::npos);
-  EXPECT_NE(outcome.err.find("\"Installing\""), std::string::npos) << outcome.err;
+// A response run stops with code 4 at a step it cannot carry out, and at a question it has no
+// answer for: the report names the line and the cause and lists the windows on screen.
+TEST_F(InstallerRunTest, AResponseRunThatCannotGoOnEndsWithCodeFour) {
+  struct Case {
+    const char* what;
+    Product (*product)();
+    const char* steps;
+    const char* env;
+    const char* out;                   // what the pages said before the run stopped
+    std::vector<const char*> reports;  // the report's first lines, one of these
+    const char* before;                // what stderr holds before it (the question's line)
+    std::vector<const char*> on_screen;
+  };
+  const Case cases[] = {
+      {"a step that cannot be carried out",
+       three_pages,
+       "press 101\npress 999   # no such button\npress 201\n",
+       "PMSFX_RESPONSE_TIMEOUT=1",
+       "page1 0\npage2 1\n",
+       {"pmsfx-stub: response file steps.rsp, line 2 (press 999): no button with id 999 on screen "
+        "within 1 s\nOn screen:\n"},
+       "",
+       {"#1 id=0 \"Options\"", "#3 id=201 \"~Next >\""}},
+      // The question may come before the player has reached its first step.
+      {"a question without an answer",
+       installing,
+       "wait run\npress \"Finish\"\n",
+       "",
+       "",
+       {"pmsfx-stub: response file steps.rsp, line 1 (wait run): no answer for the question \"Do "
+        "you wish to make WPS items on your desktop?\"\nOn screen:\n",
+        "pmsfx-stub: response file steps.rsp, before line 1 (wait run): no answer for the question "
+        "\"Do you wish to make WPS items on your desktop?\"\nOn screen:\n"},
+       "pmsfx-stub: package 1 of 1 (Program): 1 file, 100%\n"
+       "Flow Test: Do you wish to make WPS items on your desktop?\n",
+       {"\"Installing\""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    install(c.product());
+    response(c.steps);
+    Outcome outcome = start("--response steps.rsp", c.env);
+    EXPECT_EQ(outcome.code, 4);
+    EXPECT_EQ(outcome.out, c.out);
+    std::size_t report = std::string::npos;
+    for (const char* r : c.reports) report = std::min(report, outcome.err.find(r));
+    ASSERT_NE(report, std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.substr(0, report), c.before);
+    for (const char* window : c.on_screen)
+      EXPECT_NE(outcome.err.find(window, report), std::string::npos) << window << "\n"
+                                                                     << outcome.err;
+  }
 }
 
 }  // namespace
