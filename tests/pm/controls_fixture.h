@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/pm/pm.h"
+#include "support/message_sequence.h"
 
 namespace pmsfx::testing {
 
@@ -22,6 +23,20 @@ struct Notice {
     return msg == other.msg && id == other.id && code == other.code;
   }
 };
+
+// "WM_CONTROL 306/5": the message, the control's id and the code (WM_COMMAND: the source).
+inline std::string describe(const Notice& n) {
+  return std::string(n.msg == WM_CONTROL   ? "WM_CONTROL "
+                     : n.msg == WM_COMMAND ? "WM_COMMAND "
+                                           : "?") +
+         std::to_string(n.id) + "/" + std::to_string(n.code);
+}
+
+// Success when the owner's notices are the expected sequence (optional steps there or not).
+inline ::testing::AssertionResult is_sequence(
+    const std::vector<Notice>& got, const std::vector<pmsfx::test::Expected<Notice>>& expected) {
+  return pmsfx::test::matches_sequence(got, expected, describe);
+}
 
 inline std::vector<Notice>& notices() {
   static std::vector<Notice> list;

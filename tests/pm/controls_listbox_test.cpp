@@ -107,14 +107,13 @@ TEST_F(ListBoxTest, ClicksSelectAndDoubleClickOrEnterNotifyLnEnter) {
   EXPECT_EQ(selection_after(list, LIT_FIRST), LIT_NONE);
   press_key(list, VK_ENTER);
   WinSendMsg(list, WM_BUTTON1DBLCLK, MPFROM2SHORT(20, y), 0);
-  std::vector<Notice> got;
-  for (const Notice& n : controls_of(306))
-    if (n.code == LN_SELECT || n.code == LN_ENTER) got.push_back(n);
-  ASSERT_EQ(got.size(), 4u);
-  EXPECT_EQ(got[0].code, LN_SELECT);
-  EXPECT_EQ(got[1].code, LN_SELECT);
-  EXPECT_EQ(got[2].code, LN_ENTER);
-  EXPECT_EQ(got[3].code, LN_ENTER);
+  // The whole sequence: the first click gives the list the focus, each click changes the
+  // selection, Enter and the double click give one LN_ENTER each, and nothing else.
+  EXPECT_TRUE(is_sequence(notices(), {{{WM_CONTROL, 306, LN_SETFOCUS}},
+                                      {{WM_CONTROL, 306, LN_SELECT}},
+                                      {{WM_CONTROL, 306, LN_SELECT}},
+                                      {{WM_CONTROL, 306, LN_ENTER}},
+                                      {{WM_CONTROL, 306, LN_ENTER}}}));
 }
 
 TEST_F(ListBoxTest, ScrollsByScrollBarMessagesWithinItsItems) {

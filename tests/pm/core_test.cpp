@@ -54,13 +54,14 @@ TEST_F(PmCore, CreateSizeShowAndPaintArriveInOrder) {
   // Sizing to the same size again tells nothing.
   WinSetWindowPos(w, 0, 0, 0, 300, 200, SWP_SIZE);
   drain();
-  std::vector<Received> expected = {
-      {w, WM_CREATE, 0, 0},
-      {w, WM_SIZE, MAKEULONG(0, 0), MAKEULONG(300, 200)},
-      {w, WM_SHOW, 1, 0},
-      {w, WM_PAINT, 0, 0},
+  // The whole sequence: no WM_MOVE, no second WM_SIZE, one WM_PAINT after the show.
+  const std::vector<pmtest::Step> expected = {
+      {{w, WM_CREATE, 0, 0}},
+      {{w, WM_SIZE, MAKEULONG(0, 0), MAKEULONG(300, 200)}},
+      {{w, WM_SHOW, 1, 0}},
+      {{w, WM_PAINT, 0, 0}},
   };
-  EXPECT_EQ(recording().of(w, {WM_CREATE, WM_SIZE, WM_SHOW, WM_PAINT, WM_MOVE}), expected);
+  EXPECT_TRUE(pmtest::is_sequence(recording().of(w), expected));
   SWP swp;
   ASSERT_TRUE(WinQueryWindowPos(w, &swp));
   EXPECT_EQ(swp.x, 10);
@@ -106,10 +107,10 @@ TEST_F(PmCore, StandardWindowIsHiddenFrameWithClientAndFrameControls) {
   recording().clear();
   WinSetWindowPos(frame, 0, 50, 60, 400, 300, SWP_MOVE | SWP_SIZE | SWP_SHOW);
   EXPECT_TRUE(WinIsWindowVisible(client));
-  // The client fills the frame inside the sizing border and below the title bar.
-  auto sizes = recording().of(client, {WM_SIZE});
-  ASSERT_EQ(sizes.size(), 1u);
-  EXPECT_EQ(sizes[0].mp2, MAKEULONG(392, 272));
+  // The client fills the frame inside the sizing border and below the title bar: one
+  // WM_SIZE and nothing else.
+  EXPECT_TRUE(pmtest::is_sequence(recording().of(client),
+                                  {{{client, WM_SIZE, MAKEULONG(0, 0), MAKEULONG(392, 272)}}}));
   SWP swp;
   WinQueryWindowPos(client, &swp);
   EXPECT_EQ(swp.x, WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER));
@@ -118,9 +119,8 @@ TEST_F(PmCore, StandardWindowIsHiddenFrameWithClientAndFrameControls) {
   // Maximising sizes the client again; minimising gives it no area.
   recording().clear();
   WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE | SWP_ZORDER);
-  sizes = recording().of(client, {WM_SIZE});
-  ASSERT_EQ(sizes.size(), 1u);
-  EXPECT_EQ(sizes[0].mp2, MAKEULONG(1024, 768 - 20));
+  EXPECT_TRUE(pmtest::is_sequence(recording().of(client), {{{client, WM_SIZE, MAKEULONG(392, 272),
+                                                             MAKEULONG(1024, 768 - 20)}}}));
   WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_MINIMIZE);
   RECTL r;
   WinQueryWindowRect(client, &r);
@@ -189,11 +189,9 @@ TEST_F(PmCore, DestroyTellsTheWindowBeforeItsChildrenAndNeverReusesHandles) {
   HWND b = WinCreateWindow(a, "Recorder", "", 0, 0, 0, 1, 1, 0, HWND_TOP, 3, nullptr, nullptr);
   recording().clear();
   EXPECT_TRUE(WinDestroyWindow(parent));
-  std::vector<Received> expected = {
-      {parent, WM_DESTROY, 0, 0}, {a, WM_DESTROY, 0, 0}, {b, WM_DESTROY, 0, 0}};
-  auto got = recording().take();
-  std::erase_if(got, [](const Received& r) { return r.msg != WM_DESTROY; });
-  EXPECT_EQ(got, expected);
+  const std::vector<pmtest::Step> expected = {
+      {{parent, WM_DESTROY, 0, 0}}, {{a, WM_DESTROY, 0, 0}}, {{b, WM_DESTROY, 0, 0}}};
+  EXPECT_TRUE(pmtest::is_sequence(recording().take(), expected));
   for (HWND h : {parent, a, b}) EXPECT_FALSE(WinIsWindow(hab_, h));
   EXPECT_EQ(WinSendMsg(a, WM_USER + 50, MPFROMLONG(1), nullptr), nullptr);
 
@@ -349,20 +347,17 @@ TEST_F(PmCore, ControlsNotifyTheClientThroughTheirFrame) {
                              0, nullptr, nullptr);
   HWND check = WinCreateWindow(box, WC_BUTTON, "Option", WS_VISIBLE | BS_AUTOCHECKBOX, 0, 0, 80, 20,
                                box, HWND_TOP, 402, nullptr, nullptr);
+  drain();  // the client's first paint
   recording().clear();
   WinSendMsg(push, BM_CLICK, nullptr, nullptr);
   drain();
   WinSendMsg(check, BM_CLICK, nullptr, nullptr);
   drain();
-  std::vector<Received> expected = {
-      {client, WM_COMMAND, 401, MAKEULONG(CMDSRC_PUSHBUTTON, FALSE)},
-      {client, WM_CONTROL, MAKEULONG(402, BN_CLICKED), check},
+  const std::vector<pmtest::Step> expected = {
+      {{client, WM_COMMAND, 401, MAKEULONG(CMDSRC_PUSHBUTTON, FALSE)}},
+      {{client, WM_CONTROL, MAKEULONG(402, BN_CLICKED), check}},
   };
-  auto got = recording().of(client, {WM_COMMAND, WM_CONTROL});
-  ASSERT_EQ(got.size(), 2u);
-  EXPECT_EQ(got[0], expected[0]);
-  EXPECT_EQ(got[1].msg, expected[1].msg);
-  EXPECT_EQ(got[1].mp1, expected[1].mp1);
+  EXPECT_TRUE(pmtest::is_sequence(recording().of(client), expected));
   EXPECT_EQ(LONGFROMMR(WinSendMsg(check, BM_QUERYCHECK, nullptr, nullptr)), 1u);
 }
 

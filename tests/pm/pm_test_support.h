@@ -6,12 +6,14 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/pm/pm.h"
+#include "support/message_sequence.h"
 
 namespace pmtest {
 
@@ -23,6 +25,50 @@ struct Received {
   bool operator==(const Received&) const = default;
 };
 
+// A received message as a test failure shows it: "hwnd WM_SIZE(mp1, mp2)".
+inline std::string describe(const Received& r) {
+  static const std::pair<ULONG, const char*> names[] = {
+      {WM_CREATE, "WM_CREATE"},
+      {WM_DESTROY, "WM_DESTROY"},
+      {WM_SHOW, "WM_SHOW"},
+      {WM_MOVE, "WM_MOVE"},
+      {WM_SIZE, "WM_SIZE"},
+      {WM_ADJUSTWINDOWPOS, "WM_ADJUSTWINDOWPOS"},
+      {WM_SETWINDOWPARAMS, "WM_SETWINDOWPARAMS"},
+      {WM_QUERYWINDOWPARAMS, "WM_QUERYWINDOWPARAMS"},
+      {WM_ACTIVATE, "WM_ACTIVATE"},
+      {WM_SETFOCUS, "WM_SETFOCUS"},
+      {WM_COMMAND, "WM_COMMAND"},
+      {WM_SYSCOMMAND, "WM_SYSCOMMAND"},
+      {WM_PAINT, "WM_PAINT"},
+      {WM_CLOSE, "WM_CLOSE"},
+      {WM_PRESPARAMCHANGED, "WM_PRESPARAMCHANGED"},
+      {WM_CONTROL, "WM_CONTROL"},
+      {WM_FOCUSCHANGE, "WM_FOCUSCHANGE"},
+      {WM_ERASEBACKGROUND, "WM_ERASEBACKGROUND"},
+      {WM_WINDOWPOSCHANGED, "WM_WINDOWPOSCHANGED"},
+  };
+  std::ostringstream out;
+  out << "window " << r.hwnd << " ";
+  const char* name = nullptr;
+  for (const auto& [msg, n] : names)
+    if (msg == r.msg) name = n;
+  if (name)
+    out << name;
+  else
+    out << "0x" << std::hex << r.msg << std::dec;
+  out << "(0x" << std::hex << r.mp1 << ", 0x" << r.mp2 << ")";
+  return out.str();
+}
+
+using Step = pmsfx::test::Expected<Received>;
+
+// Success when the messages are the expected sequence (optional steps there or not).
+inline ::testing::AssertionResult is_sequence(const std::vector<Received>& got,
+                                              const std::vector<Step>& expected) {
+  return pmsfx::test::matches_sequence(got, expected, describe);
+}
+
 // Every message a "Recorder" window receives, in order (WM_CREATE's pointer parameters as 0).
 class Recording {
  public:
@@ -33,6 +79,14 @@ class Recording {
   std::vector<Received> take() {
     std::lock_guard lock(m_);
     return std::exchange(list_, {});
+  }
+  // Every message of one window, in order.
+  std::vector<Received> of(HWND hwnd) {
+    std::lock_guard lock(m_);
+    std::vector<Received> out;
+    for (auto& r : list_)
+      if (r.hwnd == hwnd) out.push_back(r);
+    return out;
   }
   // Only these messages, for one window.
   std::vector<Received> of(HWND hwnd, std::initializer_list<ULONG> msgs) {
