@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -165,26 +164,8 @@ class Sandbox {
   // The host file of an OS/2 path such as C:\APPS\SAMPLE\SAMPLE.INI, matching names without
   // regard to case as the drives do; the path as spelled when something does not exist.
   fs::path host(const std::string& os2_path) const {
-    fs::path p = root_ / std::string(1, static_cast<char>(std::toupper(os2_path[0])));
-    std::string rest = os2_path.substr(3);
-    std::size_t start = 0;
-    while (start <= rest.size() && !rest.empty()) {
-      std::size_t end = rest.find('\\', start);
-      std::string part =
-          rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
-      fs::path next = p / part;
-      std::error_code ec;
-      if (!fs::exists(next, ec) && fs::is_directory(p, ec)) {
-        for (const auto& e : fs::directory_iterator(p, ec)) {
-          std::string name = e.path().filename().string();
-          if (strcasecmp(name.c_str(), part.c_str()) == 0) next = e.path();
-        }
-      }
-      p = next;
-      if (end == std::string::npos) break;
-      start = end + 1;
-    }
-    return p;
+    return test::host_path(root_ / std::string(1, static_cast<char>(std::toupper(os2_path[0]))),
+                           os2_path);
   }
   bool exists(const std::string& os2_path) const {
     std::error_code ec;

@@ -6,34 +6,19 @@
 // line names a complete file, CONFIG.SYS is never lost, and the removal deletes only what
 // the log names.
 #include <strings.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <set>
 
 #include "reliability_support.h"
+#include "support/run_command.h"
+#include "support/temp_dir.h"
 
 namespace pmsfx::test {
 namespace {
-
-fs::path binary_dir() {
-  const char* b = std::getenv("PMSFX_BINARY_DIR");
-  return b ? fs::path(b) : fs::current_path();
-}
-fs::path source_dir() {
-  const char* s = std::getenv("PMSFX_SOURCE_DIR");
-  return s ? fs::path(s) : fs::current_path();
-}
-
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 const std::string kConfigSys = "LIBPATH=.;C:\\OS2\\DLL;\r\nSET PATH=C:\\OS2\r\n";
 const std::string kUserFile = "the user's own notes";
@@ -57,15 +42,14 @@ struct RunOutcome {
 class FaultWalk : public ::testing::TestWithParam<const char*> {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/pmsfx-fault-walk-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    work_ = pattern;
+    dir_ = std::make_unique<TempDir>("pmsfx-fault-walk");
+    work_ = dir_->path();
     std::string cmd = quote((binary_dir() / "bin" / "pmsfx-build").string()) + " build " +
                       quote((source_dir() / "examples" / "sample" / "product.toml").string()) +
                       " -q -o " + quote((work_ / "setup").string()) + " --stub " +
-                      quote((binary_dir() / "bin" / "pmsfx-stub").string()) + " 2>" +
-                      quote((work_ / "build.err").string());
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << read_file(work_ / "build.err");
+                      quote((binary_dir() / "bin" / "pmsfx-stub").string());
+    RunResult built = run_command(cmd, work_);
+    ASSERT_EQ(built.code, 0) << built.err;
     write_file(work_ / "unattended.rsp", kResponse);
     // The sample's files by their installed OS/2 names (USERDIR goes to the destination).
     fs::path files = source_dir() / "examples" / "sample" / "files";
@@ -84,10 +68,7 @@ class FaultWalk : public ::testing::TestWithParam<const char*> {
     installed_config_ = read_file(drive() / "CONFIG.SYS");
     ASSERT_NE(installed_config_, kConfigSys);
   }
-  static void TearDownTestSuite() {
-    std::error_code ignored;
-    fs::remove_all(work_, ignored);
-  }
+  static void TearDownTestSuite() { dir_.reset(); }
 
   static std::string upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -95,25 +76,8 @@ class FaultWalk : public ::testing::TestWithParam<const char*> {
   }
   static fs::path drive() { return work_ / "C"; }
 
-  // The host file of an OS/2 path on C:, names matched without regard to case.
-  static fs::path host(const std::string& os2) {
-    fs::path p = drive();
-    std::string rest = os2.substr(3);
-    for (std::size_t start = 0; start <= rest.size();) {
-      std::size_t end = rest.find('\\', start);
-      std::string part = rest.substr(start, end == std::string::npos ? end : end - start);
-      fs::path next = p / part;
-      std::error_code ec;
-      if (!fs::exists(next, ec) && fs::is_directory(p, ec)) {
-        for (auto& e : fs::directory_iterator(p, ec))
-          if (strcasecmp(e.path().filename().c_str(), part.c_str()) == 0) next = e.path();
-      }
-      p = next;
-      if (end == std::string::npos) break;
-      start = end + 1;
-    }
-    return p;
-  }
+  // The host file of an OS/2 path on C:.
+  static fs::path host(const std::string& os2) { return host_path(drive(), os2); }
 
   // A fresh C: and D:, a user's file in the destination, and one run of the installer.
   static RunOutcome run_installer(const std::string& fault) {
@@ -126,16 +90,15 @@ class FaultWalk : public ::testing::TestWithParam<const char*> {
     write_file(drive() / "CONFIG.SYS", kConfigSys);
     write_file(drive() / "APPS" / "SAMPLE" / "NOTES.USR", kUserFile);
     std::string cmd =
-        "cd " + quote(work_.string()) +
-        " && env -u DISPLAY -u TEMP TMP='C:\\TEMP' PMSFX_RESPONSE_TIMEOUT=1 PMSFX_FAULT=" +
-        quote(fault) + " timeout -s KILL 5 ./setup --drives " +
+        "env -u DISPLAY -u TEMP TMP='C:\\TEMP' PMSFX_RESPONSE_TIMEOUT=1 PMSFX_FAULT=" +
+        quote(fault) + " " + quote((work_ / "setup").string()) + " --drives " +
         quote("C=" + drive().string() + ",D=" + (work_ / "D").string()) +
-        " --boot-drive C --display headless --response unattended.rsp >/dev/null 2>run.err";
-    int status = std::system(cmd.c_str());
+        " --boot-drive C --display headless --response " +
+        quote((work_ / "unattended.rsp").string());
+    RunResult run = run_command(cmd, work_, 5);  // -1: still running when its time was up
     RunOutcome r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (r.code == 137) r.code = -1;  // still running when its time was up
-    r.err = read_file(work_ / "run.err");
+    r.code = run.code;
+    r.err = run.err;
     r.fired = r.err.find("pmsfx: injected fault: ") != std::string::npos;
     return r;
   }
@@ -209,11 +172,13 @@ class FaultWalk : public ::testing::TestWithParam<const char*> {
     }
   }
 
+  static std::unique_ptr<TempDir> dir_;
   static fs::path work_;
   static std::map<std::string, std::string> expected_;
   static std::string installed_config_;
 };
 
+std::unique_ptr<TempDir> FaultWalk::dir_;
 fs::path FaultWalk::work_;
 std::map<std::string, std::string> FaultWalk::expected_;
 std::string FaultWalk::installed_config_;

@@ -1,6 +1,9 @@
-// Host files and folders as the tests see them: whole files read and written, the source
-// and build folders the test run names, and shell quoting for command lines.
+// Host files and folders as the tests see them: whole files read and written, the host file
+// of an OS/2 path on a drive folder, the source and build folders the test run names, and
+// shell quoting for command lines.
 #pragma once
+
+#include <strings.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +23,30 @@ inline std::string read_file(const std::filesystem::path& path) {
 inline void write_file(const std::filesystem::path& path, const std::string& bytes) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The host file of an OS/2 path such as C:\APPS\SAMPLE\SAMPLE.INI on the folder that holds
+// its drive, names matched without regard to case as the drives match them; spelled as
+// given from the first part that does not exist.
+inline std::filesystem::path host_path(const std::filesystem::path& drive_folder,
+                                       const std::string& os2_path) {
+  std::filesystem::path p = drive_folder;
+  const std::string rest = os2_path.size() > 3 ? os2_path.substr(3) : std::string();
+  for (std::size_t start = 0; !rest.empty() && start <= rest.size();) {
+    const std::size_t end = rest.find('\\', start);
+    const std::string part =
+        rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::filesystem::path next = p / part;
+    std::error_code ec;
+    if (!std::filesystem::exists(next, ec) && std::filesystem::is_directory(p, ec)) {
+      for (const auto& e : std::filesystem::directory_iterator(p, ec))
+        if (strcasecmp(e.path().filename().c_str(), part.c_str()) == 0) next = e.path();
+    }
+    p = next;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return p;
 }
 
 // One shell word holding s as it is.
