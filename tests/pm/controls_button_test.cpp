@@ -34,11 +34,12 @@ TEST_F(ButtonTest, RadioGroupsStartAtWsGroupAndCheckOneAtATime) {
   EXPECT_EQ(check(b2), 0);
   EXPECT_EQ(check(a2), 1);
   EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(b2, BM_QUERYCHECKINDEX, 0, 0))), 0);
-  // Every click told the owner.
-  for (USHORT id : {101, 102, 104, 105}) {
-    ASSERT_FALSE(controls_of(id).empty()) << id;
-    EXPECT_EQ(controls_of(id).back(), (Notice{WM_CONTROL, id, BN_CLICKED}));
-  }
+  // Every click told the owner, once and in order; setting a check and the buttons a click
+  // unchecks tell nothing.
+  EXPECT_TRUE(is_sequence(notices(), {{{WM_CONTROL, 101, BN_CLICKED}},
+                                      {{WM_CONTROL, 105, BN_CLICKED}},
+                                      {{WM_CONTROL, 102, BN_CLICKED}},
+                                      {{WM_CONTROL, 104, BN_CLICKED}}}));
 }
 
 TEST_F(ButtonTest, CheckBoxTogglesAndSetCheckAnswersThePreviousState) {
@@ -51,7 +52,9 @@ TEST_F(ButtonTest, CheckBoxTogglesAndSetCheckAnswersThePreviousState) {
   EXPECT_EQ(check(box), 1);
   press_key(box, VK_SPACE, KC_KEYUP);  // the release does not click again
   EXPECT_EQ(check(box), 1);
-  EXPECT_EQ(controls_of(7).size(), 2u);
+  // The click and the space bar told the owner; BM_SETCHECK and the release did not.
+  EXPECT_TRUE(
+      is_sequence(notices(), {{{WM_CONTROL, 7, BN_CLICKED}}, {{WM_CONTROL, 7, BN_CLICKED}}}));
 }
 
 TEST_F(ButtonTest, PushButtonPostsWmCommandToItsOwner) {
@@ -67,7 +70,10 @@ TEST_F(ButtonTest, PushButtonPostsWmCommandToItsOwner) {
   WinSendMsg(push, WM_BUTTON1UP, MPFROM2SHORT(500, 10), 0);
   press_key(push, VK_NEWLINE);
   pump();
-  EXPECT_EQ(notices().size(), 3u);
+  // The first click, the click inside and Enter; the release outside gave nothing.
+  EXPECT_TRUE(is_sequence(notices(), {{{WM_COMMAND, 258, CMDSRC_PUSHBUTTON}},
+                                      {{WM_COMMAND, 258, CMDSRC_PUSHBUTTON}},
+                                      {{WM_COMMAND, 258, CMDSRC_PUSHBUTTON}}}));
 }
 
 TEST_F(ButtonTest, DisabledButtonsIgnoreClicks) {

@@ -167,6 +167,7 @@ TEST_F(PmCore, CloseEndsTheMessageLoop) {
   HWND client = 0;
   HWND frame = std_window(FCF_TITLEBAR | FCF_SYSMENU, &client);
   WinSetWindowPos(frame, 0, 0, 0, 200, 100, SWP_SIZE | SWP_SHOW);
+  recording().clear();
   // The user chooses Close: the frame hands WM_CLOSE to the client, whose default
   // processing posts WM_QUIT.
   WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
@@ -177,7 +178,9 @@ TEST_F(PmCore, CloseEndsTheMessageLoop) {
     ASSERT_LT(++dispatched, 100);
   }
   EXPECT_EQ(q.msg, static_cast<ULONG>(WM_QUIT));
-  EXPECT_EQ(recording().of(client, {WM_CLOSE}).size(), 1u);
+  // All the client gets: its first paint, if the loop gets to it first, and WM_CLOSE once.
+  EXPECT_TRUE(pmtest::is_sequence(recording().of(client),
+                                  {{{client, WM_PAINT, 0, 0}, true}, {{client, WM_CLOSE, 0, 0}}}));
   EXPECT_TRUE(WinIsWindow(hab_, frame));  // closing is the program's business
 }
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,15 +23,27 @@
 #include "platform/pm/agent/agent.h"
 #include "platform/pm/dialogs/resources.h"
 #include "resources/toolkit_pictures.h"
+#include "support/message_sequence.h"
 
 namespace pmsfx {
 namespace {
 
 // Messages the hook saw, and what it answers.
+using HookMessage = std::pair<ULONG, std::uintptr_t>;  // message, first parameter
 struct HookRecord {
-  std::vector<std::pair<ULONG, std::uintptr_t>> messages;  // message, first parameter
+  std::vector<HookMessage> messages;
   std::function<std::int32_t(HWND, ULONG, MPARAM, MPARAM)> answer;
 };
+
+// Success when the hook saw exactly this sequence (optional steps there or not).
+::testing::AssertionResult hook_saw(const std::vector<HookMessage>& got,
+                                    const std::vector<test::Expected<HookMessage>>& expected) {
+  return test::matches_sequence(got, expected, [](const HookMessage& m) {
+    std::ostringstream out;
+    out << "message 0x" << std::hex << m.first << "(0x" << m.second << ")";
+    return out.str();
+  });
+}
 HookRecord* hook_record = nullptr;
 
 std::int32_t recording_hook(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -422,13 +435,13 @@ TEST_F(Toolkit, HookReturningZeroForSizeStillGetsTheLayout) {
   HWND client = client_of(frame);
   HWND a = bk_text_new("A", 1);
   bk_box_pack_start(frame, a, 10, 10, 0, 0, 0);
+  record_.messages.clear();
   MRESULT r = WinSendMsg(client, WM_SIZE, 0, MPFROM2SHORT(50, 40));
   EXPECT_EQ(LONGFROMMR(r), 0u);
   EXPECT_EQ(pos(a).cx, 51);
   EXPECT_EQ(pos(a).cy, 41);
-  EXPECT_NE(std::find_if(record_.messages.begin(), record_.messages.end(),
-                         [](auto& m) { return m.first == WM_SIZE; }),
-            record_.messages.end());
+  // The hook saw that WM_SIZE alone: the layout went on without telling it more.
+  EXPECT_TRUE(hook_saw(record_.messages, {{{WM_SIZE, 0}}}));
 }
 
 TEST_F(Toolkit, HookResultOtherThanMinusOneIsTheMessagesResult) {
@@ -471,12 +484,12 @@ TEST_F(Toolkit, ClosingTheWindowEndsTheLoop) {
     EXPECT_TRUE(agent::wait_idle(frame));
     end_loop(frame);
   });
+  record_.messages.clear();
   bk_main_loop(hab_, recording_hook);
   user.join();
-  // The loop returned; the client saw WM_CLOSE (and left it to the default processing).
-  EXPECT_NE(std::find_if(record_.messages.begin(), record_.messages.end(),
-                         [](auto& m) { return m.first == WM_CLOSE; }),
-            record_.messages.end());
+  // The loop returned; the client saw its first paint and WM_CLOSE once (and left it to the
+  // default processing), nothing after it.
+  EXPECT_TRUE(hook_saw(record_.messages, {{{WM_PAINT, 0}, true}, {{WM_CLOSE, 0}}}));
 }
 
 TEST_F(Toolkit, SplitBarClassIsRegistered) {
