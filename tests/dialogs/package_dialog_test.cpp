@@ -77,9 +77,8 @@ struct Box {
 Box box_of(const DialogItemTemplate& item) { return {item.x, item.y, item.cx, item.cy}; }
 
 // How the dialog is laid out, whatever its exact numbers: every control inside the dialog and
-// none over another; the list on the left, the buttons one column of equal buttons to its
-// right, OK at the top down to Deselect All, so that the list keeps the width of the dialog
-// and the column starts beside the list's first items.
+// none over another; the list on the left and most of the dialog; to its right one column of
+// equal buttons, given top to bottom, that starts near the top of the list.
 void expect_layout(const Box& dialog, const Box& list, const std::vector<Box>& top_to_bottom,
                    const char* units) {
   SCOPED_TRACE(units);
@@ -116,8 +115,11 @@ TEST_F(PackageDialog, TemplateHasTheControlsInTheirOrder) {
   EXPECT_EQ(t.style & WS_VISIBLE, static_cast<ULONG>(WS_VISIBLE));
   EXPECT_EQ(t.frame_flags & (FCF_TITLEBAR | FCF_SYSMENU),
             static_cast<ULONG>(FCF_TITLEBAR | FCF_SYSMENU));
-  // On the screen (1024 x 768 pixels, two to a dialog unit) as a whole.
-  EXPECT_TRUE((Box{t.x, t.y, t.cx, t.cy}).inside(1024 / 2, 768 / 2));
+  // On the screen as a whole.
+  EXPECT_TRUE((Box{pm_dialog_units_to_pixels_x(t.x), pm_dialog_units_to_pixels_y(t.y),
+                   pm_dialog_units_to_pixels_x(t.cx), pm_dialog_units_to_pixels_y(t.cy)})
+                  .inside(WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN),
+                          WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN)));
 
   // The template's order is the tab order: list, OK, Select All, Deselect All, Cancel.
   ASSERT_EQ(t.items.size(), 5u);
