@@ -13,12 +13,15 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 # The layers, bottom to top, and what each may include besides itself. Written out in full
-# (not inherited from the rows below), so that each row says all a layer may reach.
+# (not inherited from the rows below), so that each row says all a layer may reach. A header
+# singled out of its folder (common/install_state.h, the installation's shared state) is a
+# layer of its own so that the layers that must not reach it cannot; it and its folder may
+# include each other.
 layers=$(
   cat <<'EOF'
 src/platform                 -
-src/common/install_state.h   -
 src/common                   src/common/install_state.h
+src/common/install_state.h   src/common
 src/platform/cp              src/platform src/common
 src/platform/wps             src/platform src/platform/cp
 src/platform/pm              src/platform
@@ -97,11 +100,17 @@ sources=$(grep -E '\.(c|cc|cpp|h|hpp)$' <<<"$files" || true)
         m = split(rows[i], f, " ")
         if (m == 0) continue
         allowed[f[1]] = ""
-        for (j = 2; j <= m; j++) if (f[j] != "-") { allowed[f[1]] = allowed[f[1]] " " f[j]; may[f[1], f[j]] = 1 }
+        for (j = 2; j <= m; j++) {
+          if (f[j] == "-") continue
+          may[f[1], f[j]] = 1
+          # The direction check leaves out a header and its own folder (see the table).
+          if (index(f[1], f[j] "/") != 1 && index(f[j], f[1] "/") != 1) allowed[f[1]] = allowed[f[1]] " " f[j]
+        }
       }
       for (key in may) {
         split(key, pair, SUBSEP)
         if (!(pair[2] in allowed)) { print "check-layers: the table names an unknown layer " pair[2] > "/dev/stderr"; bad = 1 }
+        if (index(pair[1], pair[2] "/") == 1 || index(pair[2], pair[1] "/") == 1) continue
         delete seen
         if (reaches(pair[2], pair[1])) { print "check-layers: the table has a cycle through " pair[1] " and " pair[2] > "/dev/stderr"; bad = 1 }
       }
@@ -125,12 +134,18 @@ sources=$(grep -E '\.(c|cc|cpp|h|hpp)$' <<<"$files" || true)
       }
       to = layer_of(target)
       if (to == from || may[from, to]) next
-      if (excepted[file, inc]) next
+      if (excepted[file, inc]) { used[file, inc] = 1; next }
       where = to == "" ? "outside the layers" : "layer " to
       printf "%s:%s: includes \"%s\" (%s), which layer %s may not include\n", file, line, inc, where, from
       bad = 1
     }
-    END { exit bad }
+    END {
+      for (key in excepted) if (!(key in used)) {
+        split(key, pair, SUBSEP)
+        print "check-layers: the exception " pair[1] " -> " pair[2] " is no longer needed; delete it" > "/dev/stderr"
+      }
+      exit bad
+    }
   ' || {
   echo "check-layers: includes against the direction of the layers (table in scripts/check-layers.sh)" >&2
   exit 1
