@@ -133,8 +133,8 @@ sources=$(grep -E '\.(c|cc|cpp|h|hpp)$' <<<"$files" || true)
         if (!(target in exists)) next
       }
       to = layer_of(target)
-      if (to == from || may[from, to]) next
-      if (excepted[file, inc]) { used[file, inc] = 1; next }
+      if (to == from || (from, to) in may) next
+      if ((file, inc) in excepted) { used[file, inc] = 1; next }
       where = to == "" ? "outside the layers" : "layer " to
       printf "%s:%s: includes \"%s\" (%s), which layer %s may not include\n", file, line, inc, where, from
       bad = 1
