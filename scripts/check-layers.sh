@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Checks the direction of #include "..." between the layers of the source tree: a file may
+# Checks the direction of #include between the layers of the source tree: a file may
 # include headers of its own layer and of the layers its row below names, nothing else. A new
 # upward or sideways include fails with the file and line. tests/, bench/, fuzz/ and
 # examples/ may include anything and are not checked.
 #
 # A layer is a folder (with its subfolders, except those that are layers of their own) or a
-# single header; a path belongs to the longest layer that contains it. Includes are resolved
-# against the including file's folder, then against src/; those that resolve to no file of
-# the tree (generated headers) are not checked.
+# single header; a path belongs to the longest layer that contains it. "..." includes are
+# resolved against the including file's folder, then against src/, <...> includes against
+# src/ only; those that resolve to no file of the tree (system and generated headers) are not
+# checked.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -62,9 +63,9 @@ fi
 sources=$(grep -E '\.(c|cc|cpp|h|hpp)$' <<<"$files" || true)
 [ -n "$sources" ] || exit 0
 
-# grep prints FILE:LINE:TEXT for every quoted include; awk judges each against the table.
+# grep prints FILE:LINE:TEXT for every include; awk judges each against the table.
 # shellcheck disable=SC2086
-{ grep -nH -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' $sources || true; } |
+{ grep -snH -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' $sources || true; } |
   awk -v layers="$layers" -v exceptions="$exceptions" -v files="$files" '
     function normalise(path,    n, parts, out, k, i) {
       n = split(path, parts, "/")
@@ -123,11 +124,13 @@ sources=$(grep -E '\.(c|cc|cpp|h|hpp)$' <<<"$files" || true)
       file = $0; sub(/:.*/, "", file)
       rest = substr($0, length(file) + 2)
       line = rest; sub(/:.*/, "", line)
-      inc = rest; sub(/^[^"]*"/, "", inc); sub(/".*/, "", inc)
+      inc = rest; sub(/^[^#]*#[[:space:]]*include[[:space:]]*/, "", inc)
+      angle = substr(inc, 1, 1) == "<"
+      inc = substr(inc, 2); sub(/[">].*/, "", inc)
       from = layer_of(file)
       if (from == "") next
       dir = file; sub(/\/[^\/]*$/, "", dir)
-      target = normalise(dir "/" inc)
+      target = angle ? "" : normalise(dir "/" inc)
       if (!(target in exists)) {
         target = normalise("src/" inc)
         if (!(target in exists)) next
@@ -136,7 +139,7 @@ sources=$(grep -E '\.(c|cc|cpp|h|hpp)$' <<<"$files" || true)
       if (to == from || (from, to) in may) next
       if ((file, inc) in excepted) { used[file, inc] = 1; next }
       where = to == "" ? "outside the layers" : "layer " to
-      printf "%s:%s: includes \"%s\" (%s), which layer %s may not include\n", file, line, inc, where, from
+      printf "%s:%s: includes %s (%s), which layer %s may not include\n", file, line, (angle ? "<" inc ">" : "\"" inc "\""), where, from
       bad = 1
     }
     END {
