@@ -45,16 +45,6 @@ tools/build                  src/platform src/common src/platform/cp src/payload
 EOF
 )
 
-# Known exceptions: FILE INCLUDED-HEADER, one a line. The archive still reaches the window
-# system and the installation's state; the work that makes it an engine of its own removes
-# these includes, and this list is deleted when that has landed. Nothing else belongs here.
-exceptions=$(
-  cat <<'EOF'
-src/archive/extraction.h platform/pm/pm.h
-src/archive/extraction.cpp common/install_state.h
-EOF
-)
-
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   files=$(git ls-files --cached --others --exclude-standard -- src tools/build)
 else
@@ -66,7 +56,7 @@ sources=$(grep -E '\.(c|cc|cpp|h|hpp)$' <<<"$files" || true)
 # grep prints FILE:LINE:TEXT for every include; awk judges each against the table.
 # shellcheck disable=SC2086
 { grep -snH -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' $sources || true; } |
-  awk -v layers="$layers" -v exceptions="$exceptions" -v files="$files" '
+  awk -v layers="$layers" -v files="$files" '
     function normalise(path,    n, parts, out, k, i) {
       n = split(path, parts, "/")
       k = 0
@@ -115,8 +105,6 @@ sources=$(grep -E '\.(c|cc|cpp|h|hpp)$' <<<"$files" || true)
         delete seen
         if (reaches(pair[2], pair[1])) { print "check-layers: the table has a cycle through " pair[1] " and " pair[2] > "/dev/stderr"; bad = 1 }
       }
-      n = split(exceptions, rows, "\n")
-      for (i = 1; i <= n; i++) if (split(rows[i], f, " ") == 2) excepted[f[1], f[2]] = 1
       n = split(files, list, "\n")
       for (i = 1; i <= n; i++) exists[list[i]] = 1
     }
@@ -137,18 +125,11 @@ sources=$(grep -E '\.(c|cc|cpp|h|hpp)$' <<<"$files" || true)
       }
       to = layer_of(target)
       if (to == from || (from, to) in may) next
-      if ((file, inc) in excepted) { used[file, inc] = 1; next }
       where = to == "" ? "outside the layers" : "layer " to
       printf "%s:%s: includes %s (%s), which layer %s may not include\n", file, line, (angle ? "<" inc ">" : "\"" inc "\""), where, from
       bad = 1
     }
-    END {
-      for (key in excepted) if (!(key in used)) {
-        split(key, pair, SUBSEP)
-        print "check-layers: the exception " pair[1] " -> " pair[2] " is no longer needed; delete it" > "/dev/stderr"
-      }
-      exit bad
-    }
+    END { exit bad }
   ' || {
   echo "check-layers: includes against the direction of the layers (table in scripts/check-layers.sh)" >&2
   exit 1
