@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/pm/gpi/bitmap_file.h"
+#include "platform/pm/image/bitmap_file.h"
 
 namespace pmsfx {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/cp/cp.h"
-#include "platform/pm/gpi/bitmap_file.h"
+#include "platform/pm/image/bitmap_file.h"
 #include "toolkit/event_loop.h"
 #include "toolkit/widgets.h"
 

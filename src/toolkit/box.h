@@ -18,10 +18,6 @@ inline constexpr std::int32_t BOXVERT = 1;
 inline constexpr std::int32_t ITEM_BOX = 0;
 inline constexpr std::int32_t ITEM_WINDOW = 1;
 
-// Colour indexes the boxes and group frames use (the script constants BK_CLR_*).
-inline constexpr LONG BK_CLR_BLACK = -1;
-inline constexpr LONG BK_CLR_PALEGRAY = 15;
-
 // Room a drop-down combination box reaches below its slot, for its list.
 inline constexpr LONG kDropDownAllowance = 100;
 

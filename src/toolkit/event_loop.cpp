@@ -1,4 +1,4 @@
-// The message loop, the client procedure of top-level windows and the split-bar class.
+// The message loop, top-level windows and their client procedure, and the split-bar class.
 #include "toolkit/event_loop.h"
 
 #include "resources/toolkit_pictures.h"
@@ -25,6 +25,21 @@ void release_client_records(HWND client) {
 }
 
 }  // namespace
+
+HWND bk_window_new(HWND parent, PCSZ title, ULONG frame_flags) {
+  Box* box = box_create(BOXVERT, 0);
+  if (box == nullptr) return NULLHANDLE;
+  ULONG flags = frame_flags;
+  HWND client = NULLHANDLE;
+  HWND frame =
+      WinCreateStdWindow(parent, 0, &flags, kClientClass, title, 0, NULLHANDLE, 0, &client);
+  if (frame == NULLHANDLE || client == NULLHANDLE) {
+    box_free(box);
+    return frame;
+  }
+  box_attach(client, box);
+  return frame;
+}
 
 HAB bk_anchor() { return toolkit_anchor; }
 HMQ bk_queue() { return toolkit_queue; }

@@ -1,4 +1,4 @@
-// The toolkit's message loop and the window procedure of every top-level client.
+// The toolkit's message loop, its top-level windows and the window procedure of their clients.
 //
 // The client procedure hands every message to the program's hook first, then does the
 // toolkit's own work (layout on WM_SIZE, release of the Box records on WM_DESTROY, a routine
@@ -33,6 +33,9 @@ void bk_init(ULONG create_queue);
 // when it is 0, the toolkit's own (whose queue and anchor are then ended after the loop).
 void bk_main_loop(HAB anchor, BkHook hook);
 
+// A top-level window: a hidden standard frame (frame style 0) with a "dudevo" client whose
+// first window word holds a vertical Box with padding 0. Returns the frame.
+HWND bk_window_new(HWND parent, PCSZ title, ULONG frame_flags);
 // The window procedure of "dudevo".
 MRESULT EXPENTRY client_window_proc(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2);
 // The window procedure of "vavuriveda".

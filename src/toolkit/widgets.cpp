@@ -1,12 +1,10 @@
-// Controls with the toolkit's fixed classes, styles, font and colours; top-level windows; the
-// window operations, each a thin wrapper of one or two PM calls.
+// Controls with the toolkit's fixed classes, styles, font and colours, and the window
+// operations, each a thin wrapper of one or two PM calls. Boxes build on these; nothing here
+// knows of boxes (top-level windows, which carry one, are made in event_loop.cpp).
 #include "toolkit/widgets.h"
 
 #include <cstdint>
 #include <cstring>
-
-#include "toolkit/box.h"
-#include "toolkit/event_loop.h"
 
 namespace pmsfx {
 namespace {
@@ -78,21 +76,6 @@ HWND bk_radiobutton_new(PCSZ text, ULONG id) {
 
 HWND bk_listbox_new() {
   return create_control(WC_LISTBOX, nullptr, kListBoxStyle, 0, Font::standard);
-}
-
-HWND bk_window_new(HWND parent, PCSZ title, ULONG frame_flags) {
-  Box* box = box_create(BOXVERT, 0);
-  if (box == nullptr) return NULLHANDLE;
-  ULONG flags = frame_flags;
-  HWND client = NULLHANDLE;
-  HWND frame =
-      WinCreateStdWindow(parent, 0, &flags, kClientClass, title, 0, NULLHANDLE, 0, &client);
-  if (frame == NULLHANDLE || client == NULLHANDLE) {
-    box_free(box);
-    return frame;
-  }
-  box_attach(client, box);
-  return frame;
 }
 
 BOOL bk_window_show(HWND window) {

@@ -14,6 +14,10 @@ namespace pmsfx {
 // The toolkit's standard font.
 inline constexpr const char* kToolkitFont = "9.WarpSans";
 
+// Colour indexes the controls, boxes and group frames use (the script constants BK_CLR_*).
+inline constexpr LONG BK_CLR_BLACK = -1;
+inline constexpr LONG BK_CLR_PALEGRAY = 15;
+
 // Styles of the controls (WS_VISIBLE included).
 // CCS_SINGLESEL | CCS_AUTOPOSITION | CCS_READONLY
 inline constexpr ULONG kContainerStyle = 0x8000002C;
@@ -49,10 +53,6 @@ HWND bk_slider_new(ULONG id);
 HWND bk_checkbox_new(PCSZ text, ULONG id);
 HWND bk_radiobutton_new(PCSZ text, ULONG id);
 HWND bk_listbox_new();  // always id 0
-
-// A top-level window: a hidden standard frame (frame style 0) with a "dudevo" client whose
-// first window word holds a vertical Box with padding 0. Returns the frame.
-HWND bk_window_new(HWND parent, PCSZ title, ULONG frame_flags);
 
 // Window operations; each returns the PM call's result.
 BOOL bk_window_show(HWND window);

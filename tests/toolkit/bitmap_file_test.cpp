@@ -1,6 +1,6 @@
 // OS/2 bitmap files: hand-built "BM" and "BA" files in both header formats, files written by
 // netpbm's ppmtobmp, and damaged files that must be refused.
-#include "platform/pm/gpi/bitmap_file.h"
+#include "platform/pm/image/bitmap_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

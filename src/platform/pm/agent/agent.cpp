@@ -11,7 +11,7 @@
 
 #include "platform/pm/controls/controls.h"
 #include "platform/pm/core/state.h"
-#include "platform/pm/dialogs/dialog_internal.h"
+#include "platform/pm/dialogs/automation.h"
 
 namespace pmsfx::agent {
 namespace {

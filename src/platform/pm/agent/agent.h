@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pm/dialogs/automation.h"
 #include "platform/pm/pm.h"
 
 namespace pmsfx::agent {
@@ -79,14 +80,9 @@ bool select_record(HWND container, PRECORDCORE record);  // emphasis, selected
 bool enter_record(HWND container, PRECORDCORE record);   // select, then Enter
 bool close_window(HWND frame);                           // system menu Close
 
-// Message boxes. `buttons` are the MBID_ ids of its push buttons in order.
-struct MessageBoxInfo {
-  HWND hwnd = 0;
-  std::string title;
-  std::string text;
-  ULONG style = 0;
-  std::vector<USHORT> buttons;
-};
+// Message boxes, as the dialog manager reports them (dialogs/automation.h). `buttons` are
+// the MBID_ ids of its push buttons in order.
+using MessageBoxInfo = pmdlg::MessageBoxInfo;
 // The most recently opened message box still open, if any.
 std::optional<MessageBoxInfo> open_message_box();
 // Waits for a message box to be open; nullopt on timeout.
@@ -94,10 +90,9 @@ std::optional<MessageBoxInfo> wait_for_message_box(Timeout timeout = kDefaultTim
 // Presses the button `mbid` of the open message box (waiting for one up to `timeout`).
 bool answer_message_box(ULONG mbid, Timeout timeout = kDefaultTimeout);
 
-// An answerer is consulted on the box's own thread when a message box opens; the id it returns
-// is pressed at once, nullopt leaves the box open for answer_message_box. While an answerer
-// is registered, headless boxes with only an OK button wait for it instead of closing at once.
-using MessageBoxAnswerer = std::function<std::optional<ULONG>(const MessageBoxInfo&)>;
+// Answerers (dialogs/automation.h) are consulted on the box's own thread when it opens; with
+// nullopt the box stays open for answer_message_box.
+using MessageBoxAnswerer = pmdlg::MessageBoxAnswerer;
 void set_message_box_answerer(MessageBoxAnswerer answerer);
 void clear_message_box_answerer();
 // Convenience: answer the next boxes with these ids, in order; after them, boxes stay open.
@@ -106,10 +101,9 @@ void queue_message_box_answers(std::vector<ULONG> answers);
 // Dialogs: presses the push button `id` of the dialog window `dialog`.
 bool answer_dialog(HWND dialog, USHORT id);
 
-// A dialog answerer is consulted on the dialog's own thread when a dialog (not a message box)
-// enters its modal loop, with the dialog window and its template id; the push button it
-// names is pressed at once, nullopt leaves the dialog to the program and the agent.
-using DialogAnswerer = std::function<std::optional<USHORT>(HWND dialog, USHORT dialog_id)>;
+// Dialog answerers (dialogs/automation.h) are consulted when a dialog enters its modal loop;
+// with nullopt the dialog stays with the program and the agent.
+using DialogAnswerer = pmdlg::DialogAnswerer;
 void set_dialog_answerer(DialogAnswerer answerer);
 void clear_dialog_answerer();
 

@@ -13,7 +13,7 @@
 #include "platform/pm/controls/container_state.h"
 #include "platform/pm/controls/control_common.h"
 #include "platform/pm/controls/controls.h"
-#include "platform/pm/dialogs/resources.h"
+#include "platform/pm/core/bitmaps.h"
 #include "platform/pm/gpi/fonts.h"
 #include "platform/pm/gpi/painter.h"
 #include "platform/pm/gpi/parts.h"

@@ -10,7 +10,7 @@
 
 namespace pmsfx::controls {
 
-// One registration function per control file; pm_register_standard_classes calls them all.
+// One registration function per control file; WinInitialize calls them all.
 void register_static_class();
 void register_button_class();
 void register_entryfield_class();

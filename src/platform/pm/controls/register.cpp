@@ -1,18 +1,33 @@
+// WinInitialize: the window core's classes and anchor block, then every standard control
+// class ("#2", "#3", "#5" ...). It lives with the controls, above the core, because it is
+// what makes them exist; the core knows no control.
+#include <mutex>
+
 #include "platform/pm/controls/controls.h"
 #include "platform/pm/core/window_internal.h"
 
-namespace pmsfx {
+namespace {
 
-void pm_register_standard_classes() {
-  controls::register_static_class();
-  controls::register_button_class();
-  controls::register_entryfield_class();
-  controls::register_mle_class();
-  controls::register_listbox_class();
-  controls::register_combobox_class();
-  controls::register_spinbutton_class();
-  controls::register_slider_class();
-  controls::register_container_class();
+std::once_flag g_standard_classes_once;
+
+void register_standard_classes() {
+  using namespace pmsfx::controls;
+  register_static_class();
+  register_button_class();
+  register_entryfield_class();
+  register_mle_class();
+  register_listbox_class();
+  register_combobox_class();
+  register_spinbutton_class();
+  register_slider_class();
+  register_container_class();
 }
 
-}  // namespace pmsfx
+}  // namespace
+
+HAB APIENTRY WinInitialize(ULONG) {
+  // The core's classes first: a control may re-register one of them.
+  HAB hab = pmsfx::pm_initialize_core();
+  std::call_once(g_standard_classes_once, register_standard_classes);
+  return hab;
+}

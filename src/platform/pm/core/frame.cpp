@@ -3,8 +3,8 @@
 // title bar, menu and scroll bar classes the frame builds from.
 #include <algorithm>
 
+#include "platform/pm/core/keyboard.h"
 #include "platform/pm/core/state.h"
-#include "platform/pm/dialogs/keyboard.h"
 
 using namespace pmsfx::pmcore;
 
@@ -257,8 +257,7 @@ MRESULT EXPENTRY frame_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       // A page: its system keys, then the dialog manager's (focus, radio groups, Enter,
       // mnemonics) over its controls in the order they were packed.
       if (WinQueryWindow(hwnd, QW_PARENT) == HWND_DESKTOP && client_of(hwnd) &&
-          (frame_system_key(hwnd, mp1, mp2) ||
-           pmsfx::pmdlg::dialog_key(hwnd, mp1, mp2, pmsfx::pmdlg::FocusOrder::page, true)))
+          (frame_system_key(hwnd, mp1, mp2) || dialog_key(hwnd, mp1, mp2, FocusOrder::page, true)))
         return MRFROMLONG(TRUE);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_CLOSE: {

@@ -1,12 +1,12 @@
-// Invalidation and presentation spaces. Nothing is drawn yet: painting onto the top-level
-// window's surface comes with the display; until then the calls check their arguments and
-// keep the invalid state, so the message flow (WM_PAINT after a show or a change) is real.
+// Invalidation and presentation spaces: the invalid state that makes WM_PAINT come after a
+// show or a change, and the spaces the drawing calls take. Nothing is drawn here; the calls
+// that draw into a space (WinFillRect, WinDrawBitmap, the Painter) are the painting layer's,
+// in gpi/.
 #include <algorithm>
 #include <unordered_map>
 
 #include "platform/pm/core/paint_internal.h"
 #include "platform/pm/core/state.h"
-#include "platform/pm/gpi/painter.h"
 
 using namespace pmsfx::pmcore;
 
@@ -148,22 +148,4 @@ HPS APIENTRY WinGetPS(HWND hwnd) {
 BOOL APIENTRY WinReleasePS(HPS hps) {
   std::lock_guard lock(g().m);
   return spaces().erase(hps) ? TRUE : FALSE;
-}
-
-BOOL APIENTRY WinFillRect(HPS hps, PRECTL prcl, LONG lColor) {
-  if (!prcl || !ps_valid(hps)) return FALSE;
-  pmsfx::gpi::fill_rect(ps_window(hps), *prcl, lColor);  // draws while the window renders
-  return TRUE;
-}
-
-BOOL APIENTRY WinDrawBitmap(HPS hpsDst, HBITMAP hbm, PRECTL pwrcSrc, PPOINTL pptlDst, LONG, LONG,
-                            ULONG fl) {
-  if (!pptlDst || !ps_valid(hpsDst) || !bitmap_valid(hbm)) return FALSE;
-  // With DBM_STRETCH the destination is a rectangle, else the lower-left corner.
-  HWND hwnd = ps_window(hpsDst);
-  if (fl & DBM_STRETCH)
-    pmsfx::gpi::draw_bitmap(hwnd, hbm, pwrcSrc, nullptr, reinterpret_cast<const RECTL*>(pptlDst));
-  else
-    pmsfx::gpi::draw_bitmap(hwnd, hbm, pwrcSrc, pptlDst, nullptr);
-  return TRUE;
 }

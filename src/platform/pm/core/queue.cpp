@@ -13,7 +13,7 @@
 namespace pmsfx::pmcore {
 namespace {
 
-std::once_flag g_classes_once;
+std::once_flag g_core_classes_once;
 
 bool matches(const QMSG& q, HWND filter, ULONG first, ULONG last) {
   if (filter && q.hwnd != filter) return false;
@@ -101,11 +101,8 @@ void destroy_thread_windows(ThreadRec* t) {
 
 using namespace pmsfx::pmcore;
 
-HAB APIENTRY WinInitialize(ULONG) {
-  std::call_once(g_classes_once, [] {
-    register_core_classes();
-    pmsfx::pm_register_standard_classes();
-  });
+HAB pmsfx::pm_initialize_core() {
+  std::call_once(g_core_classes_once, register_core_classes);
   ThreadRec* t = self();
   std::lock_guard lock(g().m);
   if (!t->hab) t->hab = g().next_hab++;

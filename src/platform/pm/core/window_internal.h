@@ -38,10 +38,11 @@
 
 namespace pmsfx {
 
-// Registers every standard control class ("#2", "#3", "#5" ...). Defined by the controls;
-// the first WinInitialize of the process calls it once, after the core's own classes ("#1"
-// frame, "#4" menu, "#8" scroll bar and "#9" title bar, which a control may re-register).
-void pm_register_standard_classes();
+// The window core's part of WinInitialize: the first call of the process registers the
+// core's own classes ("#1" frame, "#4" menu, "#8" scroll bar and "#9" title bar); every call
+// gives the calling thread its anchor block and returns it. WinInitialize itself is the
+// standard controls' (controls/register.cpp), which register their classes after these.
+HAB pm_initialize_core();
 
 // Registers (or replaces) a class of the system; classes are process-wide.
 BOOL pm_register_system_class(PCSZ name, PFNWP proc, ULONG class_style, ULONG window_words);

@@ -5,15 +5,15 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/pm/core/keyboard.h"
 #include "platform/pm/core/state.h"
 #include "platform/pm/dialogs/dialog_internal.h"
-#include "platform/pm/dialogs/keyboard.h"
 #include "platform/pm/dialogs/resources.h"
 
 using namespace pmsfx;
 using namespace pmsfx::pmcore;
-using pmsfx::pmdlg::dialog_key;
-using pmsfx::pmdlg::FocusOrder;
+using pmsfx::pmcore::dialog_key;
+using pmsfx::pmcore::FocusOrder;
 
 namespace {
 
@@ -81,7 +81,7 @@ HWND next_tab_stop(HWND dlg, HWND focus, bool backwards) {
 
 struct DialogAnswererSlot {
   std::mutex m;
-  agent::DialogAnswerer answerer;
+  pmdlg::DialogAnswerer answerer;
 };
 
 DialogAnswererSlot& answerer_slot() {
@@ -105,7 +105,7 @@ void set_font(HWND hwnd, const std::string& font) {
 
 namespace pmsfx::pmdlg {
 
-void set_dialog_answerer(agent::DialogAnswerer answerer) {
+void set_dialog_answerer(pmdlg::DialogAnswerer answerer) {
   std::lock_guard lock(answerer_slot().m);
   answerer_slot().answerer = std::move(answerer);
 }
@@ -196,7 +196,7 @@ ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
     if (!dismissed) WinShowWindow(hwndDlg, TRUE);
   }
   if (!is_message_box(hwndDlg)) {
-    agent::DialogAnswerer answerer;
+    pmdlg::DialogAnswerer answerer;
     {
       std::lock_guard lock(answerer_slot().m);
       answerer = answerer_slot().answerer;

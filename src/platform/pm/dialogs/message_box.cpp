@@ -19,8 +19,8 @@ namespace {
 
 struct BoxRegistry {
   std::mutex m;
-  std::vector<agent::MessageBoxInfo> open;
-  agent::MessageBoxAnswerer answerer;
+  std::vector<pmdlg::MessageBoxInfo> open;
+  pmdlg::MessageBoxAnswerer answerer;
 };
 
 BoxRegistry& registry() {
@@ -167,20 +167,20 @@ MRESULT EXPENTRY message_box_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
 void remove_open(HWND hwnd) {
   auto& r = registry();
   std::lock_guard lock(r.m);
-  std::erase_if(r.open, [&](const agent::MessageBoxInfo& b) { return b.hwnd == hwnd; });
+  std::erase_if(r.open, [&](const pmdlg::MessageBoxInfo& b) { return b.hwnd == hwnd; });
 }
 
 }  // namespace
 
 namespace pmsfx::pmdlg {
 
-std::vector<agent::MessageBoxInfo> open_message_boxes() {
+std::vector<pmdlg::MessageBoxInfo> open_message_boxes() {
   auto& r = registry();
   std::lock_guard lock(r.m);
   return r.open;
 }
 
-void set_message_box_answerer(agent::MessageBoxAnswerer answerer) {
+void set_message_box_answerer(pmdlg::MessageBoxAnswerer answerer) {
   auto& r = registry();
   std::lock_guard lock(r.m);
   r.answerer = std::move(answerer);
@@ -229,7 +229,7 @@ ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ
   }
   std::size_t default_index = (flStyle & MB_DEFBUTTON3) ? 2 : (flStyle & MB_DEFBUTTON2) ? 1 : 0;
   if (default_index >= specs.size()) default_index = 0;
-  agent::MessageBoxInfo info{box, title, text, flStyle, {}};
+  pmdlg::MessageBoxInfo info{box, title, text, flStyle, {}};
   for (std::size_t i = 0; i < specs.size(); ++i) {
     ULONG style = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | (i == 0 ? WS_GROUP : 0) |
                   (i == default_index ? BS_DEFAULT : 0);
@@ -244,7 +244,7 @@ ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ
   WinShowWindow(box, TRUE);
   if (HWND def = WinWindowFromID(box, specs[default_index].id)) WinSetFocus(HWND_DESKTOP, def);
 
-  agent::MessageBoxAnswerer answerer;
+  pmdlg::MessageBoxAnswerer answerer;
   {
     auto& r = registry();
     std::lock_guard lock(r.m);

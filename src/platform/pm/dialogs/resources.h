@@ -1,7 +1,8 @@
-// The program's own resources: dialog templates, pointers (icons) and bitmaps, looked up by
-// id. Resource id spaces are separate per kind, as on OS/2. Whoever owns a resource registers
-// it at start-up (before the first WinDlgBox / WinLoadPointer / GpiLoadBitmap that needs it);
-// registering an id again replaces the earlier entry.
+// The program's own resources: dialog templates here, pointers (icons) and bitmaps in
+// core/bitmaps.h (included, so one header names them all), looked up by id. Resource id
+// spaces are separate per kind, as on OS/2. Whoever owns a resource registers it at start-up
+// (before the first WinDlgBox / WinLoadPointer / GpiLoadBitmap that needs it); registering an
+// id again replaces the earlier entry.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pm/gpi/bitmap_file.h"
+#include "platform/pm/core/bitmaps.h"
 #include "platform/pm/pm.h"
 
 namespace pmsfx {
@@ -47,17 +48,5 @@ LONG pm_dialog_units_to_pixels_y(LONG units);
 
 void pm_register_dialog_template(DialogTemplate dialog);
 std::optional<DialogTemplate> pm_find_dialog_template(USHORT id);
-
-// Pointer (icon) and bitmap resources, as decoded images.
-void pm_register_pointer_resource(ULONG id, DecodedBitmap image);
-void pm_register_bitmap_resource(ULONG id, DecodedBitmap image);
-bool pm_has_pointer_resource(ULONG id);
-
-// The image behind a bitmap handle (GpiLoadBitmap, GpiCreateBitmap) or pointer handle
-// (WinLoadPointer); nullopt for an unknown handle. A copy, safe to use on any thread.
-std::optional<DecodedBitmap> pm_bitmap_image(HBITMAP hbm);
-std::optional<DecodedBitmap> pm_pointer_image(HPOINTER hptr);
-// The resource id a pointer handle was loaded from (0 when unknown).
-ULONG pm_pointer_resource_id(HPOINTER hptr);
 
 }  // namespace pmsfx

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/pm/core/bitmaps.h"
 #include "platform/pm/core/window_internal.h"
-#include "platform/pm/dialogs/resources.h"
 #include "platform/pm/gpi/fonts.h"
 #include "platform/pm/gpi/render.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pm/gpi/bitmap_file.h"
 #include "platform/pm/gpi/colors.h"
+#include "platform/pm/image/bitmap_file.h"
 #include "platform/pm/pm.h"
 
 typedef struct _cairo cairo_t;

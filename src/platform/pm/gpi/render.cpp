@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/pm/core/bitmaps.h"
 #include "platform/pm/core/window_internal.h"
-#include "platform/pm/dialogs/resources.h"
 #include "platform/pm/gpi/fonts.h"
 #include "platform/pm/gpi/painter.h"
 #include "platform/pm/gpi/parts.h"

@@ -1,4 +1,4 @@
-#include "platform/pm/gpi/bitmap_file.h"
+#include "platform/pm/image/bitmap_file.h"
 
 #include <utility>
 

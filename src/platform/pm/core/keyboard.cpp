@@ -1,4 +1,4 @@
-#include "platform/pm/dialogs/keyboard.h"
+#include "platform/pm/core/keyboard.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,7 @@
 
 #include "platform/pm/core/window_internal.h"
 
-namespace pmsfx::pmdlg {
+namespace pmsfx::pmcore {
 namespace {
 
 std::string class_of(HWND hwnd) {
@@ -221,4 +221,4 @@ bool dialog_key(HWND top, MPARAM mp1, MPARAM mp2, FocusOrder order, bool with_ta
   return false;
 }
 
-}  // namespace pmsfx::pmdlg
+}  // namespace pmsfx::pmcore

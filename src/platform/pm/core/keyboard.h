@@ -4,11 +4,14 @@
 // presses the default push button, and a mnemonic (Alt+letter, or the letter alone while a
 // button has the focus) presses the button or focuses the control whose text marks that
 // letter with '~'.
+//
+// It belongs to the window core because frames use it too: a toolkit page's frame gives its
+// controls the same keys, in reading order.
 #pragma once
 
 #include "platform/pm/pm.h"
 
-namespace pmsfx::pmdlg {
+namespace pmsfx::pmcore {
 
 enum class FocusOrder {
   // A dialog's items: the order of its template (the top of the z-order first), and only
@@ -23,4 +26,4 @@ enum class FocusOrder {
 // of these.
 bool dialog_key(HWND top, MPARAM mp1, MPARAM mp2, FocusOrder order, bool with_tab_and_enter);
 
-}  // namespace pmsfx::pmdlg
+}  // namespace pmsfx::pmcore

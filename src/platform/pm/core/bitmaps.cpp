@@ -1,6 +1,8 @@
 // Bitmap and pointer handles: each holds a decoded image. GpiCreateBitmap makes one from an
 // OS/2 info header, GpiSetBitmapBits fills it from scan lines, GpiLoadBitmap and
 // WinLoadPointer copy a registered resource.
+#include "platform/pm/core/bitmaps.h"
+
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -8,7 +10,6 @@
 
 #include "platform/pm/core/paint_internal.h"
 #include "platform/pm/core/state.h"
-#include "platform/pm/dialogs/resources.h"
 
 namespace pmsfx {
 namespace {
