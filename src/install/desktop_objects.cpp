@@ -78,28 +78,47 @@ const char* field(const ListRecord& record, int index) {
   return record.fields[static_cast<std::size_t>(index)].c_str();
 }
 
+// Whether the shell already holds an object with this id: creating it replaces that one.
+bool id_taken(const char* object_id) {
+  return present(object_id) && WinQueryObject(object_id) != 0;
+}
+
+// After the object's log line: an object it replaced stays named, so an uninstall leaves
+// the object in place.
+void note_replaced(bool replaced, const char* object_id) {
+  if (replaced) write_wps_replaced_line(object_id);
+}
+
 void folder_record(const ListRecord& r) {
+  const bool replaced = id_taken(field(r, 4));
   create_folder(field(r, 1), field(r, 2), field(r, 3), field(r, 4), field(r, 5));
   install_log_printf("<WPSFolderAdd>,%s,%s,%s,%s,%s\r\n", field(r, 1), field(r, 2), field(r, 3),
                      field(r, 4), field(r, 5));
+  note_replaced(replaced, field(r, 4));
 }
 
 void program_record(const ListRecord& r) {
+  const bool replaced = id_taken(field(r, 5));
   create_program(field(r, 1), field(r, 2), field(r, 3), field(r, 4), field(r, 5), field(r, 6));
   install_log_printf("<WPSProgramAdd>,%s,%s,%s,%s,%s,%s\r\n", field(r, 1), field(r, 2), field(r, 3),
                      field(r, 4), field(r, 5), field(r, 6));
+  note_replaced(replaced, field(r, 5));
 }
 
 void shadow_record(const ListRecord& r) {
+  const bool replaced = id_taken(field(r, 4));
   create_shadow(field(r, 1), field(r, 2), field(r, 3), field(r, 4));
   install_log_printf("<WPSShadowAdd>,%s,%s,%s,%s\r\n", field(r, 1), field(r, 2), field(r, 3),
                      field(r, 4));
+  note_replaced(replaced, field(r, 4));
 }
 
 void object_record(const ListRecord& r) {
+  const bool replaced = id_taken(field(r, 4));
   create_object(field(r, 1), field(r, 2), field(r, 3), field(r, 4), field(r, 5));
   install_log_printf("<WPSObjectAdd>,%s,%s,%s,%s,%s\r\n", field(r, 1), field(r, 2), field(r, 3),
                      field(r, 4), field(r, 5));
+  note_replaced(replaced, field(r, 4));
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <csignal>
 #include <cstdint>
 
+#include "archive/ace_format.h"
 #include "common/install_state.h"
 #include "install/destination.h"
 #include "install/destination_check.h"
+#include "install/install_log.h"
 #include "install/installer_engine.h"
 #include "install/run.h"
 #include "install/run_observer.h"
@@ -89,22 +91,28 @@ void InstallerHost::Destination::open(Extractor& x, HFILE file) {
   x_ = &x;
   file_ = file;
   bytes_ = 0;
+  crc_ = 0xFFFFFFFFu;
   failed_ = false;
 }
 
 long InstallerHost::Destination::write(const void* data, std::size_t n) {
   long written = host_.write(file_, data, n);
-  if (written > 0) bytes_ += static_cast<std::uint64_t>(written);
+  if (written > 0) {
+    bytes_ += static_cast<std::uint64_t>(written);
+    crc_ = ace::archive_crc(crc_, data, static_cast<std::size_t>(written));
+  }
   if (written < 0 || static_cast<std::size_t>(written) != n) failed_ = true;
   return written;
 }
 
 void InstallerHost::Destination::close() {
   DosClose(file_);
-  RunObserver* observer = run_observer();
   // A file cut short is deleted right after this; it was not installed.
-  if (observer && !failed_ && x_->control().ok() && run_in_progress())
-    observer->file_written(bytes_);
+  if (failed_ || !x_->control().ok()) return;
+  // Its "<FileInst>" line is the last one written: what verification compares against.
+  if (!x_->single_file()) write_file_crc_line(~crc_, bytes_);
+  RunObserver* observer = run_observer();
+  if (observer && run_in_progress()) observer->file_written(bytes_);
 }
 
 Extractor& installer_engine() { return engine; }

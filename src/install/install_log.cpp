@@ -36,4 +36,27 @@ void write_log_head(const char* app_name, const char* app_version) {
   install_log_printf("[%s]\r\n<Version>,%s\r\n<Start>\r\n", app_name, app_version);
 }
 
+bool write_install_path_line(const char* destination) {
+  return install_log_printf("<InstallPath>,%s\r\n", destination);
+}
+
+bool write_file_crc_line(std::uint32_t crc, std::uint64_t size) {
+  return install_log_printf("<FileCRC>,%08X,%llu\r\n", static_cast<unsigned>(crc),
+                            static_cast<unsigned long long>(size));
+}
+
+bool write_wps_replaced_line(const char* object_id) {
+  return install_log_printf("<WPSReplaced>,%s\r\n", object_id);
+}
+
+bool write_completed_line() { return install_log_printf("<Completed>\r\n"); }
+
+bool write_uninstall_head(const char* app_name, const char* app_version) {
+  return install_log_printf("[%s]\r\n<Version>,%s\r\n", app_name, app_version);
+}
+
+bool write_uninstalled_line(const char* destination) {
+  return install_log_printf("<Uninstalled>,%s\r\n", destination);
+}
+
 }  // namespace pmsfx

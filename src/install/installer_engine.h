@@ -45,8 +45,10 @@ class InstallerHost : public ExtractionHost {
     InstallerHost& host_;
     Extractor* x_ = nullptr;
     HFILE file_ = 0;
-    // Bytes written to the file, for the run's observer.
+    // Bytes written to the file, for the run's observer, and their archive CRC (the
+    // complement of the common CRC-32), for the log.
     std::uint64_t bytes_ = 0;
+    std::uint32_t crc_ = 0xFFFFFFFFu;
     bool failed_ = false;
   };
   Destination destination_{*this};

@@ -113,6 +113,7 @@ void finish_run() {
       apply_config_changes();
   }
   if (stopping()) end_for_signal();
+  write_completed_line();
   mark_run_settled();
 }
 
