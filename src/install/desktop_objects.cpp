@@ -83,42 +83,45 @@ bool id_taken(const char* object_id) {
   return present(object_id) && WinQueryObject(object_id) != 0;
 }
 
-// After the object's log line: an object it replaced stays named, so an uninstall leaves
-// the object in place.
+// After the object's log line: an object that took the place of another of its id is named,
+// so that an uninstall leaves it in place.
 void note_replaced(bool replaced, const char* object_id) {
   if (replaced) write_wps_replaced_line(object_id);
 }
 
 void folder_record(const ListRecord& r) {
   const bool replaced = id_taken(field(r, 4));
-  create_folder(field(r, 1), field(r, 2), field(r, 3), field(r, 4), field(r, 5));
+  const bool created =
+      create_folder(field(r, 1), field(r, 2), field(r, 3), field(r, 4), field(r, 5));
   install_log_printf("<WPSFolderAdd>,%s,%s,%s,%s,%s\r\n", field(r, 1), field(r, 2), field(r, 3),
                      field(r, 4), field(r, 5));
-  note_replaced(replaced, field(r, 4));
+  note_replaced(replaced && created, field(r, 4));
 }
 
 void program_record(const ListRecord& r) {
   const bool replaced = id_taken(field(r, 5));
-  create_program(field(r, 1), field(r, 2), field(r, 3), field(r, 4), field(r, 5), field(r, 6));
+  const bool created =
+      create_program(field(r, 1), field(r, 2), field(r, 3), field(r, 4), field(r, 5), field(r, 6));
   install_log_printf("<WPSProgramAdd>,%s,%s,%s,%s,%s,%s\r\n", field(r, 1), field(r, 2), field(r, 3),
                      field(r, 4), field(r, 5), field(r, 6));
-  note_replaced(replaced, field(r, 5));
+  note_replaced(replaced && created, field(r, 5));
 }
 
 void shadow_record(const ListRecord& r) {
   const bool replaced = id_taken(field(r, 4));
-  create_shadow(field(r, 1), field(r, 2), field(r, 3), field(r, 4));
+  const bool created = create_shadow(field(r, 1), field(r, 2), field(r, 3), field(r, 4));
   install_log_printf("<WPSShadowAdd>,%s,%s,%s,%s\r\n", field(r, 1), field(r, 2), field(r, 3),
                      field(r, 4));
-  note_replaced(replaced, field(r, 4));
+  note_replaced(replaced && created, field(r, 4));
 }
 
 void object_record(const ListRecord& r) {
   const bool replaced = id_taken(field(r, 4));
-  create_object(field(r, 1), field(r, 2), field(r, 3), field(r, 4), field(r, 5));
+  const bool created =
+      create_object(field(r, 1), field(r, 2), field(r, 3), field(r, 4), field(r, 5));
   install_log_printf("<WPSObjectAdd>,%s,%s,%s,%s,%s\r\n", field(r, 1), field(r, 2), field(r, 3),
                      field(r, 4), field(r, 5));
-  note_replaced(replaced, field(r, 4));
+  note_replaced(replaced && created, field(r, 4));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "support/host_files.h"
+#include "support/log_lines.h"
 #include "support/run_command.h"
 
 namespace pmsfx::e2e {

@@ -5,34 +5,53 @@
 namespace pmsfx::e2e {
 namespace {
 
-const std::vector<std::string> kFreshLog = {
-    "[Sample]",
-    "<Version>,1.0",
-    "<Start>",
-    "<NewDir>,C:\\APPS",
-    "<NewDir>,C:\\APPS\\SAMPLE",
-    "<NewDir>,C:\\APPS\\SAMPLE\\BIN",
-    "<FileInst>,C:\\APPS\\SAMPLE\\BIN\\SAMPLE.DLL",
-    "<FileInst>,C:\\APPS\\SAMPLE\\BIN\\SAMPLE.EXE",
-    "<FileInst>,C:\\APPS\\SAMPLE\\BIN\\SAMPLED.EXE",
-    "<FileInst>,C:\\APPS\\SAMPLE\\SAMPLE.INI",
-    "<NewDir>,C:\\APPS\\SAMPLE",  // the USERDIR directory entry: user_path, which exists
-    "<FileInst>,C:\\APPS\\SAMPLE\\SAMPLE.USR",
-    "<FileInst>,C:\\APPS\\SAMPLE\\MANUAL.TXT",
-    "<FileInst>,C:\\APPS\\SAMPLE\\README.TXT",
-    "<NewDir>,C:\\APPS\\SAMPLE\\EXTRAS",
-    "<FileInst>,C:\\APPS\\SAMPLE\\EXTRAS\\TIPS.TXT",
-    "<WPSFolderAdd>,Sample,,<WP_DESKTOP>,<SAMPLE_FOLDER>,",
-    "<WPSProgramAdd>,Sample,C:\\APPS\\SAMPLE\\BIN\\SAMPLE.EXE,,<SAMPLE_FOLDER>,<SAMPLE_PROGRAM>,"
-    "STARTUPDIR=C:\\APPS\\SAMPLE",
-    "<WPSShadowAdd>,Read me,C:\\APPS\\SAMPLE\\README.TXT,<SAMPLE_FOLDER>,<SAMPLE_README>",
-    "<WPSObjectAdd>,Sample on the "
-    "web,WPUrl,<SAMPLE_FOLDER>,<SAMPLE_URL>,URL=http://www.example.com/sample/;",
-    "<CFAddLine>,C:\\CONFIG.SYS,RUN=C:\\APPS\\SAMPLE\\BIN\\SAMPLED.EXE",
-    "<CFAddLine>,C:\\CONFIG.SYS,SET SAMPLEDIR=C:\\APPS\\SAMPLE",
-    "<CFRemLine>,C:\\CONFIG.SYS,LIBPATH=.;C:\\OS2\\DLL;",
-    "<CFAddLine>,C:\\CONFIG.SYS,LIBPATH=.;C:\\OS2\\DLL;C:\\APPS\\SAMPLE\\BIN;",
-};
+// "<FileCRC>" of a sample file (below examples/sample/files).
+std::string crc_of(const std::string& source) {
+  return test::file_crc_line(read_file(sample_dir() / "files" / source));
+}
+
+// The section of a fresh install; before kFilesEnd, the lines of its files.
+constexpr std::size_t kFilesEnd = 25;
+std::vector<std::string> fresh_log() {
+  return {
+      "[Sample]",
+      "<Version>,1.0",
+      "<Start>",
+      "<InstallPath>,C:\\APPS\\SAMPLE",
+      "<NewDir>,C:\\APPS",
+      "<NewDir>,C:\\APPS\\SAMPLE",
+      "<NewDir>,C:\\APPS\\SAMPLE\\BIN",
+      "<FileInst>,C:\\APPS\\SAMPLE\\BIN\\SAMPLE.DLL",
+      crc_of("program/BIN/SAMPLE.DLL"),
+      "<FileInst>,C:\\APPS\\SAMPLE\\BIN\\SAMPLE.EXE",
+      crc_of("program/BIN/SAMPLE.EXE"),
+      "<FileInst>,C:\\APPS\\SAMPLE\\BIN\\SAMPLED.EXE",
+      crc_of("program/BIN/SAMPLED.EXE"),
+      "<FileInst>,C:\\APPS\\SAMPLE\\SAMPLE.INI",
+      crc_of("program/SAMPLE.INI"),
+      "<NewDir>,C:\\APPS\\SAMPLE",  // the USERDIR directory entry: user_path, which exists
+      "<FileInst>,C:\\APPS\\SAMPLE\\SAMPLE.USR",
+      crc_of("program/USERDIR/SAMPLE.USR"),
+      "<FileInst>,C:\\APPS\\SAMPLE\\MANUAL.TXT",
+      crc_of("docs/MANUAL.TXT"),
+      "<FileInst>,C:\\APPS\\SAMPLE\\README.TXT",
+      crc_of("docs/README.TXT"),
+      "<NewDir>,C:\\APPS\\SAMPLE\\EXTRAS",
+      "<FileInst>,C:\\APPS\\SAMPLE\\EXTRAS\\TIPS.TXT",
+      crc_of("extras/EXTRAS/TIPS.TXT"),
+      "<WPSFolderAdd>,Sample,,<WP_DESKTOP>,<SAMPLE_FOLDER>,",
+      "<WPSProgramAdd>,Sample,C:\\APPS\\SAMPLE\\BIN\\SAMPLE.EXE,,<SAMPLE_FOLDER>,<SAMPLE_PROGRAM>,"
+      "STARTUPDIR=C:\\APPS\\SAMPLE",
+      "<WPSShadowAdd>,Read me,C:\\APPS\\SAMPLE\\README.TXT,<SAMPLE_FOLDER>,<SAMPLE_README>",
+      "<WPSObjectAdd>,Sample on the "
+      "web,WPUrl,<SAMPLE_FOLDER>,<SAMPLE_URL>,URL=http://www.example.com/sample/;",
+      "<CFAddLine>,C:\\CONFIG.SYS,RUN=C:\\APPS\\SAMPLE\\BIN\\SAMPLED.EXE",
+      "<CFAddLine>,C:\\CONFIG.SYS,SET SAMPLEDIR=C:\\APPS\\SAMPLE",
+      "<CFRemLine>,C:\\CONFIG.SYS,LIBPATH=.;C:\\OS2\\DLL;",
+      "<CFAddLine>,C:\\CONFIG.SYS,LIBPATH=.;C:\\OS2\\DLL;C:\\APPS\\SAMPLE\\BIN;",
+      "<Completed>",
+  };
+}
 
 const std::string kChangedConfigSys =
     "IFS=C:\\OS2\\HPFS.IFS /CACHE:2048\r\n"
@@ -61,7 +80,7 @@ TEST(FreshInstall, TheUnattendedResponseFileInstallsEverything) {
 
   auto sections = box.log_sections();
   ASSERT_EQ(sections.size(), 1u) << box.log();
-  EXPECT_EQ(sections[0], kFreshLog);
+  EXPECT_EQ(sections[0], fresh_log());
   EXPECT_EQ(box.log().substr(box.log().size() - 2), "\r\n");
 
   EXPECT_EQ(box.read("C:\\CONFIG.SYS"), kChangedConfigSys);
@@ -88,7 +107,9 @@ TEST(FreshInstall, NoToBothEndQuestionsLeavesDesktopAndConfigSysAlone) {
   EXPECT_TRUE(box.sample_objects().empty());
   auto sections = box.log_sections();
   ASSERT_EQ(sections.size(), 1u);
-  std::vector<std::string> files_only(kFreshLog.begin(), kFreshLog.begin() + 16);
+  const std::vector<std::string> fresh = fresh_log();
+  std::vector<std::string> files_only(fresh.begin(), fresh.begin() + kFilesEnd);
+  files_only.push_back("<Completed>");
   EXPECT_EQ(sections[0], files_only);
 }
 

@@ -76,8 +76,9 @@ TEST(Destination, DriveDFromTheChooserTakesTheFilesAndTheUserdirEntry) {
   auto sections = box.log_sections();
   ASSERT_EQ(sections.size(), 1u) << box.log();
   const auto& log = sections[0];
-  EXPECT_EQ(log[3], "<NewDir>,D:\\APPS");
-  EXPECT_EQ(log[4], "<NewDir>,D:\\APPS\\SAMPLE");
+  EXPECT_EQ(log[3], "<InstallPath>,D:\\APPS\\SAMPLE");
+  EXPECT_EQ(log[4], "<NewDir>,D:\\APPS");
+  EXPECT_EQ(log[5], "<NewDir>,D:\\APPS\\SAMPLE");
   EXPECT_NE(std::find(log.begin(), log.end(), "<FileInst>,D:\\APPS\\SAMPLE\\SAMPLE.USR"),
             log.end());
   EXPECT_NE(std::find(log.begin(), log.end(),

@@ -68,10 +68,12 @@ TEST_P(Reinstall, AnswersDecideWhatIsReplaced) {
   EXPECT_EQ(second[0], "[Sample]");
   EXPECT_EQ(second[1], "<Version>,1.0");
   EXPECT_EQ(second[2], "<Start>");
+  EXPECT_EQ(second[3], "<InstallPath>,C:\\APPS\\SAMPLE");
   EXPECT_EQ(count_prefix(second, "<FileInst>"), c.file_lines) << box_.log();
+  EXPECT_EQ(count_prefix(second, "<FileCRC>"), c.file_lines) << box_.log();
   // The destination existed: no directory of it is new, but the archive's own directory
   // entries are recorded again.
-  EXPECT_EQ(second[3], "<NewDir>,C:\\APPS\\SAMPLE\\BIN");
+  EXPECT_EQ(second[4], "<NewDir>,C:\\APPS\\SAMPLE\\BIN");
   bool replaced_ini = false;
   for (const std::string& l : second)
     replaced_ini |= l == "<FileInst>,C:\\APPS\\SAMPLE\\SAMPLE.INI";
@@ -80,7 +82,11 @@ TEST_P(Reinstall, AnswersDecideWhatIsReplaced) {
   if (c.code == 0) {
     // The same objects again, replaced by their ids rather than doubled.
     EXPECT_EQ(box_.sample_objects(), expected_objects("C:\\APPS\\SAMPLE", {1, 2, 3}));
-    EXPECT_EQ(second.back(), "<CFAddLine>,C:\\CONFIG.SYS,RUN=C:\\APPS\\SAMPLE\\BIN\\SAMPLED.EXE")
+    // Each object replaced the one of the same id that the first run made.
+    EXPECT_EQ(count_prefix(second, "<WPSReplaced>,<SAMPLE_"), 4) << box_.log();
+    EXPECT_EQ(second.back(), "<Completed>");
+    EXPECT_EQ(second[second.size() - 2],
+              "<CFAddLine>,C:\\CONFIG.SYS,RUN=C:\\APPS\\SAMPLE\\BIN\\SAMPLED.EXE")
         << "the line record takes the equal line out and puts it in again; SET and LIBPATH hold "
            "already";
     // The RUN line moves to the end; nothing else changes.
@@ -93,6 +99,7 @@ TEST_P(Reinstall, AnswersDecideWhatIsReplaced) {
     EXPECT_EQ(count_prefix(second, "<WPS"), 0);
     EXPECT_EQ(count_prefix(second, "<CF"), 0);
     EXPECT_EQ(count_prefix(second, "<Removed>"), 0) << "the removal was declined";
+    EXPECT_EQ(count_prefix(second, "<Completed>"), 0);
     EXPECT_EQ(box_.read("C:\\CONFIG.SYS"), config_after_first_);
   }
 }

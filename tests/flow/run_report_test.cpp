@@ -52,7 +52,8 @@ std::vector<ReportCase> report_cases() {
         "pmsfx-stub: package 2 of 2 (Docs): 1 file, 100%\n",
         "pmsfx-stub: unattended run ended: 3 files copied (60 bytes), exit code 0\n"}},
       {"a full disk",
-       "PMSFX_FAULT=write:7:ENOSPC",  // the head and A.TXT's log line and data, B.TXT's log line
+       // The head, the destination, A.TXT's log line, data and CRC line, B.TXT's log line
+       "PMSFX_FAULT=write:9:ENOSPC",
        false,
        1,
        {"Flow Test:  Write error \n",
@@ -61,7 +62,7 @@ std::vector<ReportCase> report_cases() {
         "pmsfx-stub: package 2 of 2 (Docs): 0 files, 0%\n",
         "pmsfx-stub: unattended run ended: 1 file copied (10 bytes), exit code 1\n"}},
       {"a read-only disk",
-       "PMSFX_FAULT=write:5:EROFS",
+       "PMSFX_FAULT=write:6:EROFS",
        false,
        1,
        {"pmsfx-stub: write error: C:\\APPS\\FLOW\\A.TXT: the disk is write-protected (read-only) "

@@ -47,26 +47,28 @@ std::vector<CutCase> cut_cases() {
   const std::string log_a = "<FileInst>,C:\\APPS\\PROD\\A.TXT";
   const std::string log_b = "<FileInst>,C:\\APPS\\PROD\\B.BIN";
   const std::string log_c = "<FileInst>,C:\\APPS\\PROD\\C.TXT";
+  // A file cut short gets no "<FileCRC>" line: it is deleted.
+  const std::string crc_a = file_crc_line(kA), crc_b = file_crc_line(kB);
   return {
       {"inside_the_main_header", 10, {"Invalid archive file: installer", kCorrupt}, {}, {}, 1},
       {"inside_the_first_header", header_of("A.TXT") + 20, {kCorrupt}, {}, {}, 1},
       {"inside_the_first_data", data_of("A.TXT") + 4, {"Read error", kCorrupt}, {}, {log_a}, 1},
-      {"inside_a_middle_header", header_of("B.BIN") + 2, {kCorrupt}, a_only, {log_a}, 1},
+      {"inside_a_middle_header", header_of("B.BIN") + 2, {kCorrupt}, a_only, {log_a, crc_a}, 1},
       {"inside_a_middle_data",
        data_of("B.BIN") + 4000,
        {"Read error", kCorrupt},
        a_only,
-       {log_a, log_b},
+       {log_a, crc_a, log_b},
        1},
       {"inside_the_last_data",
        archive().size() - 1,
        {"Read error", kCorrupt},
        a_and_b,
-       {log_a, log_b, log_c},
+       {log_a, crc_a, log_b, crc_b, log_c},
        1},
       // Cut exactly between two entries, the archive reads as a shorter whole one: the file
       // count of the section is only the progress display's, so nothing tells them apart.
-      {"at_an_entry_boundary", header_of("C.TXT"), {}, a_and_b, {log_a, log_b}, 0},
+      {"at_an_entry_boundary", header_of("C.TXT"), {}, a_and_b, {log_a, crc_a, log_b, crc_b}, 0},
   };
 }
 

@@ -14,6 +14,7 @@
 #include "payload/payload_writer.h"
 #include "support/ace_archive.h"
 #include "support/host_files.h"
+#include "support/log_lines.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
 
@@ -23,6 +24,8 @@ namespace fs = std::filesystem;
 
 inline const std::string kConfigSys = "LIBPATH=.;C:\\OS2\\DLL;\r\nSET PATH=C:\\OS2\r\n";
 inline const std::string kLogHead = "[Hostile]\r\n<Version>,1.0\r\n<Start>\r\n";
+// The head and the destination of a run into C:\APPS\PROD.
+inline const std::string kProdLogHead = kLogHead + "<InstallPath>,C:\\APPS\\PROD\r\n";
 
 // The first page: it registers its window, runs the row's REXX (a syntax error there, such
 // as REXX error 40 from a refused call, is said on stdout as "refused 40" and the page goes
@@ -153,11 +156,11 @@ class HostileRun : public ::testing::Test {
                      const std::vector<std::string>& logged, const std::string& config_line) const {
     added["C/APPS/"] = "";
     added["C/APPS/PROD/"] = "";
-    std::string log_text = kLogHead + "<NewDir>,C:\\APPS\r\n<NewDir>,C:\\APPS\\PROD\r\n";
+    std::string log_text = kProdLogHead + "<NewDir>,C:\\APPS\r\n<NewDir>,C:\\APPS\\PROD\r\n";
     for (const std::string& line : logged) log_text += line + "\r\n";
     if (exit_code == 0) {
       added["C/CONFIG.NST"] = kConfigSys;
-      log_text += "<CFAddLine>,C:\\CONFIG.SYS," + config_line + "\r\n";
+      log_text += "<CFAddLine>,C:\\CONFIG.SYS," + config_line + "\r\n<Completed>\r\n";
       EXPECT_EQ(config_sys(), kConfigSys + config_line + "\r\n");
     } else {
       EXPECT_EQ(config_sys(), kConfigSys);

@@ -19,11 +19,12 @@ struct InjectionCase {
 };
 void PrintTo(const InjectionCase& c, std::ostream* os) { *os << c.label; }
 
-const std::string kCompleted = kLogHead +
-                               "<NewDir>,C:\\APPS\r\n<NewDir>,C:\\APPS\\PROD\r\n"
-                               "<FileInst>,C:\\APPS\\PROD\\A.TXT\r\n";
+const std::string kFilesLogged =
+    "<NewDir>,C:\\APPS\r\n<NewDir>,C:\\APPS\\PROD\r\n"
+    "<FileInst>,C:\\APPS\\PROD\\A.TXT\r\n" +
+    file_crc_line("a") + "\r\n";
 std::string device_line(const std::string& line) {
-  return kCompleted + "<CFAddLine>,C:\\CONFIG.SYS," + line + "\r\n";
+  return kProdLogHead + kFilesLogged + "<CFAddLine>,C:\\CONFIG.SYS," + line + "\r\n<Completed>\r\n";
 }
 
 std::vector<InjectionCase> injection_cases() {
@@ -65,8 +66,8 @@ std::vector<InjectionCase> injection_cases() {
        ""},
       {"header_version_with_a_tab", header_field(&PayloadHeader::app_version, "1.0\tbeta"), "",
        "done\n", 0, "DEVICE=\\X.SYS\r\n",
-       "[Hostile]\r\n<Version>,1.0\tbeta\r\n<Start>\r\n<NewDir>,C:\\APPS\r\n<NewDir>,C:\\APPS\\"
-       "PROD\r\n<FileInst>,C:\\APPS\\PROD\\A.TXT\r\n<CFAddLine>,C:\\CONFIG.SYS,DEVICE=\\X.SYS\r\n"},
+       "[Hostile]\r\n<Version>,1.0\tbeta\r\n<Start>\r\n<InstallPath>,C:\\APPS\\PROD\r\n" +
+           kFilesLogged + "<CFAddLine>,C:\\CONFIG.SYS,DEVICE=\\X.SYS\r\n<Completed>\r\n"},
   };
 }
 

@@ -94,7 +94,18 @@ TEST_F(DesktopObjects, SecondRunReplacesObjectsWithIds) {
   expected.push_back(sample_objects_[1]);
   expected.push_back(sample_objects_[3]);
   EXPECT_EQ(stored_objects(), expected);
-  EXPECT_EQ(log_bytes(), sample_log_ + sample_log_);
+  // The second time, each object with an id took the place of the first one's.
+  const std::string replacing_log =
+      "<WPSFolderAdd>,Sample,,<WP_DESKTOP>,<SAMPLE_FOLDER>,\r\n"
+      "<WPSReplaced>,<SAMPLE_FOLDER>\r\n"
+      "<WPSProgramAdd>,Sample,C:\\APP\\SAMPLE.EXE,,<SAMPLE_FOLDER>,,\r\n"
+      "<WPSShadowAdd>,Read me,C:\\APP\\README.TXT,<SAMPLE_FOLDER>,<SAMPLE_README>\r\n"
+      "<WPSReplaced>,<SAMPLE_README>\r\n"
+      "<WPSShadowAdd>,License,C:\\APP\\LICENSE.TXT,<SAMPLE_FOLDER>,\r\n"
+      "<WPSObjectAdd>,Home "
+      "page,WPUrl,<SAMPLE_FOLDER>,<SAMPLE_URL>,URL=http://www.example.org/;\r\n"
+      "<WPSReplaced>,<SAMPLE_URL>\r\n";
+  EXPECT_EQ(log_bytes(), sample_log_ + replacing_log);
 }
 
 TEST_F(DesktopObjects, CommaInExpandedPathSplitsRecord) {

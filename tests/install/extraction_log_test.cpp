@@ -9,6 +9,7 @@
 #include "install/installer_engine.h"
 #include "install_test_support.h"
 #include "support/ace_archive.h"
+#include "support/log_lines.h"
 #include "support/recording_sink.h"
 
 namespace pmsfx::test {
@@ -61,12 +62,18 @@ TEST_F(ExtractionLog, PackageThenRemoval) {
   const std::string section =
       "[Sample]\r\n<Version>,1.0\r\n<Start>\r\n"
       "<NewDir>,C:\\APP\\DOC\r\n"
-      "<FileInst>,C:\\APP\\DOC\\README.TXT\r\n"
+      "<FileInst>,C:\\APP\\DOC\\README.TXT\r\n" +
+      file_crc_line("read me") +
+      "\r\n"
       "<NewDir>,C:\\APP\\BIN\r\n"
-      "<FileInst>,C:\\APP\\BIN\\A.EXE\r\n"
+      "<FileInst>,C:\\APP\\BIN\\A.EXE\r\n" +
+      file_crc_line("program") +
+      "\r\n"
       "<NewDir>,D:\\HOME\r\n"
       "<NewDir>,D:\\HOME\\CFG\r\n"
-      "<FileInst>,D:\\HOME\\CFG\\U.INI\r\n";
+      "<FileInst>,D:\\HOME\\CFG\\U.INI\r\n" +
+      file_crc_line("[user]") + "\r\n";
+  // Every line is on disk while the log is still open; the removal passes over "<FileCRC>".
   EXPECT_EQ(log_bytes(), section);  // every line is on disk while the log is still open
 
   install_log_printf("<Removed>\r\n<End>\r\n");

@@ -169,9 +169,10 @@ TEST_F(Run, NoPackageSelectedStillCompletesWithQuestionsAndNextPage) {
             std::vector<std::string>{"Do you wish to make WPS items on your desktop?"});
   EXPECT_EQ(current_installation().state, 3);
   EXPECT_TRUE(next_page_ran());
-  EXPECT_EQ(
-      log_bytes(),
-      "[Sample]\r\n<Version>,1.0\r\n<Start>\r\n<NewDir>,C:\\APPS\r\n<NewDir>,C:\\APPS\\SAMPLE\r\n");
+  EXPECT_EQ(log_bytes(),
+            "[Sample]\r\n<Version>,1.0\r\n<Start>\r\n<InstallPath>,C:\\APPS\\SAMPLE\r\n<NewDir>,C:"
+            "\\APPS\r\n"
+            "<NewDir>,C:\\APPS\\SAMPLE\r\n<Completed>\r\n");
   EXPECT_TRUE(seen_.status_texts.empty());
 }
 
@@ -228,7 +229,9 @@ TEST_F(Run, DirectoryChainLogsOnlyNewDirectoriesOutermostFirst) {
     seen_.drives_at_status.clear();
     seen_.status_texts.clear();
     const std::string log = log_bytes();
-    const std::string head = "[Sample]\r\n<Version>,1.0\r\n<Start>\r\n";
+    // The destination as the page gave it, before the run took the drive's spelling.
+    const std::string head =
+        "[Sample]\r\n<Version>,1.0\r\n<Start>\r\n<InstallPath>,d:\\apps\\sample\r\n";
     ASSERT_EQ(log.substr(0, head.size()), head);
     EXPECT_EQ(log.substr(head.size(), c.log_tail.size()), c.log_tail);
     EXPECT_EQ(log.find("<NewDir>", head.size() + c.log_tail.size()), std::string::npos);
