@@ -65,7 +65,8 @@ namespace pmsfx::script {
   X(inst_setdir) \
   X(inst_querytext) \
   X(inst_bitor) \
-  X(inst_reboot)
+  X(inst_reboot) \
+  X(inst_queryinstalled)
 // clang-format on
 
 #define PMSFX_SCRIPT_FUNCTION(name) APIRET APIENTRY name(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);

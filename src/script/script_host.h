@@ -11,7 +11,8 @@
 
 namespace pmsfx {
 
-inline constexpr int kScriptFunctionCount = 57;
+// The original installer's 57 functions and the ones appended after them.
+inline constexpr int kScriptFunctionCount = 58;
 
 // A handler has the interpreter's external-function form. It returns 0 with the result set,
 // or 40 for an incorrect call (the script then gets REXX error 40).
@@ -22,7 +23,8 @@ struct ScriptFunction {
   ScriptHandler handler;
 };
 
-// The 38 toolkit functions and the 19 installer functions, in registration order.
+// The 38 toolkit functions and the 19 installer functions, in registration order, then the
+// appended ones (inst_queryinstalled).
 using ScriptFunctionTable = std::array<ScriptFunction, kScriptFunctionCount>;
 extern const ScriptFunctionTable script_functions;
 

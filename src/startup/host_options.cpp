@@ -40,6 +40,22 @@ bool parse_host_options(int argc, const char* const* argv, const char* display_e
       target = value;
       return true;
     };
+    // "--opt=VALUE", or "--opt VALUE" when the next argument is no option; else empty.
+    auto take_optional_value = [&](std::string& target) {
+      if (!inline_value && i + 1 < argc && argv[i + 1][0] != '-') value = argv[++i];
+      target = value;
+      return true;
+    };
+    auto maintenance = [&](Maintenance what) {
+      if (options.maintenance != Maintenance::none && options.maintenance != what) {
+        error = "option " + name +
+                " cannot be combined with another of --installed, --verify "
+                "and --repair";
+        return false;
+      }
+      options.maintenance = what;
+      return true;
+    };
     auto no_value = [&](bool& flag) {
       if (inline_value) {
         error = "option " + name + " takes no value";
@@ -74,6 +90,13 @@ bool parse_host_options(int argc, const char* const* argv, const char* display_e
       ok = take_value(options.screenshots_dir);
     } else if (name == "--list-objects") {
       ok = no_value(options.list_objects);
+    } else if (name == "--installed") {
+      bool flag = false;
+      ok = no_value(flag) && maintenance(Maintenance::installed);
+    } else if (name == "--verify") {
+      ok = maintenance(Maintenance::verify) && take_optional_value(options.maintenance_path);
+    } else if (name == "--repair") {
+      ok = maintenance(Maintenance::repair) && take_optional_value(options.maintenance_path);
     } else if (name == "--restart-device") {
       ok = no_value(options.restart_device);
     } else if (name == "--no-run") {
@@ -107,6 +130,16 @@ Options (all optional):
   --screenshots DIR      save a PNG of every top-level window at each page and box
   --list-objects         print the desktop objects of the drives (tab-separated: id,
                          class, title, location, setup string) and exit
+  --installed            list the products that the boot drive's install log knows, one
+                         a line (tab-separated: name, version, destination, number of
+                         files, state) and exit
+  --verify [PATH]        check this installer's product as installed (in PATH, when
+                         more than one destination holds it): its files, folders,
+                         desktop objects and CONFIG.SYS lines; print what differs;
+                         exit 0 only when nothing does
+  --repair [PATH]        put back the missing and changed files of the installed product
+                         from this installer (same version only; a changed file after the
+                         overwrite question), then verify
   --restart-device       make \DEV\DOS$ present, so a restart request ends the program
   --no-run               inst_start starts no installation run: the page it names
                          follows at once (for previews of the pages)
@@ -117,7 +150,8 @@ Options (all optional):
 Exit codes: 0 done, 1 own file unreadable or installation failed, 2 payload header or
 package missing, 3 payload header incomplete, 4 unanswered question in a response run or
 a headless run that can go no further, 5 restart requested, 64 bad option, 128+N ended by
-signal N.
+signal N. --verify and --repair: 1 something differs or the product is not installed
+(there), 4 more than one destination holds it and none was named.
 )";
   return usage;
 }

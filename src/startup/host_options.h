@@ -11,6 +11,14 @@ inline constexpr int kUsageExitCode = 64;
 
 enum class DisplayMode { headless, x11 };
 
+// What the program does with the product it holds, when not an installation.
+enum class Maintenance {
+  none,       // the wizard
+  installed,  // --installed: list what the install log knows
+  verify,     // --verify [PATH]
+  repair,     // --repair [PATH]
+};
+
 struct HostOptions {
   std::string drives;      // "C=DIR,D=DIR"; empty: $PMSFX_DRIVES or the default sandbox
   std::string boot_drive;  // one letter; empty: $PMSFX_BOOT_DRIVE or C
@@ -18,8 +26,10 @@ struct HostOptions {
   std::string response_file;                    // unattended run from these steps
   std::string screenshots_dir;                  // PNG of each top-level window at each page and box
   bool list_objects = false;                    // print the Workplace Shell store and exit
-  bool restart_device = false;                  // make \DEV\DOS$ present
-  bool no_run = false;                          // inst_start goes on to its page, no run
+  Maintenance maintenance = Maintenance::none;
+  std::string maintenance_path;  // the destination --verify or --repair names; may be empty
+  bool restart_device = false;   // make \DEV\DOS$ present
+  bool no_run = false;           // inst_start goes on to its page, no run
   bool help = false;
   bool version = false;  // print the version texts and exit
 };

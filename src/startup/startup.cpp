@@ -21,6 +21,7 @@
 #include "startup/response/response_player.h"
 #include "startup/run_report.h"
 #include "startup/screenshots.h"
+#include "uninstall/maintenance.h"
 
 namespace pmsfx {
 namespace {
@@ -92,7 +93,23 @@ int installer_main(const char* start_path) {
   if (host_options.display == DisplayMode::headless)
     watch_headless_end(!host_options.response_file.empty());
   start_up(own_executable_path(start_path));
-  int code = run_page_flow(anchor);
+  int code = 0;
+  const char* path = host_options.maintenance_path.c_str();
+  switch (host_options.maintenance) {
+    case Maintenance::none:
+      code = run_page_flow(anchor);
+      break;
+    case Maintenance::installed:
+      code = list_installed_products(stdout, install_log_path);
+      break;
+    case Maintenance::verify:
+      code = verify_installed_product(stdout, path);
+      break;
+    case Maintenance::repair:
+      code = repair_installed_product(stdout, path);
+      break;
+  }
+  std::fflush(stdout);
   // The loop ended because a signal asked the program to end.
   if (termination_signal() != 0) end_for_signal();
   pm_display_close();

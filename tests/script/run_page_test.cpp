@@ -84,8 +84,9 @@ TEST(PageLineNumbers, CountedFromThePagesFirstLine) {
   for (const auto& [interpreter, page] : cases) EXPECT_EQ(page_line_numbers(interpreter, 77), page);
 }
 
-TEST(ScriptFunctionTable, FiftySevenNamesInRegistrationOrder) {
-  ASSERT_EQ(script_functions.size(), 57u);
+// The 57 in their places, then the ones added later, each after all that came before.
+TEST(ScriptFunctionTable, FiftySevenNamesInRegistrationOrderThenTheAddedOnes) {
+  ASSERT_EQ(script_functions.size(), 58u);
   EXPECT_STREQ(script_functions[0].name, "bk_box_pack_start");
   EXPECT_STREQ(script_functions[37].name, "bk_bitmapfile_set_bitmap");
   EXPECT_STREQ(script_functions[38].name, "inst_grabfile");
@@ -93,6 +94,7 @@ TEST(ScriptFunctionTable, FiftySevenNamesInRegistrationOrder) {
   EXPECT_STREQ(script_functions[43].name, "inst_setbutton");
   EXPECT_STREQ(script_functions[55].name, "inst_bitor");
   EXPECT_STREQ(script_functions[56].name, "inst_reboot");
+  EXPECT_STREQ(script_functions[57].name, "inst_queryinstalled");
   for (std::size_t i = 0; i < script_functions.size(); ++i) {
     EXPECT_NE(script_functions[i].handler, nullptr);
     for (std::size_t k = 0; k < i; ++k)

@@ -1,0 +1,134 @@
+#include "uninstall/maintenance.h"
+
+#include <string>
+#include <vector>
+
+#include "install/destination.h"
+#include "payload/payload_reader.h"
+#include "payload/variables.h"
+#include "uninstall/installed_sections.h"
+#include "uninstall/payload_files.h"
+#include "uninstall/verification.h"
+
+namespace pmsfx {
+namespace {
+
+// The section to work on, or the exit code when there is none to choose.
+struct Choice {
+  std::vector<InstalledSection> sections;
+  const InstalledSection* section = nullptr;
+  int code = 0;
+};
+
+Choice choose_section(std::FILE* out, const char* destination) {
+  Choice choice;
+  choice.sections = read_installed_sections(install_log_path);
+  const std::string& name = payload_header.app_name;
+  const std::string where = destination ? destination : "";
+  if (where.empty()) {
+    const std::vector<std::string> places = installed_destinations(choice.sections, name);
+    if (places.size() > 1) {
+      std::fprintf(out, "%s is installed in more than one place; name one of them:\n",
+                   name.c_str());
+      for (const std::string& place : places) std::fprintf(out, "%s\n", place.c_str());
+      choice.code = kVerifyAmbiguous;
+      return choice;
+    }
+  }
+  choice.section = last_installed_section(choice.sections, name, where);
+  if (!choice.section) {
+    if (where.empty())
+      std::fprintf(out, "%s is not installed\n", name.c_str());
+    else
+      std::fprintf(out, "%s is not installed in %s\n", name.c_str(), where.c_str());
+    choice.code = kVerifyDiffers;
+  }
+  return choice;
+}
+
+// The payload's files for the section when the payload holds its version.
+bool same_version(const InstalledSection& section) {
+  return section.version == payload_header.app_version;
+}
+
+const PackagedFile* payload_file_at(const std::vector<PackagedFile>& files, const std::string& path) {
+  for (const PackagedFile& file : files)
+    if (same_os2_path(file.path, path)) return &file;
+  return nullptr;
+}
+
+// Prints the differences and the summary; 0 when there are none.
+int report(std::FILE* out, const InstalledSection& section,
+           const std::vector<Difference>& differences) {
+  for (const Difference& d : differences) std::fprintf(out, "%s\n", difference_text(d).c_str());
+  std::fprintf(out, "%s %s in %s: ", section.name.c_str(), section.version.c_str(),
+               section.destination.c_str());
+  if (differences.empty()) {
+    std::fprintf(out, "nothing differs\n");
+    return 0;
+  }
+  std::fprintf(out, "%zu difference%s\n", differences.size(), differences.size() == 1 ? "" : "s");
+  return kVerifyDiffers;
+}
+
+}  // namespace
+
+int list_installed_products(std::FILE* out, const char* log_path) {
+  for (const InstalledSection& s : read_installed_sections(log_path))
+    std::fprintf(out, "%s\t%s\t%s\t%zu\t%s\n", s.name.c_str(), s.version.c_str(),
+                 s.destination.c_str(), section_files(s).size(), section_state_text(s.state));
+  return 0;
+}
+
+int verify_installed_product(std::FILE* out, const char* destination) {
+  Choice choice = choose_section(out, destination);
+  if (!choice.section) return choice.code;
+  const InstalledSection& section = *choice.section;
+  std::vector<PackagedFile> payload;
+  const bool compare = same_version(section);
+  if (compare) payload = payload_files_for(section);
+  return report(out, section, verify_section(section, compare ? &payload : nullptr));
+}
+
+int repair_installed_product(std::FILE* out, const char* destination) {
+  Choice choice = choose_section(out, destination);
+  if (!choice.section) return choice.code;
+  const InstalledSection& section = *choice.section;
+  if (!same_version(section)) {
+    std::fprintf(out, "cannot repair %s %s in %s: this installer holds version %s\n",
+                 section.name.c_str(), section.version.c_str(), section.destination.c_str(),
+                 payload_header.app_version.c_str());
+    return kVerifyDiffers;
+  }
+  const std::vector<PackagedFile> payload = payload_files_for(section);
+  std::vector<std::string> wanted;
+  bool all = false;
+  for (const Difference& d : verify_section(section, &payload)) {
+    if (d.kind != DifferenceKind::missing_file && d.kind != DifferenceKind::changed_file) continue;
+    if (!payload_file_at(payload, d.path)) {
+      std::fprintf(out, "not in this installer: %s\n", d.path.c_str());
+      continue;
+    }
+    if (d.kind == DifferenceKind::changed_file && !all) {
+      // The question of a run that meets an existing file named with its drive.
+      const int answer = ask_confirm("Overwrite file \"%s%s\"?", "", d.path.c_str());
+      if (answer == kConfirmCancel) {
+        std::fprintf(out, "repair cancelled: nothing was put back\n");
+        return kVerifyDiffers;
+      }
+      if (answer == kConfirmNo) continue;
+      all = answer == kConfirmAll;
+    }
+    wanted.push_back(d.path);
+  }
+  const std::vector<std::string> written =
+      wanted.empty() ? std::vector<std::string>() : restore_payload_files(section, wanted);
+  for (const std::string& path : wanted) {
+    bool done = false;
+    for (const std::string& w : written) done = done || same_os2_path(w, path);
+    std::fprintf(out, "%s: %s\n", done ? "put back" : "could not put back", path.c_str());
+  }
+  return report(out, section, verify_section(section, &payload));
+}
+
+}  // namespace pmsfx
