@@ -51,7 +51,8 @@ bool same_version(const InstalledSection& section) {
   return section.version == payload_header.app_version;
 }
 
-const PackagedFile* payload_file_at(const std::vector<PackagedFile>& files, const std::string& path) {
+const PackagedFile* payload_file_at(const std::vector<PackagedFile>& files,
+                                    const std::string& path) {
   for (const PackagedFile& file : files)
     if (same_os2_path(file.path, path)) return &file;
   return nullptr;

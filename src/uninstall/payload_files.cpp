@@ -106,8 +106,7 @@ long write_entry(int, const void* data, std::size_t n) {
 // The new bytes take the old file's place only when they are whole.
 void close_entry(int) {
   DosClose(pass.file);
-  const bool whole =
-      !pass.failed && ExtractionStatus == kStatusOk && pass.crc == pass.expected_crc;
+  const bool whole = !pass.failed && ExtractionStatus == kStatusOk && pass.crc == pass.expected_crc;
   if (whole) {
     DosDelete(pass.target.c_str());
     if (DosMove(pass.temporary.c_str(), pass.target.c_str()) == NO_ERROR) {

@@ -203,8 +203,7 @@ void check_config(const InstalledSection& section, std::vector<Difference>& out)
       lines = file_lines(loaded_path);
     }
     if (!still_there(added, lines))
-      out.push_back(
-          {DifferenceKind::missing_config_line, added.change->file, added.change->text});
+      out.push_back({DifferenceKind::missing_config_line, added.change->file, added.change->text});
   }
 }
 

@@ -209,5 +209,25 @@ TEST_F(ScriptFunctions, PathsThatWouldBreakARecordAreAnIncorrectCall) {
   EXPECT_STREQ(current_installation().user_path, "C:\\A\tB");
 }
 
+TEST_F(ScriptFunctions, QueryinstalledNamesTheLastInstalledSectionOfThisProduct) {
+  payload_header.app_name = "Sample";
+  const fs::path log = drive_c() / "OS2" / "INSTALL" / "DODODI.LOG";
+  fs::remove(log);
+  EXPECT_EQ(call(script::inst_queryinstalled, {}).result, "");
+  EXPECT_EQ(call(script::inst_queryinstalled, {"x"}).rc, 40u);
+  write_file(
+      log,
+      "[Sample]\r\n<Version>,1.0\r\n<Start>\r\n<InstallPath>,D:\\OLD\r\n<Completed>\r\n"
+      "[Sample]\r\n<Version>,1.1\r\n<Start>\r\n<FileInst>,C:\\APPS\\SAMPLE\\A.EXE\r\n"
+      "[Sample]\r\n<Version>,1.2\r\n<Start>\r\n<InstallPath>,E:\\NEW\r\n<Removed>\r\n<End>\r\n"
+      "[Sample Tools]\r\n<Version>,9\r\n<Start>\r\n<InstallPath>,C:\\T\r\n<Completed>\r\n");
+  Call c = call(script::inst_queryinstalled, {});
+  EXPECT_EQ(c.rc, 0u);
+  EXPECT_EQ(c.result, "C:\\APPS\\SAMPLE|1.1");  // an older installer's section, not removed
+  write_file(log,
+             read_file(log) + "[Sample]\r\n<Version>,1.1\r\n<Uninstalled>,C:\\APPS\\SAMPLE\r\n");
+  EXPECT_EQ(call(script::inst_queryinstalled, {}).result, "D:\\OLD|1.0");
+}
+
 }  // namespace
 }  // namespace pmsfx::test
