@@ -40,7 +40,8 @@ void start_response_player() {
     std::fprintf(stderr, "pmsfx-stub: %s\n", message.c_str());
     fatal_exit(response::kResponseExitCode);
   }
-  start_run_report();
+  // Copies and bytes are an installation run's to report.
+  if (host_options.maintenance == Maintenance::none) start_run_report();
   response::PlayerSettings settings;
   settings.file_name = host_options.response_file;
   settings.headless = headless;

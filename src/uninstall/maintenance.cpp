@@ -46,7 +46,7 @@ Choice choose_section(std::FILE* out, const char* destination) {
   return choice;
 }
 
-// The payload's files for the section when the payload holds its version.
+// The payload holds the version the section installed.
 bool same_version(const InstalledSection& section) {
   return section.version == payload_header.app_version;
 }
@@ -85,8 +85,11 @@ int verify_installed_product(std::FILE* out, const char* destination) {
   Choice choice = choose_section(out, destination);
   if (!choice.section) return choice.code;
   const InstalledSection& section = *choice.section;
+  // The payload is read only for files whose log lines carry no CRC (older installers').
+  bool unrecorded = false;
+  for (const InstalledFile& file : section.files) unrecorded = unrecorded || !file.has_crc;
   std::vector<PackagedFile> payload;
-  const bool compare = same_version(section);
+  const bool compare = unrecorded && same_version(section);
   if (compare) payload = payload_files_for(section);
   return report(out, section, verify_section(section, compare ? &payload : nullptr));
 }

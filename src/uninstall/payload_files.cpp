@@ -21,7 +21,8 @@ namespace {
 // USERDIR entry, matched by the rest of its name. Nothing is ever written there.
 constexpr const char* kUserDirMark = "Z:\\.PMSFX-USERDIR";
 
-constexpr const char* kNewPrefix = ".pmsfx-new.";
+// The old file waits under this name, in its own folder, until the new one is whole.
+constexpr const char* kOldPrefix = ".pmsfx-old.";
 
 bool ends_with_nocase(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() &&
@@ -36,8 +37,14 @@ struct Pass {
   std::vector<std::string> written;
   // The user path of the install, as the first USERDIR entry matched it.
   std::string user_dir;
-  // The file being written: its final path and the hidden one it is written under.
-  std::string target, temporary;
+  // Each file written: where, the old file's hidden name (empty: there was none), and
+  // whether the new bytes came out whole. Settled once the driver is done with the package,
+  // which deletes an entry's file by its name when the entry fails.
+  struct Replacement {
+    std::string target, old_copy;
+    bool whole = false;
+  };
+  std::vector<Replacement> replacements;
   HFILE file = 0;
   bool failed = false;
   std::uint32_t crc = 0xFFFFFFFFu;
@@ -69,7 +76,12 @@ bool is_wanted(const std::string& path) {
 std::string hidden_name(const std::string& path) {
   const std::size_t slash = path.find_last_of('\\');
   const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-  return path.substr(0, start) + kNewPrefix + path.substr(start);
+  return path.substr(0, start) + kOldPrefix + path.substr(start);
+}
+
+bool exists(const std::string& path) {
+  FILESTATUS3 info;
+  return DosQueryPathInfo(path.c_str(), FIL_STANDARD, &info, sizeof info) == NO_ERROR;
 }
 
 int open_entry(const char* name, std::uint32_t attributes) {
@@ -81,18 +93,21 @@ int open_entry(const char* name, std::uint32_t attributes) {
   if (!is_wanted(path)) return -1;
   make_parent_dirs(path.c_str());
   if (ExtractionStatus != kStatusOk) return -1;
-  pass.target = path;
-  pass.temporary = hidden_name(path);
+  Pass::Replacement replacement{path, {}, false};
+  if (exists(path)) {
+    replacement.old_copy = hidden_name(path);
+    DosDelete(replacement.old_copy.c_str());
+    if (DosMove(path.c_str(), replacement.old_copy.c_str()) != NO_ERROR) return -1;
+  }
   pass.failed = false;
   pass.crc = 0xFFFFFFFFu;
   pass.expected_crc = header.crc;
   ULONG action = 0;
-  DosDelete(pass.temporary.c_str());
-  if (DosOpen(pass.temporary.c_str(), &pass.file, &action, 0, FILE_NORMAL,
-              OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS,
-              OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE, nullptr) != NO_ERROR)
-    return -1;
-  return 0;
+  const APIRET rc = DosOpen(path.c_str(), &pass.file, &action, 0, FILE_NORMAL,
+                            OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS,
+                            OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE, nullptr);
+  pass.replacements.push_back(std::move(replacement));
+  return rc == NO_ERROR ? 0 : -1;
 }
 
 long write_entry(int, const void* data, std::size_t n) {
@@ -103,18 +118,24 @@ long write_entry(int, const void* data, std::size_t n) {
   return rc != NO_ERROR ? -static_cast<long>(rc) : static_cast<long>(written);
 }
 
-// The new bytes take the old file's place only when they are whole.
 void close_entry(int) {
   DosClose(pass.file);
-  const bool whole = !pass.failed && ExtractionStatus == kStatusOk && pass.crc == pass.expected_crc;
-  if (whole) {
-    DosDelete(pass.target.c_str());
-    if (DosMove(pass.temporary.c_str(), pass.target.c_str()) == NO_ERROR) {
-      pass.written.push_back(pass.target);
-      return;
+  pass.replacements.back().whole =
+      !pass.failed && ExtractionStatus == kStatusOk && pass.crc == pass.expected_crc;
+}
+
+// A whole new file stays and its old copy goes; otherwise the old file comes back.
+void settle_replacements() {
+  for (const Pass::Replacement& r : pass.replacements) {
+    if (r.whole && exists(r.target)) {
+      if (!r.old_copy.empty()) DosDelete(r.old_copy.c_str());
+      pass.written.push_back(r.target);
+      continue;
     }
+    DosDelete(r.target.c_str());
+    if (!r.old_copy.empty()) DosMove(r.old_copy.c_str(), r.target.c_str());
   }
-  DosDelete(pass.temporary.c_str());
+  pass.replacements.clear();
 }
 
 // One pass over every installable package, with the section's destination as install_path
@@ -144,6 +165,7 @@ void run_pass(const InstalledSection& section, const std::vector<std::string>* w
     locate_package(i);
     reset_engine();
     extract_package(nullptr);
+    settle_replacements();
   }
 }
 

@@ -32,6 +32,32 @@ TEST(HostOptions, EveryOptionInBothForms) {
   EXPECT_FALSE(options.help);
 }
 
+TEST(HostOptions, MaintenanceOptionsTakeAnOptionalPath) {
+  struct Case {
+    std::vector<const char*> args;
+    Maintenance maintenance;
+    const char* path;
+    const char* response;
+  } cases[] = {
+      {{"--installed"}, Maintenance::installed, "", ""},
+      {{"--verify"}, Maintenance::verify, "", ""},
+      {{"--verify", "C:\\APPS\\SAMPLE"}, Maintenance::verify, "C:\\APPS\\SAMPLE", ""},
+      {{"--verify=D:\\X", "--response", "r"}, Maintenance::verify, "D:\\X", "r"},
+      // The next option is no path.
+      {{"--repair", "--response", "r"}, Maintenance::repair, "", "r"},
+      {{"--repair", "D:\\X"}, Maintenance::repair, "D:\\X", ""},
+      {{}, Maintenance::none, "", ""},
+  };
+  for (const Case& c : cases) {
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(parse(c.args, options, error)) << error;
+    EXPECT_EQ(options.maintenance, c.maintenance);
+    EXPECT_EQ(options.maintenance_path, c.path);
+    EXPECT_EQ(options.response_file, c.response);
+  }
+}
+
 TEST(HostOptions, DisplayDefaultsToX11OnlyWithADisplay) {
   HostOptions options;
   std::string error;
@@ -56,6 +82,9 @@ TEST(HostOptions, BadUseGivesOneLineCause) {
       {{"--display", "wayland"}, "--display must be headless or x11, not \"wayland\""},
       {{"--help=yes"}, "option --help takes no value"},
       {{"--version=1"}, "option --version takes no value"},
+      {{"--installed=x"}, "option --installed takes no value"},
+      {{"--verify", "--repair"},
+       "option --repair cannot be combined with another of --installed, --verify and --repair"},
   };
   for (const Case& c : cases) {
     HostOptions options;
@@ -67,9 +96,9 @@ TEST(HostOptions, BadUseGivesOneLineCause) {
 
 TEST(HostOptions, UsageNamesEveryOptionAndTheUsageExitCode) {
   std::string usage = host_usage("setup");
-  for (const char* option :
-       {"--drives", "--boot-drive", "--display", "--response", "--screenshots", "--list-objects",
-        "--restart-device", "--help", "--version", "64 bad option"})
+  for (const char* option : {"--drives", "--boot-drive", "--display", "--response", "--screenshots",
+                             "--list-objects", "--restart-device", "--installed", "--verify [PATH]",
+                             "--repair [PATH]", "--help", "--version", "64 bad option"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

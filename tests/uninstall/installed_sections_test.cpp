@@ -77,8 +77,11 @@ void PrintTo(const SectionCase& c, std::ostream* os) { *os << c.label; }
 
 std::vector<std::string> run(const std::string& version, const std::string& dest,
                              const std::vector<std::string>& ending) {
-  std::vector<std::string> lines = {"[Sample]", "<Version>," + version, "<Start>",
-                                    "<InstallPath>," + dest, "<FileInst>," + dest + "\\A.EXE",
+  std::vector<std::string> lines = {"[Sample]",
+                                    "<Version>," + version,
+                                    "<Start>",
+                                    "<InstallPath>," + dest,
+                                    "<FileInst>," + dest + "\\A.EXE",
                                     "<FileCRC>,00000001,1"};
   lines.insert(lines.end(), ending.begin(), ending.end());
   return lines;
@@ -102,7 +105,8 @@ const std::vector<SectionCase>& section_cases() {
        run("1.0", "C:\\A", {"<FileInst>,C:\\A\\B.DLL"}),
        {{"Sample", "1.0", "C:\\A", 2, S::failed_and_kept}}},
       {"uninstall_marks_the_last_installed_at_its_destination",
-       joined({run("1.0", "C:\\A", {"<Completed>"}), run("1.0", "C:\\A", {"<Completed>"}),
+       joined({run("1.0", "C:\\A", {"<Completed>"}),
+               run("1.0", "C:\\A", {"<Completed>"}),
                run("1.0", "D:\\B", {"<Completed>"}),
                {"[Sample]", "<Version>,1.0", "<FileGone>,C:\\A\\A.EXE", "<Uninstalled>,c:\\a\\"}}),
        {{"Sample", "1.0", "C:\\A", 1, S::installed},
@@ -117,9 +121,9 @@ const std::vector<SectionCase>& section_cases() {
         "<FileInst>,c:\\apps\\sample\\DOC\\X.TXT", "<WPSFolderAdd>,Sample,,<WP_DESKTOP>,<F>,"},
        {{"Sample", "1.0", "C:\\APPS\\SAMPLE", 3, S::installed}}},
       {"old_format_removed_and_a_file_at_a_root",
-       {"[Sample]", "<Version>,1.0", "<Start>", "<FileInst>,C:\\APPS\\SAMPLE\\A.EXE",
-        "<Removed>", "<End>", "[Sample]", "<Version>,1.0", "<Start>",
-        "<FileInst>,C:\\APPS\\SAMPLE\\A.EXE", "<FileInst>,C:\\CONFIG.SYS"},
+       {"[Sample]", "<Version>,1.0", "<Start>", "<FileInst>,C:\\APPS\\SAMPLE\\A.EXE", "<Removed>",
+        "<End>", "[Sample]", "<Version>,1.0", "<Start>", "<FileInst>,C:\\APPS\\SAMPLE\\A.EXE",
+        "<FileInst>,C:\\CONFIG.SYS"},
        {{"Sample", "1.0", "C:\\APPS\\SAMPLE", 1, S::removed_after_failure},
         {"Sample", "1.0", "C:\\", 2, S::installed}}},
       {"old_format_files_on_two_drives_share_no_folder",
@@ -158,9 +162,9 @@ INSTANTIATE_TEST_SUITE_P(Logs, SectionTable, ::testing::ValuesIn(section_cases()
 
 TEST(InstalledSectionChoice, LastInstalledByExactNameAndDestination) {
   std::string text;
-  for (const std::string& line : joined({run("1.0", "C:\\A", {"<Completed>"}),
-                                         run("1.1", "D:\\B", {"<Completed>"}),
-                                         run("1.2", "C:\\A", {"<Removed>", "<End>"})}))
+  for (const std::string& line :
+       joined({run("1.0", "C:\\A", {"<Completed>"}), run("1.1", "D:\\B", {"<Completed>"}),
+               run("1.2", "C:\\A", {"<Removed>", "<End>"})}))
     text += line + "\n";  // LF alone reads the same
   const std::vector<InstalledSection> sections = parse_installed_sections(text);
   ASSERT_EQ(sections.size(), 3u);

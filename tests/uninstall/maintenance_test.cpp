@@ -51,8 +51,8 @@ TEST_F(Maintenance, InstallChangeVerifyRepairVerify) {
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "put back: " + kIni + "\nSample 1.0 in C:\\APPS\\SAMPLE: nothing differs\n");
   EXPECT_EQ(box_.read(kIni), sample_bytes("program/SAMPLE.INI"));
-  EXPECT_LE(std::abs(mtime_of(box_.host(kIni)) - mtime_of(sample_dir() / "files/program/SAMPLE.INI")),
-            2);
+  EXPECT_LE(
+      std::abs(mtime_of(box_.host(kIni)) - mtime_of(sample_dir() / "files/program/SAMPLE.INI")), 2);
   EXPECT_EQ(box_.log(), log_before) << "a repair adds nothing to the log";
   for (const auto& e : fs::directory_iterator(box_.host("C:\\APPS\\SAMPLE")))
     EXPECT_EQ(e.path().filename().string().find(".pmsfx-"), std::string::npos) << e.path();
@@ -109,6 +109,28 @@ TEST_F(Maintenance, AQuestionWithoutAnAnswerEndsWithCodeFour) {
   RunResult r = run({"--repair"});
   EXPECT_EQ(r.code, 4) << r.err;
   EXPECT_EQ(box_.read(kIni), "changed\r\n");
+}
+
+TEST_F(Maintenance, AFullDiskBringsTheOldFileBackAndLeavesNoHiddenOne) {
+  write_file(box_.host(kIni), "changed\r\n");
+  box_.env = "PMSFX_FAULT=write:1:ENOSPC ";
+  RunResult r = run({"--repair"}, "answer \"Overwrite file *\" yes\n");
+  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("could not put back: " + kIni), std::string::npos) << r.out;
+  EXPECT_EQ(box_.read(kIni), "changed\r\n");
+  for (const auto& e : fs::directory_iterator(box_.host("C:\\APPS\\SAMPLE")))
+    EXPECT_EQ(e.path().filename().string().find(".pmsfx-"), std::string::npos) << e.path();
+}
+
+TEST_F(Maintenance, TheQuestionIsPictured) {
+  write_file(box_.host(kIni), "changed\r\n");
+  const fs::path shots = box_.root() / "shots";
+  RunResult r =
+      run({"--repair", "--screenshots", shots.string()}, "answer \"Overwrite file *\" yes\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  const std::string index = read_file(shots / "index.txt");
+  EXPECT_NE(index.find("\tdialog"), std::string::npos) << index;
+  EXPECT_TRUE(fs::exists(shots / index.substr(0, index.find('\t')))) << index;
 }
 
 // The log as an installer before <InstallPath>, <FileCRC>, <WPSReplaced> and <Completed>
@@ -184,20 +206,22 @@ TEST_P(ForgedLine, ConfigSysIsNeverTouched) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sections, ForgedLine,
-    ::testing::Values(
-        ForgedCase{"OldSection",
-                   [](const std::string& log) {
-                     return old_format(log) + "[Sample]\r\n<Version>,1.0\r\n<Start>\r\n"
-                                              "<FileInst>,C:\\CONFIG.SYS\r\n";
-                   },
-                   ""},
-        ForgedCase{"NewSectionWithAWrongCrc",
-                   [](const std::string& log) {
-                     return log + "[Sample]\r\n<Version>,1.0\r\n<Start>\r\n"
-                                  "<InstallPath>,C:\\APPS\\SAMPLE\r\n<FileInst>,C:\\CONFIG.SYS\r\n"
-                                  "<FileCRC>,00000000,1\r\n<Completed>\r\n";
-                   },
-                   "changed file: C:\\CONFIG.SYS"}),
+    ::testing::Values(ForgedCase{"OldSection",
+                                 [](const std::string& log) {
+                                   return old_format(log) +
+                                          "[Sample]\r\n<Version>,1.0\r\n<Start>\r\n"
+                                          "<FileInst>,C:\\CONFIG.SYS\r\n";
+                                 },
+                                 ""},
+                      ForgedCase{
+                          "NewSectionWithAWrongCrc",
+                          [](const std::string& log) {
+                            return log +
+                                   "[Sample]\r\n<Version>,1.0\r\n<Start>\r\n"
+                                   "<InstallPath>,C:\\APPS\\SAMPLE\r\n<FileInst>,C:\\CONFIG.SYS\r\n"
+                                   "<FileCRC>,00000000,1\r\n<Completed>\r\n";
+                          },
+                          "changed file: C:\\CONFIG.SYS"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(Maintenance, TwoDestinationsWantOneNamed) {
