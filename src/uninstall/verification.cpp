@@ -152,20 +152,7 @@ std::vector<AddedLine> added_lines(const InstalledSection& section) {
 
 std::vector<std::string> file_lines(const std::string& path) {
   std::vector<std::string> lines;
-  std::FILE* in = cp_fopen(path.c_str(), "rb");
-  if (!in) return lines;
-  std::string line;
-  for (int c; (c = std::fgetc(in)) != EOF;) {
-    if (c == '\n') {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line += static_cast<char>(c);
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  std::fclose(in);
+  cp_read_text_lines(path.c_str(), lines);
   return lines;
 }
 
