@@ -13,7 +13,8 @@ namespace pmsfx::script {
 // name), or "" when it is not installed: "|" cannot occur in an OS/2 path.
 APIRET APIENTRY inst_queryinstalled(PCSZ, ULONG argc, PRXSTRING, PCSZ, PRXSTRING result) {
   if (argc != 0) return kIncorrectCall;
-  const std::vector<InstalledSection> sections = read_installed_sections(install_log_path);
+  const std::vector<InstalledSection> sections =
+      read_installed_sections(current_installation().install_log_path);
   const InstalledSection* section = last_installed_section(sections, payload_header.app_name);
   set_result(result, section ? section->destination + "|" + section->version : std::string());
   return 0;

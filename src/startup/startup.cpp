@@ -101,7 +101,7 @@ int installer_main(const char* start_path) {
       code = run_page_flow(anchor);
       break;
     case Maintenance::installed:
-      code = list_installed_products(stdout, install_log_path);
+      code = list_installed_products(stdout, current_installation().install_log_path);
       break;
     case Maintenance::verify:
       code = verify_installed_product(stdout, path);

@@ -22,7 +22,7 @@ struct Choice {
 
 Choice choose_section(std::FILE* out, const char* destination) {
   Choice choice;
-  choice.sections = read_installed_sections(install_log_path);
+  choice.sections = read_installed_sections(current_installation().install_log_path);
   const std::string& name = payload_header.app_name;
   const std::string where = destination ? destination : "";
   if (where.empty()) {

@@ -145,8 +145,9 @@ void run_pass(const InstalledSection& section, const std::vector<std::string>* w
   pass = Pass();
   pass.section = &section;
   pass.wanted = wanted;
-  set_path(install_path, section.destination);
-  set_path(user_path, user_dir);
+  Installation& installation = current_installation();
+  set_path(installation.install_path, section.destination);
+  set_path(installation.user_path, user_dir);
   if (wanted && !wanted->empty()) {
     make_parent_dirs((section.destination + "\\x").c_str());
     const std::string& d = section.destination;

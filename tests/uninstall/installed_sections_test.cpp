@@ -30,7 +30,8 @@ TEST_F(InstalledSections, WhatTheWritersWriteIsReadBack) {
   install_log_close();
   EXPECT_NE(log_bytes().find("<FileCRC>,CBF43926,9\r\n"), std::string::npos) << log_bytes();
 
-  const std::vector<InstalledSection> sections = read_installed_sections(install_log_path);
+  const std::vector<InstalledSection> sections =
+      read_installed_sections(current_installation().install_log_path);
   ASSERT_EQ(sections.size(), 1u);
   const InstalledSection& s = sections[0];
   EXPECT_EQ(s.name, "Sample");
