@@ -24,7 +24,7 @@ std::vector<PackagedFile> payload_files_for(const InstalledSection& section);
 
 // Writes the payload's bytes of every path in wanted (paths payload_files_for gave) over
 // what stands there: the old file waits under a hidden name beside it (".pmsfx-old.NAME")
-// and comes back unless the new one is whole with the right CRC. Returns the paths
+// and comes back unless the new one is whole with the CRC the log recorded. Returns the paths
 // written; the others are as they were.
 std::vector<std::string> restore_payload_files(const InstalledSection& section,
                                                const std::vector<std::string>& wanted);
