@@ -12,15 +12,24 @@
 namespace pmsfx {
 namespace {
 
+bool present(const char* field) { return field && *field; }
+
+// The id of the object that the last create put in the place of an existing object of that
+// id (the caller's text, read before its next create); null when it replaced none.
+const char* replaced_id = nullptr;
+
 // Asks the shell for the object unless its setup string would not fit the buffer the
 // object kind allows (capacity includes the terminator).
 bool create(const char* class_name, const char* title, const std::string& setup,
-            const char* location, int capacity) {
+            const char* location, int capacity, const char* object_id) {
+  replaced_id = nullptr;
   if (setup.size() + 1 > static_cast<std::size_t>(capacity)) return false;
-  return WinCreateObject(class_name, title, setup.c_str(), location, CO_REPLACEIFEXISTS) != 0;
+  const bool taken = present(object_id) && WinQueryObject(object_id) != 0;
+  if (WinCreateObject(class_name, title, setup.c_str(), location, CO_REPLACEIFEXISTS) == 0)
+    return false;
+  if (taken) replaced_id = object_id;
+  return true;
 }
-
-bool present(const char* field) { return field && *field; }
 
 }  // namespace
 
@@ -30,7 +39,7 @@ bool create_folder(const char* title, const char* icon_file, const char* locatio
   if (present(icon_file)) setup += std::string("ICONFILE=") + icon_file;
   if (present(object_id)) setup += std::string(";OBJECTID=") + object_id;
   if (present(extra_setup)) setup += std::string(";") + extra_setup;
-  return create("WPFolder", title, setup, location, kSetupCapacity);
+  return create("WPFolder", title, setup, location, kSetupCapacity, object_id);
 }
 
 bool create_program(const char* title, const char* program_file, const char* icon_file,
@@ -39,7 +48,7 @@ bool create_program(const char* title, const char* program_file, const char* ico
   if (present(icon_file)) setup += std::string(";ICONFILE=") + icon_file;
   if (present(object_id)) setup += std::string(";OBJECTID=") + object_id;
   if (present(extra_setup)) setup += std::string(";") + extra_setup;
-  return create("WPProgram", title, setup, location, kSetupCapacity);
+  return create("WPProgram", title, setup, location, kSetupCapacity, object_id);
 }
 
 bool create_shadow(const char* title, const char* target, const char* location,
@@ -47,7 +56,7 @@ bool create_shadow(const char* title, const char* target, const char* location,
   std::string setup = std::string("SHADOWID=") + target;
   if (present(object_id)) setup += std::string(";OBJECTID=") + object_id;
   setup += ";";
-  return create("WPShadow", title, setup, location, kShadowSetupCapacity);
+  return create("WPShadow", title, setup, location, kShadowSetupCapacity, object_id);
 }
 
 bool create_object(const char* title, const char* class_name, const char* location,
@@ -57,7 +66,7 @@ bool create_object(const char* title, const char* class_name, const char* locati
   if (present(object_id)) setup += std::string("OBJECTID=") + object_id;
   if (present(object_id) && present(extra_setup)) setup += ";";
   if (present(extra_setup)) setup += extra_setup;
-  return create(class_name, title, setup, location, kSetupCapacity);
+  return create(class_name, title, setup, location, kSetupCapacity, object_id);
 }
 
 namespace {
@@ -78,50 +87,38 @@ const char* field(const ListRecord& record, int index) {
   return record.fields[static_cast<std::size_t>(index)].c_str();
 }
 
-// Whether the shell already holds an object with this id: creating it replaces that one.
-bool id_taken(const char* object_id) {
-  return present(object_id) && WinQueryObject(object_id) != 0;
-}
-
 // After the object's log line: an object that took the place of another of its id is named,
 // so that an uninstall leaves it in place.
-void note_replaced(bool replaced, const char* object_id) {
-  if (replaced) write_wps_replaced_line(object_id);
+void note_replaced() {
+  if (replaced_id) write_wps_replaced_line(replaced_id);
 }
 
 void folder_record(const ListRecord& r) {
-  const bool replaced = id_taken(field(r, 4));
-  const bool created =
-      create_folder(field(r, 1), field(r, 2), field(r, 3), field(r, 4), field(r, 5));
+  create_folder(field(r, 1), field(r, 2), field(r, 3), field(r, 4), field(r, 5));
   install_log_printf("<WPSFolderAdd>,%s,%s,%s,%s,%s\r\n", field(r, 1), field(r, 2), field(r, 3),
                      field(r, 4), field(r, 5));
-  note_replaced(replaced && created, field(r, 4));
+  note_replaced();
 }
 
 void program_record(const ListRecord& r) {
-  const bool replaced = id_taken(field(r, 5));
-  const bool created =
-      create_program(field(r, 1), field(r, 2), field(r, 3), field(r, 4), field(r, 5), field(r, 6));
+  create_program(field(r, 1), field(r, 2), field(r, 3), field(r, 4), field(r, 5), field(r, 6));
   install_log_printf("<WPSProgramAdd>,%s,%s,%s,%s,%s,%s\r\n", field(r, 1), field(r, 2), field(r, 3),
                      field(r, 4), field(r, 5), field(r, 6));
-  note_replaced(replaced && created, field(r, 5));
+  note_replaced();
 }
 
 void shadow_record(const ListRecord& r) {
-  const bool replaced = id_taken(field(r, 4));
-  const bool created = create_shadow(field(r, 1), field(r, 2), field(r, 3), field(r, 4));
+  create_shadow(field(r, 1), field(r, 2), field(r, 3), field(r, 4));
   install_log_printf("<WPSShadowAdd>,%s,%s,%s,%s\r\n", field(r, 1), field(r, 2), field(r, 3),
                      field(r, 4));
-  note_replaced(replaced && created, field(r, 4));
+  note_replaced();
 }
 
 void object_record(const ListRecord& r) {
-  const bool replaced = id_taken(field(r, 4));
-  const bool created =
-      create_object(field(r, 1), field(r, 2), field(r, 3), field(r, 4), field(r, 5));
+  create_object(field(r, 1), field(r, 2), field(r, 3), field(r, 4), field(r, 5));
   install_log_printf("<WPSObjectAdd>,%s,%s,%s,%s,%s\r\n", field(r, 1), field(r, 2), field(r, 3),
                      field(r, 4), field(r, 5));
-  note_replaced(replaced && created, field(r, 4));
+  note_replaced();
 }
 
 }  // namespace

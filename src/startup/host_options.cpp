@@ -130,16 +130,9 @@ Options (all optional):
   --screenshots DIR      save a PNG of every top-level window at each page and box
   --list-objects         print the desktop objects of the drives (tab-separated: id,
                          class, title, location, setup string) and exit
-  --installed            list the products that the boot drive's install log knows, one
-                         a line (tab-separated: name, version, destination, number of
-                         files, state) and exit
-  --verify [PATH]        check this installer's product as installed (in PATH, when
-                         more than one destination holds it): its files, folders,
-                         desktop objects and CONFIG.SYS lines; print what differs;
-                         exit 0 only when nothing does
-  --repair [PATH]        put back the missing and changed files of the installed product
-                         from this installer (same version only; a changed file after the
-                         overwrite question), then verify
+  --installed            list what the boot drive's install log knows and exit
+  --verify [PATH]        check the installed product (in PATH); exit 0 when all is there
+  --repair [PATH]        put back its missing and changed files, then verify
   --restart-device       make \DEV\DOS$ present, so a restart request ends the program
   --no-run               inst_start starts no installation run: the page it names
                          follows at once (for previews of the pages)
@@ -150,8 +143,7 @@ Options (all optional):
 Exit codes: 0 done, 1 own file unreadable or installation failed, 2 payload header or
 package missing, 3 payload header incomplete, 4 unanswered question in a response run or
 a headless run that can go no further, 5 restart requested, 64 bad option, 128+N ended by
-signal N. --verify and --repair: 1 something differs or the product is not installed
-(there), 4 more than one destination holds it and none was named.
+signal N; --verify, --repair: 1 something differs or not installed, 4 name a PATH.
 )";
   return usage;
 }

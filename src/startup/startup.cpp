@@ -96,6 +96,7 @@ int installer_main(const char* start_path) {
   start_up(own_executable_path(start_path));
   int code = 0;
   const char* path = host_options.maintenance_path.c_str();
+  const Product product{payload_header.app_name.c_str(), payload_header.app_version.c_str()};
   switch (host_options.maintenance) {
     case Maintenance::none:
       code = run_page_flow(anchor);
@@ -104,10 +105,10 @@ int installer_main(const char* start_path) {
       code = list_installed_products(stdout, current_installation().install_log_path);
       break;
     case Maintenance::verify:
-      code = verify_installed_product(stdout, path);
+      code = verify_installed_product(stdout, product, path);
       break;
     case Maintenance::repair:
-      code = repair_installed_product(stdout, path);
+      code = repair_installed_product(stdout, product, path);
       break;
   }
   std::fflush(stdout);

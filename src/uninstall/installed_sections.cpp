@@ -1,7 +1,6 @@
 #include "uninstall/installed_sections.h"
 
 #include <cctype>
-#include <charconv>
 #include <cstdio>
 
 #include "platform/cp/cp.h"
@@ -36,19 +35,23 @@ bool tag_value(std::string_view line, std::string_view tag, std::string_view& va
   return true;
 }
 
+// "XXXXXXXX,SIZE": eight hexadecimal digits, a comma, decimal digits.
 bool parse_crc_line(std::string_view value, InstalledFile& file) {
-  const std::size_t comma = value.find(',');
-  if (comma != 8) return false;
+  if (value.size() < 10 || value.size() > 29 || value[8] != ',') return false;
   std::uint32_t crc = 0;
+  for (char c : value.substr(0, 8)) {
+    const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                      : (c >= 'A' && c <= 'F')                    ? c - 'A' + 10
+                      : (c >= 'a' && c <= 'f')                    ? c - 'a' + 10
+                                                                  : -1;
+    if (digit < 0) return false;
+    crc = crc << 4 | static_cast<std::uint32_t>(digit);
+  }
   std::uint64_t size = 0;
-  const char* hex_end = value.data() + comma;
-  auto [crc_end, crc_error] = std::from_chars(value.data(), hex_end, crc, 16);
-  const std::string_view size_text = value.substr(comma + 1);
-  auto [size_end, size_error] =
-      std::from_chars(size_text.data(), size_text.data() + size_text.size(), size);
-  if (crc_error != std::errc() || crc_end != hex_end || size_error != std::errc() ||
-      size_end != size_text.data() + size_text.size() || size_text.empty())
-    return false;
+  for (char c : value.substr(9)) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    size = size * 10 + static_cast<std::uint64_t>(c - '0');
+  }
   file.has_crc = true;
   file.crc = crc;
   file.size = size;
@@ -160,17 +163,9 @@ void mark_uninstalled(std::vector<InstalledSection>& sections, const std::string
 }  // namespace
 
 const char* section_state_text(SectionState state) {
-  switch (state) {
-    case SectionState::installed:
-      return "installed";
-    case SectionState::removed_after_failure:
-      return "removed after a failure";
-    case SectionState::failed_and_kept:
-      return "failed and kept";
-    case SectionState::uninstalled:
-      return "uninstalled";
-  }
-  return "installed";
+  static const char* const kTexts[] = {"installed", "removed after a failure", "failed and kept",
+                                       "uninstalled"};
+  return kTexts[static_cast<int>(state)];
 }
 
 bool same_os2_path(std::string_view a, std::string_view b) {
@@ -179,20 +174,13 @@ bool same_os2_path(std::string_view a, std::string_view b) {
 
 std::vector<InstalledSection> parse_installed_sections(std::string_view log_text) {
   std::vector<InstalledSection> sections;
-  InstalledSection current;
-  enum class Kind { none, install, uninstall } kind = Kind::none;
+  // The section being read is the last one of sections until its third line shows that it
+  // is no installation ("<Start>" is missing): then it leaves the list.
+  enum class Kind { none, pending, install, uninstall } kind = Kind::none;
+  std::string uninstall_name;
   std::size_t line_number = 0;
   std::size_t lines_in_section = 0;
   bool previous_was_file = false;
-
-  auto close_section = [&] {
-    if (kind == Kind::install) {
-      settle(current);
-      sections.push_back(std::move(current));
-    }
-    current = InstalledSection();
-    kind = Kind::none;
-  };
 
   while (!log_text.empty()) {
     std::size_t end = log_text.find('\n');
@@ -202,37 +190,45 @@ std::vector<InstalledSection> parse_installed_sections(std::string_view log_text
     ++line_number;
 
     if (!line.empty() && line.front() == '[') {
-      close_section();
+      if (kind == Kind::install) settle(sections.back());
+      if (kind == Kind::pending) sections.pop_back();
+      InstalledSection& opened = sections.emplace_back();
       const std::size_t close = line.rfind(']');
-      current.name = std::string(line.substr(1, close == 0 ? std::string_view::npos : close - 1));
-      current.first_line = current.last_line = line_number;
+      opened.name = std::string(line.substr(1, close == 0 ? std::string_view::npos : close - 1));
+      opened.first_line = opened.last_line = line_number;
       lines_in_section = 1;
-      // What the section is shows at its third line: "<Start>" for a run.
-      kind = Kind::uninstall;
+      kind = Kind::pending;
       previous_was_file = false;
       continue;
     }
-    if (current.first_line == 0) continue;  // lines before the first section
     ++lines_in_section;
-    if (kind == Kind::none) continue;
+    if (kind == Kind::none) continue;  // before the first section, or one without a version
     std::string_view value;
     if (lines_in_section == 2) {
-      if (!tag_value(line, "<Version>", value)) {
+      if (tag_value(line, "<Version>", value)) {
+        sections.back().version = std::string(value);
+        sections.back().last_line = line_number;
+      } else {
+        sections.pop_back();
         kind = Kind::none;
-        continue;
       }
-      current.version = std::string(value);
-      current.last_line = line_number;
       continue;
     }
-    if (lines_in_section == 3 && line == "<Start>") kind = Kind::install;
-    current.last_line = line_number;
+    if (kind == Kind::pending) {
+      kind = line == "<Start>" ? Kind::install : Kind::uninstall;
+      if (kind == Kind::uninstall) {
+        uninstall_name = std::move(sections.back().name);
+        sections.pop_back();
+      }
+    }
     if (kind == Kind::uninstall) {
       if (tag_value(line, "<Uninstalled>", value))
-        mark_uninstalled(sections, current.name, value, line_number);
+        mark_uninstalled(sections, uninstall_name, value, line_number);
       continue;
     }
 
+    InstalledSection& current = sections.back();
+    current.last_line = line_number;
     const bool was_file = previous_was_file;
     previous_was_file = false;
     if (tag_value(line, "<FileInst>", value)) {
@@ -256,7 +252,8 @@ std::vector<InstalledSection> parse_installed_sections(std::string_view log_text
       parse_config_line(line, current);
     }
   }
-  close_section();
+  if (kind == Kind::install) settle(sections.back());
+  if (kind == Kind::pending) sections.pop_back();
   return sections;
 }
 

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "install/destination.h"
-#include "payload/payload_reader.h"
 #include "payload/variables.h"
 #include "uninstall/installed_sections.h"
 #include "uninstall/payload_files.h"
@@ -20,10 +19,10 @@ struct Choice {
   int code = 0;
 };
 
-Choice choose_section(std::FILE* out, const char* destination) {
+Choice choose_section(std::FILE* out, const Product& product, const char* destination) {
   Choice choice;
   choice.sections = read_installed_sections(current_installation().install_log_path);
-  const std::string& name = payload_header.app_name;
+  const std::string name = product.name;
   const std::string where = destination ? destination : "";
   if (where.empty()) {
     const std::vector<std::string> places = installed_destinations(choice.sections, name);
@@ -47,8 +46,8 @@ Choice choose_section(std::FILE* out, const char* destination) {
 }
 
 // The payload holds the version the section installed.
-bool same_version(const InstalledSection& section) {
-  return section.version == payload_header.app_version;
+bool same_version(const InstalledSection& section, const Product& product) {
+  return section.version == product.version;
 }
 
 const PackagedFile* payload_file_at(const std::vector<PackagedFile>& files,
@@ -81,27 +80,27 @@ int list_installed_products(std::FILE* out, const char* log_path) {
   return 0;
 }
 
-int verify_installed_product(std::FILE* out, const char* destination) {
-  Choice choice = choose_section(out, destination);
+int verify_installed_product(std::FILE* out, const Product& product, const char* destination) {
+  Choice choice = choose_section(out, product, destination);
   if (!choice.section) return choice.code;
   const InstalledSection& section = *choice.section;
   // The payload is read only for files whose log lines carry no CRC (older installers').
   bool unrecorded = false;
   for (const InstalledFile& file : section.files) unrecorded = unrecorded || !file.has_crc;
   std::vector<PackagedFile> payload;
-  const bool compare = unrecorded && same_version(section);
+  const bool compare = unrecorded && same_version(section, product);
   if (compare) payload = payload_files_for(section);
   return report(out, section, verify_section(section, compare ? &payload : nullptr));
 }
 
-int repair_installed_product(std::FILE* out, const char* destination) {
-  Choice choice = choose_section(out, destination);
+int repair_installed_product(std::FILE* out, const Product& product, const char* destination) {
+  Choice choice = choose_section(out, product, destination);
   if (!choice.section) return choice.code;
   const InstalledSection& section = *choice.section;
-  if (!same_version(section)) {
+  if (!same_version(section, product)) {
     std::fprintf(out, "cannot repair %s %s in %s: this installer holds version %s\n",
                  section.name.c_str(), section.version.c_str(), section.destination.c_str(),
-                 payload_header.app_version.c_str());
+                 product.version);
     return kVerifyDiffers;
   }
   const std::vector<PackagedFile> payload = payload_files_for(section);

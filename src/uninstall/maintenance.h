@@ -17,14 +17,19 @@ inline constexpr int kVerifyAmbiguous = 4;
 // failure", "failed and kept", "uninstalled"). Returns 0.
 int list_installed_products(std::FILE* out, const char* log_path);
 
-// The payload's product (exact name) at destination (empty: the one destination that holds
-// it): what differs goes to out, one line each, then a summary line. Returns 0 when nothing
-// differs.
-int verify_installed_product(std::FILE* out, const char* destination);
+// The product this installer holds: its name (matched exactly) and version.
+struct Product {
+  const char* name;
+  const char* version;
+};
+
+// The product at destination (empty: the one destination that holds it): what differs goes
+// to out, one line each, then a summary line. Returns 0 when nothing differs.
+int verify_installed_product(std::FILE* out, const Product& product, const char* destination);
 
 // The same, after putting back the missing and changed files from the payload when it holds
 // the installed version: a changed file only when the overwrite question says Yes or All
 // (Cancel: nothing is put back). Returns 0 when nothing differs afterwards.
-int repair_installed_product(std::FILE* out, const char* destination);
+int repair_installed_product(std::FILE* out, const Product& product, const char* destination);
 
 }  // namespace pmsfx

@@ -4,9 +4,9 @@
 
 #include <cctype>
 #include <cstdio>
-#include <optional>
 
 #include "archive/ace_format.h"
+#include "install/config_sys.h"
 #include "platform/cp/cp.h"
 #include "platform/wps/wps.h"
 
@@ -18,10 +18,10 @@ struct FileFacts {
   std::uint64_t size;
 };
 
-// The CRC-32 and size of the file at path; nothing when it cannot be read.
-std::optional<FileFacts> read_facts(const std::string& path) {
+// The CRC-32 and size of the file at path; false when it cannot be read.
+bool read_facts(const std::string& path, FileFacts& facts) {
   std::FILE* in = cp_fopen(path.c_str(), "rb");
-  if (!in) return std::nullopt;
+  if (!in) return false;
   std::uint32_t crc = 0xFFFFFFFFu;
   std::uint64_t size = 0;
   char block[65536];
@@ -31,8 +31,8 @@ std::optional<FileFacts> read_facts(const std::string& path) {
   }
   const bool failed = std::ferror(in) != 0;
   std::fclose(in);
-  if (failed) return std::nullopt;
-  return FileFacts{~crc, size};
+  facts = {~crc, size};
+  return !failed;
 }
 
 bool path_is(const std::string& path, bool directory) {
@@ -48,14 +48,15 @@ void check_files(const InstalledSection& section, const std::vector<PackagedFile
       out.push_back({DifferenceKind::missing_file, file.path, {}});
       continue;
     }
-    std::optional<FileFacts> expected;
-    if (file.has_crc) expected = FileFacts{file.crc, file.size};
-    for (std::size_t i = 0; !expected && payload && i < payload->size(); ++i)
-      if (same_os2_path((*payload)[i].path, file.path))
-        expected = FileFacts{(*payload)[i].crc, (*payload)[i].size};
-    if (!expected) continue;
-    const std::optional<FileFacts> now = read_facts(file.path);
-    if (!now || now->size != expected->size || now->crc != expected->crc)
+    FileFacts expected{file.crc, file.size};
+    bool known = file.has_crc;
+    for (std::size_t i = 0; !known && payload && i < payload->size(); ++i) {
+      known = same_os2_path((*payload)[i].path, file.path);
+      if (known) expected = {(*payload)[i].crc, (*payload)[i].size};
+    }
+    if (!known) continue;
+    FileFacts now;
+    if (!read_facts(file.path, now) || now.size != expected.size || now.crc != expected.crc)
       out.push_back({DifferenceKind::changed_file, file.path, {}});
   }
 }
@@ -137,10 +138,11 @@ std::vector<AddedLine> added_lines(const InstalledSection& section) {
   for (const ConfigChange& change : section.config_changes) {
     if (!change.added) {
       // A line taken out again (the addition of an equal line takes the old one out first).
-      std::erase_if(added, [&](const AddedLine& a) {
-        return strcasecmp(a.change->file.c_str(), change.file.c_str()) == 0 &&
-               upper_trimmed(a.change->text) == upper_trimmed(change.text);
-      });
+      const std::string text = upper_trimmed(change.text);
+      for (std::size_t i = added.size(); i-- > 0;)
+        if (strcasecmp(added[i].change->file.c_str(), change.file.c_str()) == 0 &&
+            upper_trimmed(added[i].change->text) == text)
+          added.erase(added.begin() + static_cast<std::ptrdiff_t>(i));
       removed = &change;
       continue;
     }
@@ -150,9 +152,13 @@ std::vector<AddedLine> added_lines(const InstalledSection& section) {
   return added;
 }
 
+// The lines of a CONFIG.SYS as its editor loads them (the table is the one edit's, idle
+// outside a run's end).
 std::vector<std::string> file_lines(const std::string& path) {
-  std::vector<std::string> lines;
-  cp_read_text_lines(path.c_str(), lines);
+  TextFileBuffer& table = current_installation().config_buffer;
+  read_text_file(path.c_str());
+  std::vector<std::string> lines = std::move(table.lines);
+  table = TextFileBuffer();
   return lines;
 }
 
@@ -197,26 +203,22 @@ void check_config(const InstalledSection& section, std::vector<Difference>& out)
 }  // namespace
 
 std::string difference_text(const Difference& d) {
-  switch (d.kind) {
-    case DifferenceKind::missing_file:
-      return "missing file: " + d.path;
-    case DifferenceKind::changed_file:
-      return "changed file: " + d.path;
-    case DifferenceKind::missing_folder:
-      return "missing folder: " + d.path;
-    case DifferenceKind::missing_object:
-      return "missing desktop object: " + d.path + " (" + d.text + ")";
-    case DifferenceKind::missing_config_line:
-      return "missing CONFIG.SYS line: " + d.path + ": " + d.text;
-  }
-  return d.path;
+  static const char* const kWhat[] = {"missing file: ", "changed file: ", "missing folder: ",
+                                      "missing desktop object: ", "missing CONFIG.SYS line: "};
+  std::string text = kWhat[static_cast<int>(d.kind)] + d.path;
+  if (d.kind == DifferenceKind::missing_object) text += " (" + d.text + ")";
+  if (d.kind == DifferenceKind::missing_config_line) text += ": " + d.text;
+  return text;
 }
 
 std::vector<InstalledFile> section_files(const InstalledSection& section) {
   std::vector<InstalledFile> files;
-  for (const InstalledFile& file : section.files) {
-    std::erase_if(files, [&](const InstalledFile& f) { return same_os2_path(f.path, file.path); });
-    files.push_back(file);
+  const std::vector<InstalledFile>& all = section.files;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    bool later = false;
+    for (std::size_t k = i + 1; k < all.size() && !later; ++k)
+      later = same_os2_path(all[k].path, all[i].path);
+    if (!later) files.push_back(all[i]);
   }
   return files;
 }

@@ -478,10 +478,6 @@ APIRET cp_full_path(const char* os2_path, std::string& full_path);
 // calls.
 std::FILE* cp_fopen(const char* os2_path, const char* mode);
 
-// The lines of a text file without their ends (CR LF or LF; a last line without one counts,
-// a final end-of-file character 0x1A is dropped). False when it cannot be opened.
-bool cp_read_text_lines(const char* os2_path, std::vector<std::string>& lines);
-
 // Renames an existing file over another on the same drive, replacing it in one step (the
 // host's rename): what a program that rewrites a file through a temporary copy needs, which
 // DosMove does not offer. Errors as DosMove's, but an existing target is replaced.

@@ -272,23 +272,4 @@ std::FILE* cp_fopen(const char* os2_path, const char* mode) {
   return f;
 }
 
-bool cp_read_text_lines(const char* os2_path, std::vector<std::string>& lines) {
-  std::FILE* f = cp_fopen(os2_path, "rb");
-  if (!f) return false;
-  std::string line;
-  for (int c; (c = std::fgetc(f)) != EOF;) {
-    if (c == '\n') {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line += static_cast<char>(c);
-    }
-  }
-  std::fclose(f);
-  if (!line.empty() && line.back() == '\x1a') line.pop_back();
-  if (!line.empty()) lines.push_back(line);
-  return true;
-}
-
 }  // namespace pmsfx

@@ -19,6 +19,26 @@ APIRET path_call(ULONG argc, PRXSTRING argv, PRXSTRING result, APIRET (*call)(PC
 
 APIRET create_dir(PCSZ path) { return DosCreateDir(path, nullptr); }
 
+// The lines of a text file (CR LF or LF ends, a final end-of-file character dropped).
+bool read_lines(const std::string& path, std::vector<std::string>& lines) {
+  std::FILE* f = cp_fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::string line;
+  for (int c; (c = std::fgetc(f)) != EOF;) {
+    if (c == '\n') {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += static_cast<char>(c);
+    }
+  }
+  std::fclose(f);
+  if (!line.empty() && line.back() == '\x1a') line.pop_back();
+  if (!line.empty()) lines.push_back(line);
+  return true;
+}
+
 bool is_file(const std::string& path) {
   FILESTATUS3 fs;
   return DosQueryPathInfo(path.c_str(), FIL_STANDARD, &fs, sizeof fs) == NO_ERROR &&
@@ -61,7 +81,7 @@ PMSFX_REXXUTIL_HANDLER(SysFileSearch) {
   std::string stem = stem_name(script_text(argv[2]));
   if (!exact_case) target = upper(target);
   std::vector<std::string> lines;
-  if (!cp_read_text_lines(script_text(argv[1]).c_str(), lines)) return rc_result(result, 3);
+  if (!read_lines(script_text(argv[1]), lines)) return rc_result(result, 3);
   size_t found = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string seen = exact_case ? lines[i] : upper(lines[i]);
