@@ -37,10 +37,11 @@ src/payload                  src/platform src/common src/platform/cp
 src/archive                  src/platform src/common src/platform/cp src/payload
 src/resources                src/platform src/platform/pm src/platform/pm/image src/platform/pm/core src/platform/pm/dialogs
 src/install                  src/platform src/common src/common/install_state.h src/platform/cp src/platform/wps src/platform/pm src/payload src/archive src/resources
+src/uninstall                src/platform src/common src/common/install_state.h src/platform/cp src/platform/wps src/platform/pm src/payload src/archive src/resources src/install
 src/toolkit                  src/platform src/common src/platform/cp src/platform/pm src/platform/pm/image src/resources
 src/dialogs                  src/platform src/common src/common/install_state.h src/platform/cp src/platform/wps src/platform/pm src/payload src/archive src/resources src/install
-src/script                   src/platform src/common src/common/install_state.h src/platform/cp src/platform/wps src/platform/pm src/payload src/archive src/resources src/install src/toolkit src/dialogs
-src/startup                  src/platform src/common src/common/install_state.h src/platform/cp src/platform/wps src/platform/pm src/platform/pm/gpi src/platform/pm/display src/platform/pm/agent src/payload src/archive src/resources src/install src/toolkit src/dialogs src/script
+src/script                   src/platform src/common src/common/install_state.h src/platform/cp src/platform/wps src/platform/pm src/payload src/archive src/resources src/install src/uninstall src/toolkit src/dialogs
+src/startup                  src/platform src/common src/common/install_state.h src/platform/cp src/platform/wps src/platform/pm src/platform/pm/gpi src/platform/pm/display src/platform/pm/agent src/payload src/archive src/resources src/install src/uninstall src/toolkit src/dialogs src/script
 tools/build                  src/platform src/common src/platform/cp src/payload src/archive src/script
 EOF
 )

@@ -115,7 +115,7 @@ void APIENTRY run_installation(ULONG) {
     fatal_exit(1);
   }
   write_log_head(payload_header.app_name.c_str(), payload_header.app_version.c_str());
-  write_install_path_line(logged_path("").c_str());
+  write_install_path_line(installation.install_path);
 
   {
     // The directories, the current directory and every package's extraction are the run's

@@ -22,13 +22,12 @@ struct Choice {
 Choice choose_section(std::FILE* out, const Product& product, const char* destination) {
   Choice choice;
   choice.sections = read_installed_sections(current_installation().install_log_path);
-  const std::string name = product.name;
-  const std::string where = destination ? destination : "";
-  if (where.empty()) {
+  const char* name = product.name;
+  const char* where = destination ? destination : "";
+  if (!*where) {
     const std::vector<std::string> places = installed_destinations(choice.sections, name);
     if (places.size() > 1) {
-      std::fprintf(out, "%s is installed in more than one place; name one of them:\n",
-                   name.c_str());
+      std::fprintf(out, "%s is installed in more than one place; name one of them:\n", name);
       for (const std::string& place : places) std::fprintf(out, "%s\n", place.c_str());
       choice.code = kVerifyAmbiguous;
       return choice;
@@ -36,10 +35,8 @@ Choice choose_section(std::FILE* out, const Product& product, const char* destin
   }
   choice.section = last_installed_section(choice.sections, name, where);
   if (!choice.section) {
-    if (where.empty())
-      std::fprintf(out, "%s is not installed\n", name.c_str());
-    else
-      std::fprintf(out, "%s is not installed in %s\n", name.c_str(), where.c_str());
+    std::fprintf(out, *where ? "%s is not installed in %s\n" : "%s is not installed\n", name,
+                 where);
     choice.code = kVerifyDiffers;
   }
   return choice;
