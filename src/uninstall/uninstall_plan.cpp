@@ -45,11 +45,11 @@ bool payload_entry_writes(std::string_view entry_name, std::string_view destinat
     return ends_with(target, components(entry_name.substr(user + 7)));
   }
   if (has_drive(entry_name)) {
-    const bool rooted =
-        entry_name.size() > 2 && (entry_name[2] == '\\' || entry_name[2] == '/');
+    const bool rooted = entry_name.size() > 2 && (entry_name[2] == '\\' || entry_name[2] == '/');
     std::vector<std::string> rest = components(entry_name.substr(2));
-    if (!rooted) return target.front() == components(entry_name.substr(0, 2)).front() &&
-                        ends_with(target, rest);
+    if (!rooted)
+      return target.front() == components(entry_name.substr(0, 2)).front() &&
+             ends_with(target, rest);
     expected = components(entry_name.substr(0, 2));
     expected.insert(expected.end(), rest.begin(), rest.end());
   } else if (!entry_name.empty() && (entry_name[0] == '\\' || entry_name[0] == '/')) {
@@ -66,12 +66,12 @@ bool payload_entry_writes(std::string_view entry_name, std::string_view destinat
 }
 
 UninstallPlan plan_uninstall(const InstalledSection& section,
-                             const std::vector<PayloadFile>& payload,
-                             bool payload_version_matches, std::string_view config_sys) {
+                             const std::vector<PayloadEntry>& payload, bool payload_version_matches,
+                             std::string_view config_sys) {
   UninstallPlan plan;
   for (const InstalledFile& file : section.files) {
-    const PayloadFile* entry = nullptr;
-    for (const PayloadFile& candidate : payload) {
+    const PayloadEntry* entry = nullptr;
+    for (const PayloadEntry& candidate : payload) {
       if (payload_entry_writes(candidate.name, section.destination, file.path,
                                section.destination_logged)) {
         entry = &candidate;

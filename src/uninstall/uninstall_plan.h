@@ -13,7 +13,7 @@
 namespace pmsfx {
 
 // A file entry of the payload's product packages: its name as stored and what it holds.
-struct PayloadFile {
+struct PayloadEntry {
   std::string name;
   std::uint32_t crc = 0;  // CRC-32 (the common one) of its bytes
   std::uint64_t size = 0;
@@ -40,12 +40,12 @@ struct FileRemoval {
 };
 
 struct UninstallPlan {
-  std::vector<FileRemoval> files;         // in log order, each path once
-  std::vector<std::string> not_in_payload;  // named by the section, not held by the payload
-  std::vector<std::string> folders;       // deepest first, each once
-  std::vector<DesktopObject> objects;     // to remove, last created first
-  std::vector<DesktopObject> replaced_objects;  // they replaced an existing one: they stay
-  std::vector<ConfigChange> config_changes;     // those of config_sys, in log order
+  std::vector<FileRemoval> files;                // in log order, each path once
+  std::vector<std::string> not_in_payload;       // named by the section, not held by the payload
+  std::vector<std::string> folders;              // deepest first, each once
+  std::vector<DesktopObject> objects;            // to remove, last created first
+  std::vector<DesktopObject> replaced_objects;   // they replaced an existing one: they stay
+  std::vector<ConfigChange> config_changes;      // those of config_sys, in log order
   std::vector<ConfigChange> other_file_changes;  // naming another file: not undone
 };
 
@@ -53,7 +53,7 @@ struct UninstallPlan {
 // its entries tell what a file without a <FileCRC> held. config_sys is the boot drive's
 // CONFIG.SYS, the only file an installation edits.
 UninstallPlan plan_uninstall(const InstalledSection& section,
-                             const std::vector<PayloadFile>& payload,
-                             bool payload_version_matches, std::string_view config_sys);
+                             const std::vector<PayloadEntry>& payload, bool payload_version_matches,
+                             std::string_view config_sys);
 
 }  // namespace pmsfx

@@ -2,12 +2,12 @@
 // section names and the payload holds, folders deepest first, desktop objects last first
 // (those that replaced an existing one kept apart), and the CONFIG.SYS changes of the boot
 // drive's CONFIG.SYS alone.
+#include "uninstall/uninstall_plan.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "uninstall/uninstall_plan.h"
 
 namespace pmsfx {
 namespace {
@@ -24,7 +24,8 @@ TEST(UninstallPlan, PayloadEntryWrites) {
   const WritesCase cases[] = {
       {"BIN\\SAMPLE.EXE", "C:\\APPS\\SAMPLE", "C:\\APPS\\SAMPLE\\BIN\\SAMPLE.EXE", true, true},
       {"bin/sample.exe", "C:\\APPS\\SAMPLE\\", "c:\\apps\\sample\\BIN\\SAMPLE.EXE", true, true},
-      {".\\BIN\\.\\SAMPLE.EXE", "C:\\APPS\\SAMPLE", "C:\\APPS\\SAMPLE\\BIN\\SAMPLE.EXE", true, true},
+      {".\\BIN\\.\\SAMPLE.EXE", "C:\\APPS\\SAMPLE", "C:\\APPS\\SAMPLE\\BIN\\SAMPLE.EXE", true,
+       true},
       {"BIN\\SAMPLE.EXE", "C:\\", "C:\\BIN\\SAMPLE.EXE", true, true},
       {"BIN\\SAMPLE.EXE", "C:\\APPS\\SAMPLE", "C:\\OTHER\\BIN\\SAMPLE.EXE", true, false},
       {"BIN\\SAMPLE.EXE", "C:\\APPS\\SAMPLE", "C:\\OTHER\\BIN\\SAMPLE.EXE", false, true},
@@ -39,13 +40,12 @@ TEST(UninstallPlan, PayloadEntryWrites) {
       {"SAMPLE.EXE", "C:\\APPS", "SAMPLE.EXE", true, false},  // not a full path
   };
   for (const WritesCase& c : cases) {
-    EXPECT_EQ(payload_entry_writes(c.entry, c.destination, c.path, c.destination_known),
-              c.expected)
+    EXPECT_EQ(payload_entry_writes(c.entry, c.destination, c.path, c.destination_known), c.expected)
         << c.entry << " -> " << c.path;
   }
 }
 
-const std::vector<PayloadFile> kPayload = {
+const std::vector<PayloadEntry> kPayload = {
     {"BIN\\SAMPLE.EXE", 0x11111111, 10},
     {"BIN\\SAMPLE.DLL", 0x22222222, 20},
     {"USERDIR\\SAMPLE.USR", 0x33333333, 30},
@@ -92,8 +92,9 @@ TEST(UninstallPlan, NewFormatSection) {
   EXPECT_EQ(plan.files[0].size, 14u);
   EXPECT_EQ(plan.files[1].path, "C:\\APPS\\SAMPLE\\SAMPLE.USR");
   EXPECT_EQ(plan.not_in_payload, std::vector<std::string>{"C:\\CONFIG.SYS"});
-  EXPECT_EQ(plan.folders, (std::vector<std::string>{"C:\\APPS\\SAMPLE\\DOC", "C:\\APPS\\SAMPLE\\BIN",
-                                                    "C:\\APPS\\SAMPLE", "C:\\APPS"}));
+  EXPECT_EQ(plan.folders,
+            (std::vector<std::string>{"C:\\APPS\\SAMPLE\\DOC", "C:\\APPS\\SAMPLE\\BIN",
+                                      "C:\\APPS\\SAMPLE", "C:\\APPS"}));
   ASSERT_EQ(plan.objects.size(), 2u);
   EXPECT_EQ(plan.objects[0].object_id, "<SAMPLE_URL>");
   EXPECT_EQ(plan.objects[1].object_id, "<SAMPLE_FOLDER>");

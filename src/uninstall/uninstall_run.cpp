@@ -1,0 +1,172 @@
+#include "uninstall/uninstall_run.h"
+
+#include <strings.h>
+
+#include <cstdio>
+
+#include "archive/ace_format.h"
+#include "install/config_sys.h"
+#include "install/destination.h"
+#include "platform/cp/cp.h"
+#include "platform/wps/wps.h"
+#include "uninstall/config_undo.h"
+
+namespace pmsfx {
+namespace {
+
+bool query(const std::string& path, FILESTATUS3& info) {
+  return DosQueryPathInfo(path.c_str(), FIL_STANDARD, &info, sizeof info) == NO_ERROR;
+}
+
+bool same_text(const std::string& a, const std::string& b) {
+  return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+// True when the file may go: unchanged, or the user agreed. Cancel sets cancelled.
+bool may_remove(const FileRemoval& file, bool& remove_all_changed, const UninstallSteps& steps,
+                UninstallReport& report) {
+  std::uint32_t crc = 0;
+  std::uint64_t size = 0;
+  const bool readable = file_crc(file.path.c_str(), crc, size);
+  if (readable && file.known && crc == file.crc && size == file.size) return true;
+  if (remove_all_changed) return true;
+  switch (steps.ask_changed ? steps.ask_changed(file.path) : kConfirmNo) {
+    case kConfirmAll:
+      remove_all_changed = true;
+      return true;
+    case kConfirmYes:
+      return true;
+    case kConfirmCancel:
+      report.cancelled = true;
+      return false;
+    default:
+      report.changed_kept.push_back(file.path);
+      return false;
+  }
+}
+
+void remove_files(const UninstallPlan& plan, const UninstallSteps& steps, UninstallReport& report) {
+  bool remove_all_changed = false;
+  std::size_t done = 0;
+  for (const FileRemoval& file : plan.files) {
+    FILESTATUS3 info;
+    // Gone already, or no longer a file: nothing of the installation to remove there.
+    if (query(file.path, info) && !(info.attrFile & FILE_DIRECTORY) &&
+        may_remove(file, remove_all_changed, steps, report)) {
+      if (remove_path(file.path.c_str()) == 0)
+        report.files_removed.push_back(file.path);
+      else
+        report.not_removed.push_back(file.path);
+    }
+    if (report.cancelled) return;
+    if (steps.progress) steps.progress(file.path, ++done, plan.files.size());
+  }
+}
+
+void remove_folders(const UninstallPlan& plan, UninstallReport& report) {
+  for (const std::string& folder : plan.folders) {
+    FILESTATUS3 info;
+    if (!query(folder, info) || !(info.attrFile & FILE_DIRECTORY)) continue;
+    if (DosDeleteDir(folder.c_str()) != NO_ERROR) report.folders_kept.push_back(folder);
+  }
+}
+
+std::string object_name(const DesktopObject& object) {
+  return object.title + (object.object_id.empty() ? "" : " (" + object.object_id + ")");
+}
+
+// The stored object that the log line made: by its object id, or when it has none by
+// class, title and location (the last such one). Null when there is none.
+const WpsObject* stored_object(const std::vector<WpsObject>& store, const DesktopObject& object) {
+  const WpsObject* found = nullptr;
+  for (const WpsObject& o : store) {
+    if (object.object_id.empty() ? o.object_id.empty() && o.title == object.title &&
+                                       same_text(o.location, object.location) &&
+                                       same_text(o.class_name, object.class_name)
+                                 : same_text(o.object_id, object.object_id))
+      found = &o;
+  }
+  return found;
+}
+
+void remove_objects(const UninstallPlan& plan, UninstallReport& report) {
+  for (const DesktopObject& object : plan.replaced_objects)
+    report.objects_kept.push_back(object_name(object) + ": it replaced an existing object");
+  for (const DesktopObject& object : plan.objects) {
+    const std::vector<WpsObject> store = wps_objects();
+    const WpsObject* stored = stored_object(store, object);
+    if (!stored) continue;  // the shell never made it, or it is gone
+    if (!same_text(stored->class_name, object.class_name)) {
+      report.objects_kept.push_back(object_name(object) + ": another " + stored->class_name +
+                                    " object has its id now");
+      continue;
+    }
+    bool holds_others = false;
+    for (const WpsObject& o : store)
+      holds_others = holds_others || (!stored->object_id.empty() &&
+                                      same_text(o.location, stored->object_id));
+    if (holds_others) {
+      report.objects_kept.push_back(object_name(object) + ": the folder holds other objects");
+      continue;
+    }
+    if (!WinDestroyObject(stored->handle))
+      report.objects_kept.push_back(object_name(object) + ": the desktop refused to remove it");
+  }
+}
+
+void undo_config(const UninstallPlan& plan, const char* config_sys, const char* config_backup,
+                 UninstallReport& report) {
+  if (plan.config_changes.empty()) return;
+  FILESTATUS3 info;
+  if (query(config_sys, info) && (info.attrFile & FILE_READONLY)) {
+    std::fprintf(stderr, "pmsfx-stub: %s is read-only; the uninstall did not change it\n",
+                 config_sys);
+    report.config_failed = true;
+    return;
+  }
+  if (read_text_file(config_sys) != 0) {
+    report.config_failed = true;
+    return;
+  }
+  ConfigUndo undo = undo_config_changes(std::move(config_buffer.lines), plan.config_changes);
+  report.config_left_alone = std::move(undo.left_alone);
+  if (undo.changed) {
+    config_buffer.lines = std::move(undo.lines);
+    if (write_text_file(config_sys, config_backup) != 0) {
+      std::fprintf(stderr,
+                   "pmsfx-stub: %s could not be rewritten; the uninstall did not change it\n",
+                   config_sys);
+      report.config_failed = true;
+    }
+  }
+  config_buffer = TextFileBuffer();
+}
+
+}  // namespace
+
+bool file_crc(const char* path, std::uint32_t& crc, std::uint64_t& size) {
+  std::FILE* in = cp_fopen(path, "rb");
+  if (!in) return false;
+  std::uint32_t running = ace::kCrcStart;
+  size = 0;
+  char block[16384];
+  for (std::size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0; size += n)
+    running = ace::archive_crc(running, block, n);
+  const bool ok = !std::ferror(in);
+  std::fclose(in);
+  crc = ~running;
+  return ok;
+}
+
+UninstallReport carry_out_uninstall(const UninstallPlan& plan, const char* config_sys,
+                                    const char* config_backup, const UninstallSteps& steps) {
+  UninstallReport report;
+  remove_files(plan, steps, report);
+  if (report.cancelled) return report;
+  remove_folders(plan, report);
+  remove_objects(plan, report);
+  undo_config(plan, config_sys, config_backup, report);
+  return report;
+}
+
+}  // namespace pmsfx
