@@ -64,13 +64,10 @@ MRESULT EXPENTRY confirm_dialog_proc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM 
 
 }  // namespace
 
-int ask_confirm(const char* format, ...) {
-  if (strcasecmp(payload_header.ask_overwrite.c_str(), "no") == 0) return kConfirmAll;
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(prompt_text, kPromptCapacity, format, args);
-  va_end(args);
+namespace {
 
+// Dialog 269 with prompt_text.
+int show_prompt() {
   static std::once_flag registered;
   std::call_once(registered, register_confirm_dialog);
   ULONG answer = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, confirm_dialog_proc, NULLHANDLE,
@@ -82,6 +79,25 @@ int ask_confirm(const char* format, ...) {
     return kConfirmCancel;
   }
   return static_cast<int>(answer);
+}
+
+}  // namespace
+
+int ask_confirm(const char* format, ...) {
+  if (strcasecmp(payload_header.ask_overwrite.c_str(), "no") == 0) return kConfirmAll;
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(prompt_text, kPromptCapacity, format, args);
+  va_end(args);
+  return show_prompt();
+}
+
+int ask_confirm_always(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(prompt_text, kPromptCapacity, format, args);
+  va_end(args);
+  return show_prompt();
 }
 
 }  // namespace pmsfx

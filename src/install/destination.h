@@ -27,6 +27,9 @@ inline constexpr unsigned kInstallWindowGuardedChild = 258;
 // cancelled by the user. When the header's ask_overwrite is "no" (any case), returns
 // kConfirmAll without asking.
 int ask_confirm(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same question whatever ask_overwrite says: for questions about the user's own data
+// (an uninstall's changed files), which that switch does not cover.
+int ask_confirm_always(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Prepares the entry name (after USERDIR replacement) for writing: creates its missing
 // parents, creates directory entries (attribute bit 0x10), asks before replacing an

@@ -49,8 +49,8 @@ bool parse_host_options(int argc, const char* const* argv, const char* display_e
     auto maintenance = [&](Maintenance what) {
       if (options.maintenance != Maintenance::none && options.maintenance != what) {
         error = "option " + name +
-                " cannot be combined with another of --installed, --verify "
-                "and --repair";
+                " cannot be combined with another of --installed, --verify, "
+                "--repair and --uninstall";
         return false;
       }
       options.maintenance = what;
@@ -97,6 +97,8 @@ bool parse_host_options(int argc, const char* const* argv, const char* display_e
       ok = maintenance(Maintenance::verify) && take_optional_value(options.maintenance_path);
     } else if (name == "--repair") {
       ok = maintenance(Maintenance::repair) && take_optional_value(options.maintenance_path);
+    } else if (name == "--uninstall") {
+      ok = maintenance(Maintenance::uninstall) && take_optional_value(options.maintenance_path);
     } else if (name == "--restart-device") {
       ok = no_value(options.restart_device);
     } else if (name == "--no-run") {
@@ -133,6 +135,7 @@ Options (all optional):
   --installed            list what the boot drive's install log knows and exit
   --verify [PATH]        check the installed product (in PATH); exit 0 when all is there
   --repair [PATH]        put back its missing and changed files, then verify
+  --uninstall [PATH]     remove the installed product (in PATH) and exit
   --restart-device       make \DEV\DOS$ present, so a restart request ends the program
   --no-run               inst_start starts no installation run: the page it names
                          follows at once (for previews of the pages)
@@ -143,7 +146,8 @@ Options (all optional):
 Exit codes: 0 done, 1 own file unreadable or installation failed, 2 payload header or
 package missing, 3 payload header incomplete, 4 unanswered question in a response run or
 a headless run that can go no further, 5 restart requested, 64 bad option, 128+N ended by
-signal N; --verify, --repair: 1 something differs or not installed, 4 name a PATH.
+signal N; --verify, --repair, --uninstall: 1 something differs, not installed or not
+all removed, 4 name a PATH.
 )";
   return usage;
 }

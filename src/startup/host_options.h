@@ -17,6 +17,7 @@ enum class Maintenance {
   installed,  // --installed: list what the install log knows
   verify,     // --verify [PATH]
   repair,     // --repair [PATH]
+  uninstall,  // --uninstall [PATH]
 };
 
 struct HostOptions {
@@ -27,9 +28,10 @@ struct HostOptions {
   std::string screenshots_dir;                  // PNG of each top-level window at each page and box
   bool list_objects = false;                    // print the Workplace Shell store and exit
   Maintenance maintenance = Maintenance::none;
-  std::string maintenance_path;  // the destination --verify or --repair names; may be empty
-  bool restart_device = false;   // make \DEV\DOS$ present
-  bool no_run = false;           // inst_start goes on to its page, no run
+  std::string
+      maintenance_path;  // the destination --verify, --repair or --uninstall names; may be empty
+  bool restart_device = false;  // make \DEV\DOS$ present
+  bool no_run = false;          // inst_start goes on to its page, no run
   bool help = false;
   bool version = false;  // print the version texts and exit
 };

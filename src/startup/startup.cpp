@@ -21,6 +21,7 @@
 #include "startup/response/response_player.h"
 #include "startup/run_report.h"
 #include "startup/screenshots.h"
+#include "startup/uninstall_flow.h"
 #include "uninstall/maintenance.h"
 
 namespace pmsfx {
@@ -109,6 +110,9 @@ int installer_main(const char* start_path) {
       break;
     case Maintenance::repair:
       code = repair_installed_product(stdout, product, path);
+      break;
+    case Maintenance::uninstall:
+      code = run_uninstall_flow(anchor, host_options.maintenance_path);
       break;
   }
   std::fflush(stdout);

@@ -22,8 +22,8 @@ bool read_payload_entries(std::vector<PayloadEntry>& entries) {
         if (archive_header.type != ace::kTypeFile || (file.attributes & ace::kAttrDirectory))
           continue;
         // The header keeps the archive CRC, the complement of the common CRC-32.
-        entries.push_back({std::string(archive_header.name_bytes()), ~file.crc,
-                           file.original_size});
+        entries.push_back(
+            {std::string(archive_header.name_bytes()), ~file.crc, file.original_size});
       }
       if (header_cut_short()) whole = false;
     }

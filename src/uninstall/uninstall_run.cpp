@@ -103,8 +103,8 @@ void remove_objects(const UninstallPlan& plan, UninstallReport& report) {
     }
     bool holds_others = false;
     for (const WpsObject& o : store)
-      holds_others = holds_others || (!stored->object_id.empty() &&
-                                      same_text(o.location, stored->object_id));
+      holds_others =
+          holds_others || (!stored->object_id.empty() && same_text(o.location, stored->object_id));
     if (holds_others) {
       report.objects_kept.push_back(object_name(object) + ": the folder holds other objects");
       continue;

@@ -2,6 +2,8 @@
 // on Yes or All (Cancel stops everything after it), folders go when empty, desktop objects
 // go unless they replaced one, hold someone else's or were taken over, and CONFIG.SYS gets
 // back its lines, its previous text kept as the backup.
+#include "uninstall/uninstall_run.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,7 +16,6 @@
 #include "support/host_files.h"
 #include "support/recording_sink.h"
 #include "support/temp_dir.h"
-#include "uninstall/uninstall_run.h"
 
 namespace pmsfx::test {
 namespace {
@@ -85,7 +86,7 @@ TEST_F(UninstallRun, UnchangedInstallationGoesWhole) {
 
 struct AnswerCase {
   const char* name;
-  std::vector<int> answers;          // to B.DLL, then C.INI (both changed)
+  std::vector<int> answers;            // to B.DLL, then C.INI (both changed)
   std::vector<std::string> remaining;  // files left in BIN
   std::size_t questions;
   bool cancelled;
@@ -155,15 +156,17 @@ DesktopObject logged_object(const char* class_name, const char* title, const cha
 
 std::vector<std::string> stored_ids() {
   std::vector<std::string> ids;
-  for (const WpsObject& o : wps_objects()) ids.push_back(o.object_id.empty() ? o.title : o.object_id);
+  for (const WpsObject& o : wps_objects())
+    ids.push_back(o.object_id.empty() ? o.title : o.object_id);
   return ids;
 }
 
 TEST_F(UninstallRun, DesktopObjects) {
   ASSERT_NE(WinCreateObject("WPFolder", "App", "OBJECTID=<APP_FOLDER>", "<WP_DESKTOP>", 1), 0u);
-  ASSERT_NE(WinCreateObject("WPProgram", "App", "EXENAME=C:\\APP\\BIN\\A.EXE;OBJECTID=<APP_PROGRAM>",
-                            "<APP_FOLDER>", 1),
-            0u);
+  ASSERT_NE(
+      WinCreateObject("WPProgram", "App", "EXENAME=C:\\APP\\BIN\\A.EXE;OBJECTID=<APP_PROGRAM>",
+                      "<APP_FOLDER>", 1),
+      0u);
   ASSERT_NE(WinCreateObject("WPProgram", "No id", "EXENAME=C:\\APP\\BIN\\D.EXE", "<APP_FOLDER>", 1),
             0u);
   ASSERT_NE(WinCreateObject("WPFolder", "Old", "OBJECTID=<OLD_FOLDER>", "<WP_DESKTOP>", 1), 0u);

@@ -165,6 +165,25 @@ TEST_F(WpsTest, StorePersistsAcrossReloads) {
   EXPECT_EQ(wps_objects().size(), 1u);
 }
 
+// The drive is as before the first object once the last one is gone: no store file, and
+// no store folder when it holds nothing else.
+TEST_F(WpsTest, LastObjectRemovedLeavesNoStore) {
+  HOBJECT f = folder("Sample", "<SAMPLE_FOLDER>");
+  HOBJECT g = folder("Other", "<OTHER>");
+  ASSERT_TRUE(WinDestroyObject(f));
+  EXPECT_TRUE(std::filesystem::exists(base / "C/OS2/PMSFX/OBJECTS.WPS"));
+  ASSERT_TRUE(WinDestroyObject(g));
+  EXPECT_FALSE(std::filesystem::exists(base / "C/OS2/PMSFX"));
+  EXPECT_TRUE(std::filesystem::exists(base / "C/OS2"));
+  EXPECT_EQ(listing(), "");
+  // A folder that holds something else stays.
+  ASSERT_NE(folder("Sample", "<SAMPLE_FOLDER>"), 0u);
+  std::ofstream(base / "C/OS2/PMSFX/KEEP.ME") << "x";
+  ASSERT_TRUE(WinDestroyObject(WinQueryObject("<SAMPLE_FOLDER>")));
+  EXPECT_FALSE(std::filesystem::exists(base / "C/OS2/PMSFX/OBJECTS.WPS"));
+  EXPECT_TRUE(std::filesystem::exists(base / "C/OS2/PMSFX/KEEP.ME"));
+}
+
 TEST_F(WpsTest, FailedStoreWriteCreatesNothingAndKeepsTheStore) {
   ASSERT_NE(folder("Sample", "<SAMPLE_FOLDER>"), 0u);
   std::string before = listing();

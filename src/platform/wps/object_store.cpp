@@ -135,6 +135,16 @@ std::vector<WpsObject> load_store() {
 }
 
 bool save_store(const std::vector<WpsObject>& objects) {
+  // An empty store leaves nothing on the drive: the last object removed takes the file, and
+  // the store's folder when nothing else is in it, so the drive is as it was before the
+  // first object.
+  if (objects.empty()) {
+    const std::string path = wps_store_path();
+    APIRET rc = DosDelete(path.c_str());
+    if (rc != NO_ERROR && rc != ERROR_FILE_NOT_FOUND && rc != ERROR_PATH_NOT_FOUND) return false;
+    DosDeleteDir(path.substr(0, path.rfind('\\')).c_str());
+    return true;
+  }
   std::vector<std::vector<std::string>> records;
   for (const WpsObject& o : objects)
     records.push_back(
