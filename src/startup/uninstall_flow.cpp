@@ -36,8 +36,8 @@ class ProgressWindow {
                            FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER);
     HWND column = bk_box_new(1, 5);
     bk_box_pack_start(frame_, column, 0, 0, TRUE, TRUE, 0);
-    std::string heading = "Removing " + section.name + " " + section.version + " from " +
-                          section.destination;
+    std::string heading =
+        "Removing " + section.name + " " + section.version + " from " + section.destination;
     HWND text = bk_text_new(heading.c_str(), kProgressTextId);
     bk_box_pack_start(column, text, 380, 20, TRUE, FALSE, 5);
     status_ = bk_text_new("", kStatusLineId);
@@ -55,8 +55,8 @@ class ProgressWindow {
   }
 
   void show(const std::string& path, std::size_t done, std::size_t total) {
-    std::string text = "Removed " + std::to_string(done) + " of " + std::to_string(total) +
-                       ": " + path;
+    std::string text =
+        "Removed " + std::to_string(done) + " of " + std::to_string(total) + ": " + path;
     bk_window_set_text(status_, text.c_str());
     const MPARAM arm = MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_RANGEVALUE);
     if (length_ == 0)
@@ -93,7 +93,8 @@ void add_list(std::string& text, const char* heading, const std::vector<std::str
 }
 
 void print_list(const char* what, const std::vector<std::string>& items) {
-  for (const std::string& item : items) std::fprintf(stderr, "pmsfx-stub: %s: %s\n", what, item.c_str());
+  for (const std::string& item : items)
+    std::fprintf(stderr, "pmsfx-stub: %s: %s\n", what, item.c_str());
 }
 
 int say_not_installed(const std::string& path) {
@@ -118,7 +119,8 @@ const InstalledSection* choose_section(const std::vector<InstalledSection>& sect
     return nullptr;
   }
   if (destinations.size() > 1) {
-    std::string text = name + " is installed in more than one place. Name the one to remove: "
+    std::string text = name +
+                       " is installed in more than one place. Name the one to remove: "
                        "setup --uninstall PATH";
     add_list(text, "Installed in:", destinations);
     print_list("installed in", destinations);
@@ -180,9 +182,8 @@ int run_uninstall_flow(HAB, const std::string& path) {
 
   std::vector<PayloadEntry> entries;
   read_payload_entries(entries);  // a damaged archive names fewer files: fewer are removed
-  const UninstallPlan plan = plan_uninstall(section, entries,
-                                            section.version == payload_header.app_version,
-                                            config_sys_path);
+  const UninstallPlan plan = plan_uninstall(
+      section, entries, section.version == payload_header.app_version, config_sys_path);
   print_list("kept, not a file of this installer", plan.not_in_payload);
 
   char question[1024];

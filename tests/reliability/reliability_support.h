@@ -30,36 +30,11 @@
 #include "support/fresh_installation.h"
 #include "support/host_files.h"
 #include "support/recording_sink.h"
+#include "support/tree_snapshot.h"
 
 namespace pmsfx::test {
 
 namespace fs = std::filesystem;
-
-// Every entry below folder (symbolic links not followed) with its kind and content: what
-// a test compares before and after to prove nothing changed there.
-inline std::map<std::string, std::string> snapshot(const fs::path& folder,
-                                                   const std::vector<fs::path>& skip = {}) {
-  std::map<std::string, std::string> entries;
-  std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(folder, error);
-       it != fs::recursive_directory_iterator(); it.increment(error)) {
-    const fs::path& path = it->path();
-    bool skipped = false;
-    for (const fs::path& s : skip) skipped = skipped || path == s;
-    if (skipped) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    std::string key = fs::relative(path, folder).string();
-    if (it->is_symlink())
-      entries[key] = "link:" + fs::read_symlink(path).string();
-    else if (it->is_directory())
-      entries[key] = "dir";
-    else
-      entries[key] = "file:" + read_file(path);
-  }
-  return entries;
-}
 
 // Package archives as the tests' installers carry them.
 inline std::string make_archive(const std::vector<ArchiveEntry>& entries) {
