@@ -46,6 +46,9 @@ TEST(HostOptions, MaintenanceOptionsTakeAnOptionalPath) {
       // The next option is no path.
       {{"--repair", "--response", "r"}, Maintenance::repair, "", "r"},
       {{"--repair", "D:\\X"}, Maintenance::repair, "D:\\X", ""},
+      {{"--uninstall"}, Maintenance::uninstall, "", ""},
+      {{"--uninstall", "D:\\SAMPLE", "--response=r"}, Maintenance::uninstall, "D:\\SAMPLE", "r"},
+      {{"--uninstall=C:\\APPS\\SAMPLE"}, Maintenance::uninstall, "C:\\APPS\\SAMPLE", ""},
       {{}, Maintenance::none, "", ""},
   };
   for (const Case& c : cases) {
@@ -83,8 +86,10 @@ TEST(HostOptions, BadUseGivesOneLineCause) {
       {{"--help=yes"}, "option --help takes no value"},
       {{"--version=1"}, "option --version takes no value"},
       {{"--installed=x"}, "option --installed takes no value"},
-      {{"--verify", "--repair"},
-       "option --repair cannot be combined with another of --installed, --verify and --repair"},
+      {{"--verify", "--repair"}, "option --repair cannot be combined with another of --installed, "
+                                 "--verify, --repair and --uninstall"},
+      {{"--uninstall", "--verify"}, "option --verify cannot be combined with another of "
+                                    "--installed, --verify, --repair and --uninstall"},
   };
   for (const Case& c : cases) {
     HostOptions options;
@@ -98,7 +103,7 @@ TEST(HostOptions, UsageNamesEveryOptionAndTheUsageExitCode) {
   std::string usage = host_usage("setup");
   for (const char* option : {"--drives", "--boot-drive", "--display", "--response", "--screenshots",
                              "--list-objects", "--restart-device", "--installed", "--verify [PATH]",
-                             "--repair [PATH]", "--help", "--version", "64 bad option"})
+                             "--repair [PATH]", "--uninstall [PATH]", "--help", "--version", "64 bad option"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
