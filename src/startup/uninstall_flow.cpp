@@ -11,6 +11,7 @@
 #include "install/run_state.h"
 #include "payload/payload_reader.h"
 #include "payload/variables.h"
+#include "platform/cp/cp.h"
 #include "startup/screenshots.h"
 #include "toolkit/toolkit.h"
 #include "uninstall/installed_sections.h"
@@ -131,6 +132,20 @@ const InstalledSection* choose_section(const std::vector<InstalledSection>& sect
   return last_installed_section(sections, name);
 }
 
+// The whole install log; true also when there is none (nothing is installed then).
+bool read_whole_log(std::string& text) {
+  std::FILE* in = cp_fopen(install_log_path, "rb");
+  if (!in) {
+    FILESTATUS3 info;
+    return DosQueryPathInfo(install_log_path, FIL_STANDARD, &info, sizeof info) != NO_ERROR;
+  }
+  char block[8192];
+  while (std::size_t n = std::fread(block, 1, sizeof block, in)) text.append(block, n);
+  const bool ok = !std::ferror(in);
+  std::fclose(in);
+  return ok;
+}
+
 // The uninstall's own section of the log, once everything is done.
 bool log_uninstall(const InstalledSection& section) {
   if (!install_log_open(install_log_path)) return false;
@@ -144,9 +159,10 @@ int report_end(const InstalledSection& section, const UninstallReport& report, b
   print_list("removed", report.files_removed);
   print_list("kept, changed since the installation", report.changed_kept);
   print_list("could not be removed", report.not_removed);
+  print_list("desktop object could not be removed", report.objects_not_removed);
   print_list("folder kept, not empty", report.folders_kept);
   print_list("desktop object kept", report.objects_kept);
-  print_list("CONFIG.SYS line left alone, changed since the installation",
+  print_list("CONFIG.SYS line left alone, not found as the installation wrote it",
              report.config_left_alone);
   const bool done = report.complete() && logged;
   std::string text = section.name + " " + section.version +
@@ -156,11 +172,12 @@ int report_end(const InstalledSection& section, const UninstallReport& report, b
   if (report.config_failed) text += " CONFIG.SYS could not be changed.";
   if (report.complete() && !logged)
     text += std::string(" The install log ") + install_log_path + " could not be written.";
-  add_list(text, "Files that could not be removed:", report.not_removed);
+  add_list(text, "Files and folders that could not be removed:", report.not_removed);
+  add_list(text, "Desktop objects that could not be removed:", report.objects_not_removed);
   add_list(text, "Changed files kept:", report.changed_kept);
   add_list(text, "Folders kept (not empty):", report.folders_kept);
   add_list(text, "Desktop objects kept:", report.objects_kept);
-  add_list(text, "CONFIG.SYS lines left alone (changed since the installation):",
+  add_list(text, "CONFIG.SYS lines left alone (not found as the installation wrote them):",
            report.config_left_alone);
   std::fprintf(stderr, "pmsfx-stub: uninstall ended: %zu file%s removed\n",
                report.files_removed.size(), report.files_removed.size() == 1 ? "" : "s");
@@ -174,14 +191,23 @@ int report_end(const InstalledSection& section, const UninstallReport& report, b
 int run_uninstall_flow(HAB, const std::string& path) {
   bk_init(0);
   set_screenshot_page("uninstall");
-  std::vector<InstalledSection> sections = read_installed_sections(install_log_path);
+  // A log read only in part would name only part of the files: nothing is removed then.
+  std::string log_text;
+  if (!read_whole_log(log_text)) {
+    info_box("The install log %s could not be read. Nothing was removed.", install_log_path);
+    return kNotRemoved;
+  }
+  std::vector<InstalledSection> sections = parse_installed_sections(log_text);
   int code = 0;
   const InstalledSection* chosen = choose_section(sections, path, code);
   if (!chosen) return code;
   const InstalledSection section = *chosen;
 
   std::vector<PayloadEntry> entries;
-  read_payload_entries(entries);  // a damaged archive names fewer files: fewer are removed
+  if (!read_payload_entries(entries)) {
+    info_box("Error reading the installer's packages. Nothing was removed.");
+    return kNotRemoved;
+  }
   const UninstallPlan plan = plan_uninstall(
       section, entries, section.version == payload_header.app_version, config_sys_path);
   print_list("kept, not a file of this installer", plan.not_in_payload);

@@ -1,5 +1,6 @@
 #include "uninstall/config_undo.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string_view>
@@ -233,8 +234,7 @@ ConfigUndo undo_config_changes(std::vector<std::string> lines,
     }
   }
   // Reported in log order.
-  std::vector<std::string>& left = undoer.result.left_alone;
-  left.assign(left.rbegin(), left.rend());
+  std::reverse(undoer.result.left_alone.begin(), undoer.result.left_alone.end());
   return std::move(undoer.result);
 }
 

@@ -63,11 +63,36 @@ void remove_files(const UninstallPlan& plan, const UninstallSteps& steps, Uninst
   }
 }
 
+// Whether the folder holds anything (hidden and system entries too).
+bool holds_entries(const std::string& folder) {
+  const std::string pattern = folder + (folder.back() == '\\' ? "*" : "\\*");
+  HDIR dir = HDIR_CREATE;
+  FILEFINDBUF3 found;
+  ULONG count = 1;
+  const ULONG every = FILE_DIRECTORY | FILE_HIDDEN | FILE_SYSTEM | FILE_READONLY | FILE_ARCHIVED;
+  APIRET rc =
+      DosFindFirst(pattern.c_str(), &dir, every, &found, sizeof found, &count, FIL_STANDARD);
+  bool holds = false;
+  while (rc == NO_ERROR && count > 0 && !holds) {
+    const std::string name(found.achName, found.cchName);
+    holds = name != "." && name != "..";
+    count = 1;
+    if (!holds) rc = DosFindNext(dir, &found, sizeof found, &count);
+  }
+  if (dir != HDIR_CREATE) DosFindClose(dir);
+  return holds || (rc != NO_ERROR && rc != ERROR_NO_MORE_FILES && rc != ERROR_FILE_NOT_FOUND);
+}
+
 void remove_folders(const UninstallPlan& plan, UninstallReport& report) {
   for (const std::string& folder : plan.folders) {
     FILESTATUS3 info;
     if (!query(folder, info) || !(info.attrFile & FILE_DIRECTORY)) continue;
-    if (DosDeleteDir(folder.c_str()) != NO_ERROR) report.folders_kept.push_back(folder);
+    // A folder that still holds something (a kept file, the user's own) stays on purpose;
+    // an empty one that cannot be removed is a failure.
+    if (holds_entries(folder))
+      report.folders_kept.push_back(folder);
+    else if (DosDeleteDir(folder.c_str()) != NO_ERROR)
+      report.not_removed.push_back(folder);
   }
 }
 
@@ -93,7 +118,12 @@ void remove_objects(const UninstallPlan& plan, UninstallReport& report) {
   for (const DesktopObject& object : plan.replaced_objects)
     report.objects_kept.push_back(object_name(object) + ": it replaced an existing object");
   for (const DesktopObject& object : plan.objects) {
-    const std::vector<WpsObject> store = wps_objects();
+    std::vector<WpsObject> store;
+    if (!wps_read_objects(store)) {
+      // Whether it is there cannot be told: it counts as not removed.
+      report.objects_not_removed.push_back(object_name(object));
+      continue;
+    }
     const WpsObject* stored = stored_object(store, object);
     if (!stored) continue;  // the shell never made it, or it is gone
     if (!same_text(stored->class_name, object.class_name)) {
@@ -110,7 +140,7 @@ void remove_objects(const UninstallPlan& plan, UninstallReport& report) {
       continue;
     }
     if (!WinDestroyObject(stored->handle))
-      report.objects_kept.push_back(object_name(object) + ": the desktop refused to remove it");
+      report.objects_not_removed.push_back(object_name(object));
   }
 }
 

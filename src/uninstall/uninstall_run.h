@@ -26,15 +26,18 @@ struct UninstallSteps {
 struct UninstallReport {
   std::vector<std::string> files_removed;
   std::vector<std::string> changed_kept;  // changed since the installation; the user kept them
-  std::vector<std::string> not_removed;   // could not be deleted
+  std::vector<std::string> not_removed;   // files and empty folders that could not be deleted
   std::vector<std::string> folders_kept;  // not empty
-  std::vector<std::string> objects_kept;  // "TITLE (<ID>): why"
+  std::vector<std::string> objects_kept;  // on purpose: "TITLE (<ID>): why"
+  std::vector<std::string> objects_not_removed;  // the desktop refused: "TITLE (<ID>)"
   std::vector<std::string> config_left_alone;
   bool config_failed = false;  // CONFIG.SYS could not be read or rewritten: left as it was
   bool cancelled = false;      // Cancel to a changed file: nothing after that file was done
 
   // Everything the plan asked for was done or kept on purpose.
-  bool complete() const { return !cancelled && not_removed.empty() && !config_failed; }
+  bool complete() const {
+    return !cancelled && not_removed.empty() && objects_not_removed.empty() && !config_failed;
+  }
 };
 
 // The CRC-32 (the common one) and size of the file at path; false when it cannot be read.

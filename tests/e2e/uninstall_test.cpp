@@ -15,12 +15,13 @@ class Uninstall : public ::testing::Test {
   // The drives apart from what an installation and its removal may leave changed.
   std::map<std::string, std::string> drives() const {
     const fs::path c = box_.root() / "C";
-    return test::snapshot(box_.root(), {box_.root() / "unattended.rsp", box_.root() / ".stdout",
-                                        box_.root() / ".stderr", box_.root() / "shots",
-                                        c / "OS2" / "INSTALL" / "DODODI.LOG", c / "CONFIG.NST",
-                                        c / "TEMP"});
+    return test::snapshot(box_.root(),
+                          {box_.root() / "unattended.rsp", box_.root() / ".stdout",
+                           box_.root() / ".stderr", box_.root() / "shots",
+                           c / "OS2" / "INSTALL" / "DODODI.LOG", c / "CONFIG.NST", c / "TEMP"});
   }
-  void install(const std::string& destination = "C:\\APPS\\SAMPLE", const std::string& drive = "C") {
+  void install(const std::string& destination = "C:\\APPS\\SAMPLE",
+               const std::string& drive = "C") {
     Wizard w;
     w.destination = destination;
     w.drive = drive;
@@ -46,8 +47,9 @@ TEST_F(Uninstall, InstallThenUninstallLeavesTheDrivesAsBefore) {
   EXPECT_EQ(box_.read("C:\\CONFIG.SYS"), kConfigSys);
   EXPECT_TRUE(box_.sample_objects().empty());
   EXPECT_EQ(last_section(), (std::vector<std::string>{"[Sample]", "<Version>,1.0",
-                                                       "<Uninstalled>,C:\\APPS\\SAMPLE"}));
-  EXPECT_NE(r.err.find("Do you wish to remove Sample 1.0 from C:\\APPS\\SAMPLE?"), std::string::npos);
+                                                      "<Uninstalled>,C:\\APPS\\SAMPLE"}));
+  EXPECT_NE(r.err.find("Do you wish to remove Sample 1.0 from C:\\APPS\\SAMPLE?"),
+            std::string::npos);
   EXPECT_NE(r.err.find("Sample 1.0 has been removed from C:\\APPS\\SAMPLE."), std::string::npos);
   EXPECT_NE(r.err.find("uninstall ended: 8 files removed"), std::string::npos);
   // Pictures of the question, the progress window and the last box.
@@ -118,7 +120,8 @@ TEST_F(Uninstall, ChangedFileAndUserEditedConfigSys) {
   config = "REM the user's own line\r\n" + config + "SET MINE=1\r\n";
   write_file(box_.host("C:\\CONFIG.SYS"), config);
 
-  RunResult r = uninstall(std::string(kYes) + "answer \"Do you wish to remove the changed file *\" no\n");
+  RunResult r =
+      uninstall(std::string(kYes) + "answer \"Do you wish to remove the changed file *\" no\n");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("kept, changed since the installation: C:\\APPS\\SAMPLE\\SAMPLE.INI"),
             std::string::npos)
@@ -126,10 +129,11 @@ TEST_F(Uninstall, ChangedFileAndUserEditedConfigSys) {
   EXPECT_EQ(box_.read("C:\\APPS\\SAMPLE\\SAMPLE.INI"), "the user's settings\r\n");
   EXPECT_FALSE(box_.exists("C:\\APPS\\SAMPLE\\README.TXT"));
   EXPECT_FALSE(box_.exists("C:\\APPS\\SAMPLE\\BIN"));
-  EXPECT_EQ(box_.read("C:\\CONFIG.SYS"), "REM the user's own line\r\n" + kConfigSys + run_line +
-                                             " /QUIET\r\nSET MINE=1\r\n");
-  EXPECT_NE(r.err.find("CONFIG.SYS line left alone, changed since the installation: " + run_line),
-            std::string::npos)
+  EXPECT_EQ(box_.read("C:\\CONFIG.SYS"),
+            "REM the user's own line\r\n" + kConfigSys + run_line + " /QUIET\r\nSET MINE=1\r\n");
+  EXPECT_NE(
+      r.err.find("CONFIG.SYS line left alone, not found as the installation wrote it: " + run_line),
+      std::string::npos)
       << r.err;
   EXPECT_EQ(last_section().back(), "<Uninstalled>,C:\\APPS\\SAMPLE");
 }
@@ -137,7 +141,8 @@ TEST_F(Uninstall, ChangedFileAndUserEditedConfigSys) {
 TEST_F(Uninstall, ChangedFileRemovedOnYes) {
   ASSERT_NO_FATAL_FAILURE(install());
   write_file(box_.host("C:\\APPS\\SAMPLE\\SAMPLE.INI"), "the user's settings\r\n");
-  RunResult r = uninstall(std::string(kYes) + "answer \"Do you wish to remove the changed file *\" yes\n");
+  RunResult r =
+      uninstall(std::string(kYes) + "answer \"Do you wish to remove the changed file *\" yes\n");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_FALSE(box_.exists("C:\\APPS"));
 }
@@ -149,9 +154,10 @@ TEST_F(Uninstall, ForgedLineInAnOldSection) {
   write_file(box_.host("C:\\APPS\\SAMPLE\\README.TXT"),
              read_file(sample_dir() / "files" / "docs" / "README.TXT"));
   write_file(box_.host("C:\\APPS\\SAMPLE\\MINE.TXT"), "the user's");
-  write_file(box_.host("C:\\OS2\\INSTALL\\DODODI.LOG"),
-             "[Sample]\r\n<Version>,1.0\r\n<Start>\r\n<FileInst>,C:\\CONFIG.SYS\r\n"
-             "<FileInst>,C:\\APPS\\SAMPLE\\MINE.TXT\r\n<FileInst>,C:\\APPS\\SAMPLE\\README.TXT\r\n");
+  write_file(
+      box_.host("C:\\OS2\\INSTALL\\DODODI.LOG"),
+      "[Sample]\r\n<Version>,1.0\r\n<Start>\r\n<FileInst>,C:\\CONFIG.SYS\r\n"
+      "<FileInst>,C:\\APPS\\SAMPLE\\MINE.TXT\r\n<FileInst>,C:\\APPS\\SAMPLE\\README.TXT\r\n");
   RunResult r = uninstall(kYes);
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("Do you wish to remove Sample 1.0 from C:\\?"), std::string::npos) << r.err;

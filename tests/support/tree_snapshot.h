@@ -12,8 +12,8 @@ namespace pmsfx::test {
 
 // Every entry below folder (symbolic links not followed) with its kind and content, keyed by
 // its path relative to folder; entries in skip (and below them) are left out.
-inline std::map<std::string, std::string> snapshot(const std::filesystem::path& folder,
-                                                   const std::vector<std::filesystem::path>& skip = {}) {
+inline std::map<std::string, std::string> snapshot(
+    const std::filesystem::path& folder, const std::vector<std::filesystem::path>& skip = {}) {
   namespace fs = std::filesystem;
   std::map<std::string, std::string> entries;
   std::error_code error;

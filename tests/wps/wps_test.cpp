@@ -184,6 +184,24 @@ TEST_F(WpsTest, LastObjectRemovedLeavesNoStore) {
   EXPECT_TRUE(std::filesystem::exists(base / "C/OS2/PMSFX/KEEP.ME"));
 }
 
+// A store that cannot be read whole is not rewritten from the part that was read: changes
+// fail and every object stays.
+TEST_F(WpsTest, UnreadableStoreIsNotRewritten) {
+  HOBJECT f = folder("Sample", "<SAMPLE_FOLDER>");
+  ASSERT_NE(folder("Other", "<OTHER>"), 0u);
+  const std::string before = listing();
+  cp_set_fault_hook([](HostOp op, const std::string&) { return op == HostOp::read ? EIO : 0; });
+  std::vector<WpsObject> read;
+  EXPECT_FALSE(wps_read_objects(read));
+  EXPECT_FALSE(WinDestroyObject(f));
+  EXPECT_FALSE(WinSetObjectData(f, "ICONFILE=X.ICO"));
+  EXPECT_EQ(folder("Third", "<THIRD>"), 0u);
+  cp_set_fault_hook(nullptr);
+  EXPECT_EQ(listing(), before);
+  EXPECT_TRUE(wps_read_objects(read));
+  EXPECT_EQ(read.size(), 2u);
+}
+
 TEST_F(WpsTest, FailedStoreWriteCreatesNothingAndKeepsTheStore) {
   ASSERT_NE(folder("Sample", "<SAMPLE_FOLDER>"), 0u);
   std::string before = listing();

@@ -78,10 +78,15 @@ std::string escape(const std::string& field) {
   return out;
 }
 
-std::vector<std::vector<std::string>> read_store_file(const std::string& path) {
+std::vector<std::vector<std::string>> read_store_file(const std::string& path, bool* ok) {
   std::vector<std::vector<std::string>> records;
+  if (ok) *ok = true;
   std::FILE* f = cp_fopen(path.c_str(), "rb");
-  if (!f) return records;
+  if (!f) {
+    FILESTATUS3 info;
+    if (ok) *ok = DosQueryPathInfo(path.c_str(), FIL_STANDARD, &info, sizeof info) != NO_ERROR;
+    return records;
+  }
   std::string line;
   int c;
   auto take_line = [&] {
@@ -98,6 +103,7 @@ std::vector<std::vector<std::string>> read_store_file(const std::string& path) {
       line += static_cast<char>(c);
   }
   if (!line.empty()) take_line();
+  if (std::ferror(f) && ok) *ok = false;
   std::fclose(f);
   return records;
 }
@@ -121,9 +127,9 @@ bool write_store_file(const std::string& path,
   return false;
 }
 
-std::vector<WpsObject> load_store() {
+std::vector<WpsObject> load_store(bool* ok) {
   std::vector<WpsObject> objects;
-  for (const std::vector<std::string>& fields : read_store_file(wps_store_path())) {
+  for (const std::vector<std::string>& fields : read_store_file(wps_store_path(), ok)) {
     if (fields.size() != 6) continue;
     char* end = nullptr;
     unsigned long handle = std::strtoul(fields[0].c_str(), &end, 10);

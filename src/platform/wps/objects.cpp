@@ -108,6 +108,13 @@ std::vector<WpsObject> wps_objects() {
   return wps::load_store();
 }
 
+bool wps_read_objects(std::vector<WpsObject>& objects) {
+  std::lock_guard lock(store_mutex);
+  bool ok = true;
+  objects = wps::load_store(&ok);
+  return ok;
+}
+
 int wps_list_objects(std::FILE* out) {
   for (const WpsObject& o : wps_objects())
     std::fprintf(out, "%s\t%s\t%s\t%s\t%s\n", wps::escape(o.object_id).c_str(),
@@ -132,8 +139,9 @@ HOBJECT APIENTRY WinCreateObject(PCSZ pszClassName, PCSZ pszTitle, PCSZ pszSetup
   o.object_id = object_id_of(o.setup);
 
   std::lock_guard lock(store_mutex);
-  std::vector<WpsObject> objects = wps::load_store();
-  if (!valid_location(objects, o.location)) return 0;
+  bool readable = true;
+  std::vector<WpsObject> objects = wps::load_store(&readable);
+  if (!readable || !valid_location(objects, o.location)) return 0;
   if (!o.object_id.empty() && same_id(o.object_id, o.location)) return 0;  // not inside itself
   if (o.class_name == "WPShadow") {
     std::string target = value_of(o.setup, "SHADOWID");
@@ -178,8 +186,9 @@ HOBJECT APIENTRY WinQueryObject(PCSZ pszObjectID) {
 
 BOOL APIENTRY WinDestroyObject(HOBJECT hObject) {
   std::lock_guard lock(store_mutex);
-  std::vector<WpsObject> objects = wps::load_store();
-  long i = find_handle(objects, hObject);
+  bool readable = true;
+  std::vector<WpsObject> objects = wps::load_store(&readable);
+  long i = readable ? find_handle(objects, hObject) : -1;  // a store read in part is not rewritten
   if (i < 0) return FALSE;
   objects.erase(objects.begin() + i);
   return wps::save_store(objects) ? TRUE : FALSE;
@@ -188,8 +197,9 @@ BOOL APIENTRY WinDestroyObject(HOBJECT hObject) {
 BOOL APIENTRY WinSetObjectData(HOBJECT hObject, PCSZ pszSetupString) {
   if (!pszSetupString) return FALSE;
   std::lock_guard lock(store_mutex);
-  std::vector<WpsObject> objects = wps::load_store();
-  long i = find_handle(objects, hObject);
+  bool readable = true;
+  std::vector<WpsObject> objects = wps::load_store(&readable);
+  long i = readable ? find_handle(objects, hObject) : -1;  // a store read in part is not rewritten
   if (i < 0) return FALSE;
   WpsObject& o = objects[static_cast<size_t>(i)];
   o.setup = joined_setup(o.setup, pszSetupString);

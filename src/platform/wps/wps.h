@@ -77,6 +77,9 @@ struct WpsObject {
 // The store's objects in creation order (a replaced object keeps its place). Empty when the
 // store does not exist or the boot drive is not mapped.
 std::vector<WpsObject> wps_objects();
+// The same, false when the store is there but cannot be read whole (objects then holds what
+// could be read).
+bool wps_read_objects(std::vector<WpsObject>& objects);
 
 // One line per stored object, "id\tclass\ttitle\tlocation\tsetup\n"; tabs, line breaks and
 // backslashes inside a field are written as "\t", "\n" and "\\". Returns 0.
