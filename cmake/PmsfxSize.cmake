@@ -11,7 +11,7 @@
 #   programs' too.
 # - The libraries that run once per page or per question, not once per file (pages and their
 #   script functions, the toolkit, dialogs, resources, response player, start-up, desktop
-#   store) are optimised for size (PMSFX_COLD_CODE_OS). -Os on everything made the
+#   store, the installed-product tools) are optimised for size (PMSFX_COLD_CODE_OS). -Os on everything made the
 #   installation a tenth slower, because the window system and the file layer run for every
 #   file; on these libraries alone it costs nothing measurable and keeps the stub below 1 MB.
 set(pmsfx_diagnostic_build OFF)

@@ -1,5 +1,7 @@
 #include "uninstall/config_undo.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -9,13 +11,7 @@ namespace pmsfx {
 namespace {
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
 std::string_view trimmed(std::string_view text) {
