@@ -181,7 +181,6 @@ int report_end(const InstalledSection& section, const UninstallReport& report, b
            report.config_left_alone);
   std::fprintf(stderr, "pmsfx-stub: uninstall ended: %zu file%s removed\n",
                report.files_removed.size(), report.files_removed.size() == 1 ? "" : "s");
-  take_screenshots("page");
   info_box("%s", text.c_str());
   return done ? 0 : kNotRemoved;
 }
@@ -229,6 +228,7 @@ int run_uninstall_flow(HAB, const std::string& path) {
       window.show(file, done, total);
     };
     report = carry_out_uninstall(plan, config_sys_path, config_backup_path, steps);
+    take_screenshots("page");  // the window as the removal left it
   }
   // The section is closed only when nothing of it is left to remove; otherwise it stays
   // installed in the log, and a second uninstall takes up what is left.
