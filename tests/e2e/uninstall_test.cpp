@@ -57,6 +57,10 @@ TEST_F(Uninstall, InstallThenUninstallLeavesTheDrivesAsBefore) {
   EXPECT_NE(index.find("\tuninstall\tSample Installer\tpage"), std::string::npos) << index;
   EXPECT_NE(index.find("\tuninstall\tSample Installer\tbox"), std::string::npos) << index;
 
+  RunResult listed = box_.run("", {"--installed"});
+  EXPECT_EQ(listed.code, 0) << listed.err;
+  EXPECT_EQ(listed.out, "Sample\t1.0\tC:\\APPS\\SAMPLE\t8\tuninstalled\n");
+
   // Nothing installed any more.
   r = uninstall(kYes);
   EXPECT_EQ(r.code, 1) << r.err;
