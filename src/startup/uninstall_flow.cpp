@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/installation.h"
 #include "common/messages.h"
 #include "install/destination.h"
 #include "install/install_log.h"
@@ -47,11 +48,11 @@ class ProgressWindow {
     bk_box_pack_start(column, slider_, 380, 30, TRUE, FALSE, 5);
     bk_window_set_pos_size(frame_, 200, 200, 420, 140);
     bk_window_show(frame_);
-    install_window = frame_;  // the changed-file question sits over it
+    current_installation().install_window = frame_;  // the changed-file question sits over it
     pump();
   }
   ~ProgressWindow() {
-    install_window = NULLHANDLE;
+    current_installation().install_window = NULLHANDLE;
     bk_window_destroy(frame_);
   }
 
@@ -133,11 +134,11 @@ const InstalledSection* choose_section(const std::vector<InstalledSection>& sect
 }
 
 // The whole install log; true also when there is none (nothing is installed then).
-bool read_whole_log(std::string& text) {
-  std::FILE* in = cp_fopen(install_log_path, "rb");
+bool read_whole_log(const char* log_path, std::string& text) {
+  std::FILE* in = cp_fopen(log_path, "rb");
   if (!in) {
     FILESTATUS3 info;
-    return DosQueryPathInfo(install_log_path, FIL_STANDARD, &info, sizeof info) != NO_ERROR;
+    return DosQueryPathInfo(log_path, FIL_STANDARD, &info, sizeof info) != NO_ERROR;
   }
   char block[8192];
   while (std::size_t n = std::fread(block, 1, sizeof block, in)) text.append(block, n);
@@ -147,15 +148,16 @@ bool read_whole_log(std::string& text) {
 }
 
 // The uninstall's own section of the log, once everything is done.
-bool log_uninstall(const InstalledSection& section) {
-  if (!install_log_open(install_log_path)) return false;
+bool log_uninstall(const char* log_path, const InstalledSection& section) {
+  if (!install_log_open(log_path)) return false;
   bool ok = write_uninstall_head(section.name.c_str(), section.version.c_str()) &&
             write_uninstalled_line(section.destination.c_str());
   install_log_close();
   return ok;
 }
 
-int report_end(const InstalledSection& section, const UninstallReport& report, bool logged) {
+int report_end(const char* log_path, const InstalledSection& section, const UninstallReport& report,
+               bool logged) {
   print_list("removed", report.files_removed);
   print_list("kept, changed since the installation", report.changed_kept);
   print_list("could not be removed", report.not_removed);
@@ -171,7 +173,7 @@ int report_end(const InstalledSection& section, const UninstallReport& report, b
   if (report.cancelled) text += " The removal was cancelled.";
   if (report.config_failed) text += " CONFIG.SYS could not be changed.";
   if (report.complete() && !logged)
-    text += std::string(" The install log ") + install_log_path + " could not be written.";
+    text += std::string(" The install log ") + log_path + " could not be written.";
   add_list(text, "Files and folders that could not be removed:", report.not_removed);
   add_list(text, "Desktop objects that could not be removed:", report.objects_not_removed);
   add_list(text, "Changed files kept:", report.changed_kept);
@@ -188,12 +190,14 @@ int report_end(const InstalledSection& section, const UninstallReport& report, b
 }  // namespace
 
 int run_uninstall_flow(HAB, const std::string& path) {
+  Installation& installation = current_installation();
+  const char* log_path = installation.install_log_path;
   bk_init(0);
   set_screenshot_page("uninstall");
   // A log read only in part would name only part of the files: nothing is removed then.
   std::string log_text;
-  if (!read_whole_log(log_text)) {
-    info_box("The install log %s could not be read. Nothing was removed.", install_log_path);
+  if (!read_whole_log(log_path, log_text)) {
+    info_box("The install log %s could not be read. Nothing was removed.", log_path);
     return kNotRemoved;
   }
   std::vector<InstalledSection> sections = parse_installed_sections(log_text);
@@ -207,8 +211,9 @@ int run_uninstall_flow(HAB, const std::string& path) {
     info_box("Error reading the installer's packages. Nothing was removed.");
     return kNotRemoved;
   }
-  const UninstallPlan plan = plan_uninstall(
-      section, entries, section.version == payload_header.app_version, config_sys_path);
+  const UninstallPlan plan =
+      plan_uninstall(section, entries, section.version == payload_header.app_version,
+                     installation.config_sys_path);
   print_list("kept, not a file of this installer", plan.not_in_payload);
 
   char question[1024];
@@ -227,13 +232,14 @@ int run_uninstall_flow(HAB, const std::string& path) {
     steps.progress = [&window](const std::string& file, std::size_t done, std::size_t total) {
       window.show(file, done, total);
     };
-    report = carry_out_uninstall(plan, config_sys_path, config_backup_path, steps);
+    report = carry_out_uninstall(plan, installation.config_sys_path,
+                                 installation.config_backup_path, steps);
     take_screenshots("page");  // the window as the removal left it
   }
   // The section is closed only when nothing of it is left to remove; otherwise it stays
   // installed in the log, and a second uninstall takes up what is left.
-  const bool logged = report.complete() && log_uninstall(section);
-  return report_end(section, report, logged);
+  const bool logged = report.complete() && log_uninstall(log_path, section);
+  return report_end(log_path, section, report, logged);
 }
 
 }  // namespace pmsfx

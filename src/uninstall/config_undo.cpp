@@ -156,25 +156,25 @@ std::vector<Edit> group_edits(const std::vector<ConfigChange>& changes) {
   for (std::size_t i = 0; i < changes.size();) {
     const ConfigChange& change = changes[i];
     if (change.added) {
-      edits.push_back({Edit::added, {}, change.line});
+      edits.push_back({Edit::added, {}, change.text});
       ++i;
       continue;
     }
     std::size_t j = i;
     while (j < changes.size() && !changes[j].added &&
-           equal_ignoring_case(changes[j].line, change.line))
+           equal_ignoring_case(changes[j].text, change.text))
       ++j;
     if (j < changes.size() && changes[j].added &&
-        equal_ignoring_case(changes[j].line, change.line)) {
-      Edit edit{Edit::equal_lines, {}, changes[j].line};
-      for (std::size_t k = i; k < j; ++k) edit.removed_lines.push_back(changes[k].line);
+        equal_ignoring_case(changes[j].text, change.text)) {
+      Edit edit{Edit::equal_lines, {}, changes[j].text};
+      for (std::size_t k = i; k < j; ++k) edit.removed_lines.push_back(changes[k].text);
       edits.push_back(std::move(edit));
       i = j + 1;
     } else if (i + 1 < changes.size() && changes[i + 1].added) {
-      edits.push_back({Edit::replaced, {change.line}, changes[i + 1].line});
+      edits.push_back({Edit::replaced, {change.text}, changes[i + 1].text});
       i += 2;
     } else {
-      edits.push_back({Edit::removed, {change.line}, {}});
+      edits.push_back({Edit::removed, {change.text}, {}});
       ++i;
     }
   }

@@ -8,13 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace pmsfx {
+#include "uninstall/installed_sections.h"
 
-// One <CFRemLine> (added false) or <CFAddLine> (added true) of a section, in log order.
-struct ConfigChange {
-  bool added = false;
-  std::string line;
-};
+namespace pmsfx {
 
 struct ConfigUndo {
   std::vector<std::string> lines;  // the file's lines with the changes undone
@@ -24,7 +20,8 @@ struct ConfigUndo {
   bool changed = false;  // lines differs from the file as it was
 };
 
-// Undoes changes (in log order) on lines, the last change first:
+// Undoes changes (a section's, in log order; their file is not looked at) on lines, the last
+// change first:
 // - a line added (a <CFAddLine> alone) is removed; one that reads NAME=FOLDER; and is no
 //   longer there as written has FOLDER taken out of the NAME= line as it now stands;
 // - a replaced line (a <CFRemLine> followed by its <CFAddLine>) takes the place of its

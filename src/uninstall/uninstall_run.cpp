@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "archive/ace_format.h"
+#include "common/installation.h"
 #include "install/config_sys.h"
 #include "install/destination.h"
 #include "platform/cp/cp.h"
@@ -158,6 +159,8 @@ void undo_config(const UninstallPlan& plan, const char* config_sys, const char* 
     report.config_failed = true;
     return;
   }
+  // The table read_text_file and write_text_file work on.
+  TextFileBuffer& config_buffer = current_installation().config_buffer;
   ConfigUndo undo = undo_config_changes(std::move(config_buffer.lines), plan.config_changes);
   report.config_left_alone = std::move(undo.left_alone);
   if (undo.changed) {

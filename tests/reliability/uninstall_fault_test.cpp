@@ -37,11 +37,11 @@ class UninstallFaults : public ::testing::TestWithParam<const char*> {
     char pattern[] = "/tmp/pmsfx-uninstall-faults-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     work_ = pattern;
-    RunResult built = run_command(
-        quote((binary_dir() / "bin" / "pmsfx-build").string()) + " build " +
-            quote((source_dir() / "examples" / "sample" / "product.toml").string()) + " -q -o " +
-            quote((work_ / "setup").string()),
-        work_, 60);
+    RunResult built =
+        run_command(quote((binary_dir() / "bin" / "pmsfx-build").string()) + " build " +
+                        quote((source_dir() / "examples" / "sample" / "product.toml").string()) +
+                        " -q -o " + quote((work_ / "setup").string()),
+                    work_, 60);
     ASSERT_EQ(built.code, 0) << built.err;
     write_file(work_ / "install.rsp", kInstall);
     write_file(work_ / "uninstall.rsp", kUninstall);
@@ -77,11 +77,12 @@ class UninstallFaults : public ::testing::TestWithParam<const char*> {
       fs::remove_all(drives(), ignored);
       fs::copy(work_ / "installed", drives(), fs::copy_options::recursive);
     }
-    std::string cmd = "cd " + quote(work_.string()) +
-                      " && env -u DISPLAY -u TEMP TMP='C:\\TEMP' PMSFX_RESPONSE_TIMEOUT=2 PMSFX_FAULT=" +
-                      quote(fault) + " timeout -s KILL 10 ./setup --drives " +
-                      quote("C=" + c().string() + ",D=" + (drives() / "D").string()) +
-                      " --boot-drive C --display headless --response " + response;
+    std::string cmd =
+        "cd " + quote(work_.string()) +
+        " && env -u DISPLAY -u TEMP TMP='C:\\TEMP' PMSFX_RESPONSE_TIMEOUT=2 PMSFX_FAULT=" +
+        quote(fault) + " timeout -s KILL 10 ./setup --drives " +
+        quote("C=" + c().string() + ",D=" + (drives() / "D").string()) +
+        " --boot-drive C --display headless --response " + response;
     if (uninstall) cmd += " --uninstall";
     RunResult r = run_command(cmd, work_);
     if (r.code == 137) r.code = -1;  // killed: by the fault, or still running when time was up
@@ -131,7 +132,8 @@ class UninstallFaults : public ::testing::TestWithParam<const char*> {
       // The desktop store's folder, when its removal was the fault, stays empty.
       if (!left.count("C/OS2/PMSFX/OBJECTS.WPS")) left.erase("C/OS2/PMSFX");
       EXPECT_EQ(left, expected);
-      EXPECT_EQ(the_log.size(), installed_log.size() + std::string("[Sample]\r\n<Version>,1.0\r\n").size() +
+      EXPECT_EQ(the_log.size(), installed_log.size() +
+                                    std::string("[Sample]\r\n<Version>,1.0\r\n").size() +
                                     std::string(kUninstalledLine).size());
     } else if (!killed) {
       // Not closed: the program said so, and a second uninstall without faults finishes it.

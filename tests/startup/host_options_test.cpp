@@ -86,10 +86,12 @@ TEST(HostOptions, BadUseGivesOneLineCause) {
       {{"--help=yes"}, "option --help takes no value"},
       {{"--version=1"}, "option --version takes no value"},
       {{"--installed=x"}, "option --installed takes no value"},
-      {{"--verify", "--repair"}, "option --repair cannot be combined with another of --installed, "
-                                 "--verify, --repair and --uninstall"},
-      {{"--uninstall", "--verify"}, "option --verify cannot be combined with another of "
-                                    "--installed, --verify, --repair and --uninstall"},
+      {{"--verify", "--repair"},
+       "option --repair cannot be combined with another of --installed, "
+       "--verify, --repair and --uninstall"},
+      {{"--uninstall", "--verify"},
+       "option --verify cannot be combined with another of "
+       "--installed, --verify, --repair and --uninstall"},
   };
   for (const Case& c : cases) {
     HostOptions options;
@@ -101,9 +103,10 @@ TEST(HostOptions, BadUseGivesOneLineCause) {
 
 TEST(HostOptions, UsageNamesEveryOptionAndTheUsageExitCode) {
   std::string usage = host_usage("setup");
-  for (const char* option : {"--drives", "--boot-drive", "--display", "--response", "--screenshots",
-                             "--list-objects", "--restart-device", "--installed", "--verify [PATH]",
-                             "--repair [PATH]", "--uninstall [PATH]", "--help", "--version", "64 bad option"})
+  for (const char* option :
+       {"--drives", "--boot-drive", "--display", "--response", "--screenshots", "--list-objects",
+        "--restart-device", "--installed", "--verify [PATH]", "--repair [PATH]",
+        "--uninstall [PATH]", "--help", "--version", "64 bad option"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

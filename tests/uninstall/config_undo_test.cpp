@@ -13,8 +13,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-ConfigChange rem(const std::string& line) { return {false, line}; }
-ConfigChange add(const std::string& line) { return {true, line}; }
+ConfigChange rem(const std::string& line) { return {false, "C:\\CONFIG.SYS", line}; }
+ConfigChange add(const std::string& line) { return {true, "C:\\CONFIG.SYS", line}; }
 
 // The sample's three records over a short CONFIG.SYS: the RUN line added, the SET added,
 // the LIBPATH extended (logged in this order).
