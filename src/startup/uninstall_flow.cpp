@@ -33,10 +33,10 @@ constexpr ULONG kProgressSliderId = 360;
 // The progress window: what is being removed, the file last removed and a slider.
 class ProgressWindow {
  public:
-  ProgressWindow(const InstalledSection& section) {
+  explicit ProgressWindow(const InstalledSection& section) {
     frame_ = bk_window_new(HWND_DESKTOP, payload_header.installer_title.c_str(),
                            FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER);
-    HWND column = bk_box_new(1, 5);
+    HWND column = bk_box_new(BOXVERT, 5);
     bk_box_pack_start(frame_, column, 0, 0, TRUE, TRUE, 0);
     std::string heading =
         "Removing " + section.name + " " + section.version + " from " + section.destination;
