@@ -2,6 +2,8 @@
 // removal leave the drives and the desktop as they were (the log, CONFIG.SYS's backup and
 // the temporary folder apart), CONFIG.SYS byte for byte; with two destinations PATH picks
 // one; changed files and the user's CONFIG.SYS lines stay; a forged log line removes nothing.
+#include <algorithm>
+
 #include "e2e_support.h"
 #include "support/tree_snapshot.h"
 
@@ -111,6 +113,35 @@ TEST_F(Uninstall, PathPicksOneOfTwoDestinations) {
   EXPECT_EQ(drives(), before);
   EXPECT_EQ(box_.read("C:\\CONFIG.SYS"), kConfigSys);
   EXPECT_TRUE(box_.sample_objects().empty());
+}
+
+// Installed twice into the same place: the first uninstall takes back the second
+// installation (its files; its objects had replaced the first's and stay; CONFIG.SYS has the
+// first's lines, the RUN line the second had moved to the end staying there; the folders
+// the first made stay for it), the second takes back the first, and the drives are as
+// before both.
+TEST_F(Uninstall, TwoInstallationsInOnePlace) {
+  const auto before = drives();
+  ASSERT_NO_FATAL_FAILURE(install());
+  std::vector<std::string> first_lines = split_lines(box_.read("C:\\CONFIG.SYS"));
+  ASSERT_NO_FATAL_FAILURE(install());
+  RunResult r = uninstall(kYes);
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (const SampleFile& file : sample_files())
+    EXPECT_FALSE(box_.exists("C:\\APPS\\SAMPLE\\" + file.installed)) << file.installed;
+  std::vector<std::string> lines = split_lines(box_.read("C:\\CONFIG.SYS"));
+  std::sort(first_lines.begin(), first_lines.end());
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, first_lines);
+  EXPECT_EQ(box_.sample_objects().size(), 4u);
+
+  r = uninstall(kYes);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(drives(), before);
+  EXPECT_EQ(box_.read("C:\\CONFIG.SYS"), kConfigSys);
+  EXPECT_TRUE(box_.sample_objects().empty());
+  r = uninstall(kYes);
+  EXPECT_EQ(r.code, 1) << r.err;
 }
 
 // The user changed a file and CONFIG.SYS after the installation: No keeps the file (and so
