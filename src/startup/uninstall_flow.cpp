@@ -204,7 +204,7 @@ int run_uninstall_flow(HAB, const std::string& path) {
   int code = 0;
   const InstalledSection* chosen = choose_section(sections, path, code);
   if (!chosen) return code;
-  const InstalledSection section = *chosen;
+  const InstalledSection& section = *chosen;  // sections outlives it
 
   std::vector<PayloadEntry> entries;
   if (!read_payload_entries(entries)) {
