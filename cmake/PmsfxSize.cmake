@@ -11,9 +11,12 @@
 #   programs' too.
 # - The libraries that run once per page or per question, not once per file (pages and their
 #   script functions, the toolkit, dialogs, resources, response player, start-up, desktop
-#   store, the installed-product tools) are optimised for size (PMSFX_COLD_CODE_OS). -Os on everything made the
-#   installation a tenth slower, because the window system and the file layer run for every
-#   file; on these libraries alone it costs nothing measurable and keeps the stub below 1 MB.
+#   store, the installed-product tools, and of the window system the dialog manager and
+#   message boxes, the automation, and the painting, images and display, which draw on demand
+#   or per repaint) are optimised for size (PMSFX_COLD_CODE_OS). -Os on everything made the
+#   installation a tenth slower, because the window system's core and controls and the file
+#   layer run for every file; on these libraries alone it costs nothing measurable
+#   (bench/README.md) and keeps the stub below 1 MB.
 set(pmsfx_diagnostic_build OFF)
 if(NOT PMSFX_SANITIZER STREQUAL "" OR PMSFX_FUZZ)
   set(pmsfx_diagnostic_build ON)
