@@ -4,13 +4,13 @@
 
 #include <cstdio>
 
-#include "archive/ace_format.h"
 #include "common/installation.h"
 #include "install/config_sys.h"
 #include "install/destination.h"
 #include "platform/cp/cp.h"
 #include "platform/wps/wps.h"
 #include "uninstall/config_undo.h"
+#include "uninstall/file_crc.h"
 
 namespace pmsfx {
 namespace {
@@ -176,20 +176,6 @@ void undo_config(const UninstallPlan& plan, const char* config_sys, const char* 
 }
 
 }  // namespace
-
-bool file_crc(const char* path, std::uint32_t& crc, std::uint64_t& size) {
-  std::FILE* in = cp_fopen(path, "rb");
-  if (!in) return false;
-  std::uint32_t running = ace::kCrcStart;
-  size = 0;
-  char block[16384];
-  for (std::size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0; size += n)
-    running = ace::archive_crc(running, block, n);
-  const bool ok = !std::ferror(in);
-  std::fclose(in);
-  crc = ~running;
-  return ok;
-}
 
 UninstallReport carry_out_uninstall(const UninstallPlan& plan, const char* config_sys,
                                     const char* config_backup, const UninstallSteps& steps) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "uninstall/file_crc.h"
 #include "uninstall/uninstall_plan.h"
 
 namespace pmsfx {
@@ -39,9 +40,6 @@ struct UninstallReport {
     return !cancelled && not_removed.empty() && objects_not_removed.empty() && !config_failed;
   }
 };
-
-// The CRC-32 (the common one) and size of the file at path; false when it cannot be read.
-bool file_crc(const char* path, std::uint32_t& crc, std::uint64_t& size);
 
 UninstallReport carry_out_uninstall(const UninstallPlan& plan, const char* config_sys,
                                     const char* config_backup, const UninstallSteps& steps);

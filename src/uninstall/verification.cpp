@@ -5,10 +5,10 @@
 #include <cctype>
 #include <cstdio>
 
-#include "archive/ace_format.h"
 #include "install/config_sys.h"
 #include "platform/cp/cp.h"
 #include "platform/wps/wps.h"
+#include "uninstall/file_crc.h"
 
 namespace pmsfx {
 namespace {
@@ -18,21 +18,8 @@ struct FileFacts {
   std::uint64_t size;
 };
 
-// The CRC-32 and size of the file at path; false when it cannot be read.
 bool read_facts(const std::string& path, FileFacts& facts) {
-  std::FILE* in = cp_fopen(path.c_str(), "rb");
-  if (!in) return false;
-  std::uint32_t crc = 0xFFFFFFFFu;
-  std::uint64_t size = 0;
-  char block[65536];
-  while (std::size_t n = std::fread(block, 1, sizeof block, in)) {
-    crc = ace::archive_crc(crc, block, n);
-    size += n;
-  }
-  const bool failed = std::ferror(in) != 0;
-  std::fclose(in);
-  facts = {~crc, size};
-  return !failed;
+  return file_crc(path.c_str(), facts.crc, facts.size);
 }
 
 bool path_is(const std::string& path, bool directory) {
