@@ -4,58 +4,16 @@
 #include <bit>
 #include <cstring>
 
+#include "archive/ace_encode_match.h"
+
 namespace pmsfx::ace_encode {
 
 namespace {
 
-constexpr unsigned kHash4Bits = 17;
-constexpr unsigned kHash3Bits = 14;
-constexpr unsigned kHash8Bits = 16;
 constexpr std::size_t kChunk = 256u << 10;
-// Bytes that must stand behind a position before it is parsed (the longest match, the
-// lazy look-ahead and the 8-byte compare).
-constexpr std::size_t kLookahead = ace::kMaxMatch + 16;
 // Table values are positions truncated to 32 bits; real positions start here so that the
 // tables' initial zeros lie farther back than any distance.
 constexpr std::uint64_t kPositionBias = 1u << 23;
-// Farthest back a 3-byte match may reach (its base is 3 up to d = 8191).
-constexpr std::uint32_t kMaxDistance3 = 8192;
-
-inline std::uint32_t load32(const std::uint8_t* p) {
-  std::uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-inline std::uint64_t load64(const std::uint8_t* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-inline std::uint32_t hash4(const std::uint8_t* p) {
-  return (load32(p) * 2654435761u) >> (32 - kHash4Bits);
-}
-inline std::uint32_t hash8(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>((load64(p) * 0x9E3779B97F4A7C15ull) >> (64 - kHash8Bits));
-}
-inline std::uint32_t hash3(const std::uint8_t* p) {
-  return ((load32(p) & 0xFFFFFFu) * 506832829u) >> (32 - kHash3Bits);
-}
-
-// Equal bytes at a and b, at most limit. Both may read up to 7 bytes past limit.
-inline unsigned match_length(const std::uint8_t* a, const std::uint8_t* b, unsigned limit) {
-  unsigned n = 0;
-  while (n + 8 <= limit) {
-    std::uint64_t x = load64(a + n) ^ load64(b + n);
-    if (x) return n + static_cast<unsigned>(std::countr_zero(x)) / 8;
-    n += 8;
-  }
-  while (n < limit && a[n] == b[n]) ++n;
-  return n;
-}
-
-inline unsigned extra_bits(std::uint32_t d) {
-  return ace::distance_extra_bits(ace::distance_class(d));
-}
 
 }  // namespace
 
@@ -68,15 +26,17 @@ void Prices::set_defaults() {
 
 ParserSettings parser_settings(int level) {
   switch (level) {
-    // Every step down a chain costs a cache miss in a window of 1 MiB, so except at "best"
-    // the chains are short and reach back only 64 or 256 KiB; one 8-byte probe covers the
-    // rest of the window.
+    // Every step down a chain costs a cache miss in a window of 1 MiB, so the chains are
+    // short; at "fast" they reach back only 64 KiB, and one 8-byte probe covers the rest of
+    // the window.
     case 0:
       return {2, 32, 0, false, 8, 0, 1u << 16};
+    // The best level finds matches in a binary tree (32 nodes a position) and parses each
+    // segment optimally, a second time where the first pass's prices proved stale.
     case 2:
-      return {48, 128, kOptimalParse, true, ace::kMaxMatch, ace::kMaxMatch, 0xFFFFFFFFu};
+      return {0, 128, kOptimalParse, true, ace::kMaxMatch, ace::kMaxMatch, 0xFFFFFFFFu, 32, 2};
     default:
-      return {12, 32, 1, true, 8, 16, 1u << 18};
+      return {10, 128, 2, true, 32, 128, 1u << 20};
   }
 }
 
@@ -87,7 +47,10 @@ LzEncoder::LzEncoder(unsigned dictionary_bits, const ParserSettings& settings)
   head4_.assign(std::size_t{1} << kHash4Bits, 0);
   head3_.assign(std::size_t{1} << kHash3Bits, 0);
   head8_.assign(std::size_t{1} << kHash8Bits, 0);
-  chain_.assign(dict, 0);
+  if (settings_.tree_depth)
+    tree_.assign(2 * dict, 0);
+  else
+    chain_.assign(dict, 0);
   base_ = end_ = pos_ = inserted_ = entry_start_ = floor_ = kPositionBias;
 }
 
@@ -111,6 +74,10 @@ void LzEncoder::make_room(std::size_t n) {
 }
 
 void LzEncoder::insert_upto(std::uint64_t pos) {
+  if (settings_.tree_depth) {
+    while (inserted_ < pos && inserted_ + 4 <= end_) tree_insert(inserted_, nullptr, 0);
+    return;
+  }
   const std::uint32_t mask = static_cast<std::uint32_t>(chain_.size() - 1);
   while (inserted_ < pos && inserted_ + 4 <= end_) {
     const std::uint8_t* p = at(inserted_);
@@ -355,6 +322,10 @@ unsigned LzEncoder::find_matches(std::uint64_t pos, Found* out) {
     std::uint32_t back = cur32 - head3_[hash3(cur)];
     if (back >= 1 && back <= kMaxDistance3 && back <= max_distance_ && pos >= floor + back)
       take(match_length(cur, cur - back, avail), back);
+    if (settings_.tree_depth) {
+      if (inserted_ == pos) n += tree_insert(pos, out + n, best_len);
+      return n;
+    }
     std::uint32_t cand = head4_[hash4(cur)];
     std::uint32_t last_back = 0;
     for (unsigned depth = settings_.chain_depth; depth > 0 && best_len < avail; --depth) {
@@ -379,116 +350,6 @@ unsigned LzEncoder::find_matches(std::uint64_t pos, Found* out) {
   }
   if (inserted_ == pos) insert_upto(pos + 1);
   return n;
-}
-
-void LzEncoder::parse_optimal(TokenSink* sink, bool final) {
-  // Positions decided together; a path ends at the chunk's end or after a long match.
-  constexpr unsigned kChunkLength = 4096;
-  constexpr std::uint32_t kInfinite = 0xFFFFFFFFu;
-  struct Node {
-    std::uint32_t cost;
-    std::uint16_t length;  // of the step that reaches this node; 0 for a literal
-    std::int16_t repeat;   // history slot of that step, -1 for a new distance
-    std::uint32_t distance;
-    ace::DistanceHistory history;  // after the step
-  };
-  std::vector<Node> nodes(kChunkLength + ace::kMaxMatch + 2);
-  Found found[ace::kMaxMatch + 8];
-  const Prices& prices = sink->prices();
-  const std::uint64_t stop = final ? end_ : (end_ > kLookahead ? end_ - kLookahead : 0);
-
-  while (pos_ < stop) {
-    const unsigned span = static_cast<unsigned>(std::min<std::uint64_t>(kChunkLength, stop - pos_));
-    for (unsigned i = 0; i <= span + ace::kMaxMatch; ++i) nodes[i].cost = kInfinite;
-    nodes[0].cost = 0;
-    nodes[0].history = history_;
-    const std::uint64_t floor = std::max(floor_, base_);
-    unsigned last = span;
-    auto relax = [&](unsigned to, std::uint32_t cost, unsigned length, int repeat,
-                     std::uint32_t distance) {
-      if (cost < nodes[to].cost) {
-        nodes[to].cost = cost;
-        nodes[to].length = static_cast<std::uint16_t>(length);
-        nodes[to].repeat = static_cast<std::int16_t>(repeat);
-        nodes[to].distance = distance;
-      }
-    };
-    for (unsigned i = 0; i < last; ++i) {
-      Node& node = nodes[i];
-      if (i > 0) {  // the history after the cheapest step here
-        const Node& from = nodes[i - (node.length ? node.length : 1)];
-        node.history = from.history;
-        if (node.length && node.repeat >= 0)
-          node.history.use(static_cast<unsigned>(node.repeat));
-        else if (node.length)
-          node.history.push(node.distance);
-      }
-      const std::uint64_t p = pos_ + i;
-      const std::uint8_t* cur = at(p);
-      const unsigned avail =
-          static_cast<unsigned>(std::min<std::uint64_t>(end_ - p, ace::kMaxMatch));
-      const unsigned n = find_matches(p, found);
-      relax(i + 1, node.cost + prices.main[*cur], 0, 0, 0);
-
-      // A long match is taken as it is: the rest of the chunk starts behind it.
-      if (n > 0 && found[n - 1].length >= settings_.nice_length) {
-        const Found& f = found[n - 1];
-        const unsigned base = ace::match_base_for_distance(f.distance);
-        const unsigned len = std::min(f.length, base + ace::kMaxLengthSymbol);
-        relax(i + len,
-              node.cost + prices.main[ace::kClassFirst + ace::distance_class(f.distance)] +
-                  extra_bits(f.distance) + prices.length[len - base],
-              len, -1, f.distance);
-        last = i + len;
-        break;
-      }
-      for (unsigned r = 0; r < ace::kHistorySize; ++r) {
-        const std::uint32_t d = node.history.peek(r);
-        if (d >= max_distance_ || p < floor + d + 1) continue;
-        const unsigned base = ace::match_base_for_repeat(r);
-        const std::uint8_t* src = cur - (d + 1);
-        if (avail < base || src[0] != cur[0] || src[1] != cur[1]) continue;
-        const unsigned len = std::min(match_length(cur, src, avail), base + ace::kMaxLengthSymbol);
-        const std::uint32_t head = node.cost + prices.main[ace::kRepeatFirst + r];
-        for (unsigned l = base; l <= len; ++l)
-          relax(i + l, head + prices.length[l - base], l, static_cast<int>(r), d);
-      }
-      unsigned shorter = 1;
-      for (unsigned k = 0; k < n; ++k) {
-        const Found& f = found[k];
-        const unsigned base = ace::match_base_for_distance(f.distance);
-        const unsigned len = std::min(f.length, base + ace::kMaxLengthSymbol);
-        const std::uint32_t head = node.cost +
-                                   prices.main[ace::kClassFirst + ace::distance_class(f.distance)] +
-                                   extra_bits(f.distance);
-        for (unsigned l = std::max(shorter + 1, base); l <= len; ++l)
-          relax(i + l, head + prices.length[l - base], l, -1, f.distance);
-        shorter = std::max(shorter, len);
-      }
-    }
-
-    // Walk back from the end, then emit the steps in order.
-    std::vector<unsigned> steps;
-    for (unsigned at_node = last; at_node > 0;) {
-      steps.push_back(at_node);
-      at_node -= nodes[at_node].length ? nodes[at_node].length : 1;
-    }
-    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
-      const Node& node = nodes[*it];
-      if (node.length == 0) {
-        emit_literal(pos_, sink);
-        ++pos_;
-      } else {
-        Candidate c;
-        c.length = node.length;
-        c.distance = node.distance;
-        c.repeat = node.repeat;
-        emit_match(c, sink);
-        pos_ += node.length;
-      }
-    }
-    insert_upto(pos_);
-  }
 }
 
 }  // namespace pmsfx::ace_encode

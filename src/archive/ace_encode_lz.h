@@ -40,6 +40,10 @@ struct ParserSettings {
   unsigned lazy_max;          // a match this long is taken without looking ahead
   std::uint32_t chain_reach;  // the chain is followed only this far back; beyond it, the
                               // latest occurrence of the next 8 bytes stands in for it
+  unsigned tree_depth = 0;    // nonzero: a binary tree of the window's suffixes finds the
+                              // matches instead of the chains, visiting this many nodes
+  unsigned passes = 1;        // optimal parse: times each segment is parsed, every pass with
+                              // the prices of the codes the one before it chose
 };
 ParserSettings parser_settings(int level);  // 0 fast, 1 normal, 2 best
 
@@ -81,7 +85,17 @@ class LzEncoder {
     std::uint32_t distance;
   };
   unsigned find_matches(std::uint64_t pos, Found* out);
+  // Inserts pos into the binary tree (inserted_ must be pos) and, with out, stores the
+  // matches it passes of length above min_length, longer ones after shorter ones.
+  unsigned tree_insert(std::uint64_t pos, Found* out, unsigned min_length);
   void parse_optimal(TokenSink* sink, bool final);
+  // Parses up to segment_end (or a little past it, for a match that crosses it) with these
+  // prices into out.
+  // Returns the cost of the path taken, in bits under those prices.
+  std::uint64_t parse_segment(std::uint64_t segment_end, const Prices& prices, TokenSink& out);
+  // find_matches, kept for the passes after the first: they ask for the same positions in
+  // the same order, and the tree they were found in has moved on.
+  unsigned matches_at(std::uint64_t pos, Found* out);
   void emit_literal(std::uint64_t pos, TokenSink* sink);
   void emit_match(const Candidate& c, TokenSink* sink);
   int literal_price(std::uint64_t pos, const Prices& prices) const;
@@ -101,7 +115,17 @@ class LzEncoder {
   std::vector<std::uint32_t> head3_;
   std::vector<std::uint32_t> head8_;
   std::vector<std::uint32_t> chain_;
+  // Two children per window position (smaller suffix, larger suffix) when tree_depth is set.
+  std::vector<std::uint32_t> tree_;
   ace::DistanceHistory history_;
+  struct MatchCache {
+    std::vector<std::uint64_t> positions;
+    std::vector<std::uint32_t> ends;  // of each position's matches in found
+    std::vector<Found> found;
+    std::size_t next = 0;
+    bool recording = false;
+    bool replaying = false;
+  } cache_;
 };
 
 }  // namespace pmsfx::ace_encode

@@ -311,6 +311,36 @@ TEST(EncoderEdges, DistancesAtTheBaseBoundaries) {
   }
 }
 
+// The best level's tree keeps nodes made near an entry's end, where fewer bytes follow
+// than a match may take, and the next entries' walks pass through them; its second pass
+// runs where the data changes kind. Entries overlap a text by half (every one repeats the
+// end of the one before), some with random bytes or a run behind, in one archive, solid
+// and not; one stored in the middle puts its bytes into the tree without a parse.
+TEST(EncoderEdges, BestLevelAcrossEntryEndsAndChangesOfKind) {
+  const std::string text = text_bytes(300000, 31);
+  std::mt19937 rng(32);
+  std::vector<Input> in;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t len = 1 + rng() % 6000;
+    std::string body = text.substr(at, len);
+    if (in.size() % 7 == 3) body += random_bytes(5000, static_cast<unsigned>(in.size()));
+    if (in.size() % 11 == 5) body += std::string(700, 'z');
+    in.push_back({"part" + std::to_string(in.size()), body});
+    at += len / 2 + 1;
+  }
+  in.insert(in.begin() + 40, Input{"noise", random_bytes(200000, 33)});
+  for (bool solid : {true, false}) {
+    SCOPED_TRACE(solid ? "solid" : "separate");
+    EncoderOptions options;
+    options.level = CompressionLevel::best;
+    options.solid = solid;
+    std::vector<EntryResult> results;
+    const std::string archive = encode(in, options, &results);
+    expect_round_trip(in, archive);
+    EXPECT_EQ(results[40].method, 0) << "the random entry is stored";
+  }
+}
+
 TEST(EncoderEdges, RandomMixtures) {
   std::mt19937 rng(22);
   for (int round = 0; round < 150; ++round) {

@@ -1,0 +1,240 @@
+// The best level's parser: for a span of positions, the cheapest sequence of literals and
+// matches under the prices (a shortest path over the positions, each step a literal, a
+// repeat-distance match or a new match of any length the match finder offers). A segment is
+// parsed more than once when the settings ask for it: the first pass prices symbols with the
+// codes of the blocks before, each later pass with the codes the pass before it would get,
+// so that the choices and the codes they are written with come to agree.
+#include <algorithm>
+#include <memory>
+
+#include "archive/ace_encode_huffman.h"
+#include "archive/ace_encode_lz.h"
+#include "archive/ace_encode_match.h"
+
+namespace pmsfx::ace_encode {
+
+namespace {
+
+// Bytes parsed in passes together: about one block of symbols.
+constexpr std::uint64_t kSegment = 96u << 10;
+// Another pass when the prices were off by more than 1/this of the cost.
+constexpr std::uint64_t kWorthAnotherPass = 50;
+// Price of a symbol the pass before did not use: a little more than the longest code.
+constexpr std::uint8_t kUnusedPrice = 12;
+
+// Holds what a pass chose and counts it; its prices are the lengths of the codes those
+// counts get, and bits() what the choices cost written with them.
+class TokenBuffer : public LzEncoder::TokenSink {
+ public:
+  explicit TokenBuffer(const Prices& prices) : prices_(prices) {}
+  void token(const Token& t) override {
+    tokens_.push_back(t);
+    ++main_[t.main];
+    if (t.main >= ace::kLiteralCount) ++length_[t.length];
+    extra_ += t.extra_n;
+  }
+  const Prices& prices() const override { return prices_; }
+  Prices code_prices() const {
+    Prices p;
+    std::uint8_t lengths[ace::kMainSymbols];
+    limited_code_lengths(main_, ace::kMainSymbols, ace::kMaxCodeLength, lengths);
+    for (unsigned s = 0; s < ace::kMainSymbols; ++s)
+      p.main[s] = lengths[s] ? lengths[s] : kUnusedPrice;
+    limited_code_lengths(length_, ace::kLengthSymbols, ace::kMaxCodeLength, lengths);
+    for (unsigned s = 0; s < ace::kLengthSymbols; ++s)
+      p.length[s] = lengths[s] ? lengths[s] : kUnusedPrice;
+    return p;
+  }
+  std::uint64_t bits(const Prices& p) const {
+    std::uint64_t sum = extra_;
+    for (unsigned s = 0; s < ace::kMainSymbols; ++s) sum += std::uint64_t{main_[s]} * p.main[s];
+    for (unsigned s = 0; s < ace::kLengthSymbols; ++s)
+      sum += std::uint64_t{length_[s]} * p.length[s];
+    return sum;
+  }
+  void send(LzEncoder::TokenSink& sink) const {
+    for (const Token& t : tokens_) sink.token(t);
+  }
+
+ private:
+  const Prices& prices_;
+  std::vector<Token> tokens_;
+  std::uint32_t main_[ace::kMainSymbols] = {};
+  std::uint32_t length_[ace::kLengthSymbols] = {};
+  std::uint64_t extra_ = 0;
+};
+
+}  // namespace
+
+unsigned LzEncoder::matches_at(std::uint64_t pos, Found* out) {
+  MatchCache& c = cache_;
+  if (c.replaying) {
+    // The same positions come in the same order; anything else finds no match (the parse
+    // stays valid, only poorer).
+    if (c.next >= c.positions.size() || c.positions[c.next] != pos) return 0;
+    const std::uint32_t first = c.next ? c.ends[c.next - 1] : 0;
+    const std::uint32_t last = c.ends[c.next++];
+    std::copy(c.found.begin() + first, c.found.begin() + last, out);
+    return last - first;
+  }
+  const unsigned n = find_matches(pos, out);
+  if (c.recording) {
+    c.positions.push_back(pos);
+    c.found.insert(c.found.end(), out, out + n);
+    c.ends.push_back(static_cast<std::uint32_t>(c.found.size()));
+  }
+  return n;
+}
+
+void LzEncoder::parse_optimal(TokenSink* sink, bool final) {
+  const std::uint64_t stop = final ? end_ : (end_ > kLookahead ? end_ - kLookahead : 0);
+  while (pos_ < stop) {
+    const std::uint64_t segment_end = std::min(stop, pos_ + kSegment);
+    if (settings_.passes < 2) {
+      parse_segment(segment_end, sink->prices(), *sink);
+      continue;
+    }
+    const std::uint64_t start = pos_;
+    const ace::DistanceHistory history = history_;
+    cache_.positions.clear();
+    cache_.ends.clear();
+    cache_.found.clear();
+    cache_.recording = true;
+    const Prices before = sink->prices();
+    auto chosen = std::make_unique<TokenBuffer>(before);
+    std::uint64_t priced = parse_segment(segment_end, before, *chosen);
+    cache_.recording = false;
+    cache_.replaying = true;
+    // Another pass only while the prices it parsed with were more than a little off what
+    // its choices cost with their own codes: otherwise it would choose much the same.
+    for (unsigned pass = 2; pass <= settings_.passes; ++pass) {
+      const Prices fitted = chosen->code_prices();
+      const std::uint64_t cost = chosen->bits(fitted);
+      if (priced <= cost + cost / kWorthAnotherPass) break;
+      pos_ = start;
+      history_ = history;
+      cache_.next = 0;
+      auto again = std::make_unique<TokenBuffer>(fitted);
+      priced = parse_segment(segment_end, fitted, *again);
+      chosen = std::move(again);  // the window's history and position are now this pass's
+    }
+    cache_.replaying = false;
+    chosen->send(*sink);
+  }
+}
+
+std::uint64_t LzEncoder::parse_segment(std::uint64_t segment_end, const Prices& prices,
+                                       TokenSink& out) {
+  std::uint64_t total = 0;
+  // Positions decided together; a path ends at the chunk's end or after a long match.
+  constexpr unsigned kChunkLength = 4096;
+  constexpr std::uint32_t kInfinite = 0xFFFFFFFFu;
+  struct Node {
+    std::uint32_t cost;
+    std::uint16_t length;  // of the step that reaches this node; 0 for a literal
+    std::int16_t repeat;   // history slot of that step, -1 for a new distance
+    std::uint32_t distance;
+    ace::DistanceHistory history;  // after the step
+  };
+  std::vector<Node> nodes(kChunkLength + ace::kMaxMatch + 2);
+  Found found[ace::kMaxMatch + 8];
+
+  while (pos_ < segment_end) {
+    const unsigned span =
+        static_cast<unsigned>(std::min<std::uint64_t>(kChunkLength, segment_end - pos_));
+    for (unsigned i = 0; i <= span + ace::kMaxMatch; ++i) nodes[i].cost = kInfinite;
+    nodes[0].cost = 0;
+    nodes[0].history = history_;
+    const std::uint64_t floor = std::max(floor_, base_);
+    unsigned last = span;
+    auto relax = [&](unsigned to, std::uint32_t cost, unsigned length, int repeat,
+                     std::uint32_t distance) {
+      if (cost < nodes[to].cost) {
+        nodes[to].cost = cost;
+        nodes[to].length = static_cast<std::uint16_t>(length);
+        nodes[to].repeat = static_cast<std::int16_t>(repeat);
+        nodes[to].distance = distance;
+      }
+    };
+    for (unsigned i = 0; i < last; ++i) {
+      Node& node = nodes[i];
+      if (i > 0) {  // the history after the cheapest step here
+        const Node& from = nodes[i - (node.length ? node.length : 1)];
+        node.history = from.history;
+        if (node.length && node.repeat >= 0)
+          node.history.use(static_cast<unsigned>(node.repeat));
+        else if (node.length)
+          node.history.push(node.distance);
+      }
+      const std::uint64_t p = pos_ + i;
+      const std::uint8_t* cur = at(p);
+      const unsigned avail =
+          static_cast<unsigned>(std::min<std::uint64_t>(end_ - p, ace::kMaxMatch));
+      const unsigned n = matches_at(p, found);
+      relax(i + 1, node.cost + prices.main[*cur], 0, 0, 0);
+
+      // A long match is taken as it is: the rest of the chunk starts behind it.
+      if (n > 0 && found[n - 1].length >= settings_.nice_length) {
+        const Found& f = found[n - 1];
+        const unsigned base = ace::match_base_for_distance(f.distance);
+        const unsigned len = std::min(f.length, base + ace::kMaxLengthSymbol);
+        relax(i + len,
+              node.cost + prices.main[ace::kClassFirst + ace::distance_class(f.distance)] +
+                  extra_bits(f.distance) + prices.length[len - base],
+              len, -1, f.distance);
+        last = i + len;
+        break;
+      }
+      for (unsigned r = 0; r < ace::kHistorySize; ++r) {
+        const std::uint32_t d = node.history.peek(r);
+        if (d >= max_distance_ || p < floor + d + 1) continue;
+        const unsigned base = ace::match_base_for_repeat(r);
+        const std::uint8_t* src = cur - (d + 1);
+        if (avail < base || src[0] != cur[0] || src[1] != cur[1]) continue;
+        const unsigned len = std::min(match_length(cur, src, avail), base + ace::kMaxLengthSymbol);
+        const std::uint32_t head = node.cost + prices.main[ace::kRepeatFirst + r];
+        for (unsigned l = base; l <= len; ++l)
+          relax(i + l, head + prices.length[l - base], l, static_cast<int>(r), d);
+      }
+      unsigned shorter = 1;
+      for (unsigned k = 0; k < n; ++k) {
+        const Found& f = found[k];
+        const unsigned base = ace::match_base_for_distance(f.distance);
+        const unsigned len = std::min(f.length, base + ace::kMaxLengthSymbol);
+        const std::uint32_t head = node.cost +
+                                   prices.main[ace::kClassFirst + ace::distance_class(f.distance)] +
+                                   extra_bits(f.distance);
+        for (unsigned l = std::max(shorter + 1, base); l <= len; ++l)
+          relax(i + l, head + prices.length[l - base], l, -1, f.distance);
+        shorter = std::max(shorter, len);
+      }
+    }
+
+    total += nodes[last].cost;
+    // Walk back from the end, then emit the steps in order.
+    std::vector<unsigned> steps;
+    for (unsigned at_node = last; at_node > 0;) {
+      steps.push_back(at_node);
+      at_node -= nodes[at_node].length ? nodes[at_node].length : 1;
+    }
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+      const Node& node = nodes[*it];
+      if (node.length == 0) {
+        emit_literal(pos_, &out);
+        ++pos_;
+      } else {
+        Candidate c;
+        c.length = node.length;
+        c.distance = node.distance;
+        c.repeat = node.repeat;
+        emit_match(c, &out);
+        pos_ += node.length;
+      }
+    }
+    insert_upto(pos_);
+  }
+  return total;
+}
+
+
+}  // namespace pmsfx::ace_encode
