@@ -57,8 +57,9 @@ case $case_name in
   a)
     budget=$(scaled 24000000)
     {
-      regular_files /usr/include/c++/12 /usr/share/common-licenses | acceptable | pick $((budget * 11 / 20)) "$(scaled 780)"
-    } >"$dir.list"
+      regular_files /usr/share/common-licenses
+      regular_files /usr/include/c++/12
+    } | acceptable | pick $((budget * 11 / 20)) "$(scaled 780)" >"$dir.list"
     used=$(tr '\n' '\0' <"$dir.list" | xargs -0 -r stat -c %s | awk '{ s += $1 } END { print s + 0 }')
     regular_files /usr/lib/x86_64-linux-gnu /usr/lib/gcc/x86_64-linux-gnu | grep -E '\.so[.0-9]*$|/cc1plus$' |
       acceptable | pick $((budget - used)) "$(scaled 20)" $((500000 / scale)) >>"$dir.list"

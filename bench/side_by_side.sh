@@ -215,7 +215,7 @@ if [[ $do_install == 1 ]]; then
   for case_name in $cases; do
     p=cases.$case_name
     triple() { printf '%.3f / %.3f / %.3f' "$(get "$1.wall")" "$(get "$1.user")" "$(get "$1.sys")"; }
-    ratio() { awk -v a="$(get "$1.wall")" -v b="$(get "$2.wall")" 'BEGIN { printf "%.2fx", b > 0 ? a / b : 0 }'; }
+    ratio() { awk -v a="$(get "$1.wall")" -v b="$(get "$2.wall")" 'BEGIN { printf "%.2fx", (b > 0 ? a / b : 0) }'; }
     printf '%-28s %-22s %-22s %-7s %-22s %-7s %s MB / %s MB\n' \
       "($case_name) $(get $p.files) files, $(awk -v b="$(get $p.bytes)" 'BEGIN { printf "%.1f MB", b / 1e6 }')" \
       "$(triple $p.install.pmsfx)" "$(triple $p.install.tar_xzf)" "$(ratio $p.install.pmsfx $p.install.tar_xzf)" \
