@@ -13,7 +13,7 @@ struct CommandHelp {
 TEST(BuildHelp, EverySubcommandHasItsOwnHelpWithItsOptionsAndTheExitCodes) {
   const CommandHelp cases[] = {
       {"build",
-       {"usage: pmsfx-build build PRODUCT.toml -o SETUP", "--output", "--stub", "--level",
+       {"usage: pmsfx-build build PRODUCT.toml -o SETUP", "--output", "--stub", "--level", "--jobs",
         "--stored", "--no-check", "--strict", "--follow-symlinks", "--quiet"}},
       {"list", {"usage: pmsfx-build list SETUP"}},
       {"verify", {"usage: pmsfx-build verify SETUP", "--quiet"}},

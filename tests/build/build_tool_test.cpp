@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <random>
@@ -194,6 +195,57 @@ TEST(BuildTool, AceAndUnaceRoundTrip) {
   expected["other.txt"] = "other";
   EXPECT_EQ(tree_files(dir / "out"), expected);
   EXPECT_TRUE(fs::is_directory(dir / "out" / "empty"));
+}
+
+// Packages encoded side by side come out as they do one after the other: several packages
+// of different sizes (so that they finish out of order), at every level, with the time
+// fixed; and the job count is checked.
+TEST(BuildTool, JobsMakeTheSameInstallerByteForByte) {
+  TempDir dir;
+  write_file(dir / "pages" / "page1.cmd", "/* REXX */\r\nreturn 0\r\n");
+  std::mt19937 rng(41);
+  std::string toml =
+      "[product]\nname = \"Jobs\"\nversion = \"1\"\ntitle = \"Jobs\"\ndefault_path = "
+      "'C:\\JOBS'\npages = \"pages\"\n";
+  for (int k = 0; k < 6; ++k) {
+    const std::string name = "pkg" + std::to_string(k);
+    std::string text;
+    const std::size_t size = k % 2 ? 300000 : 3000;
+    while (text.size() < size)
+      text += "line " + std::to_string(rng() % (k + 5)) + " of " + name + "\n";
+    write_file(dir / name / "TEXT.TXT", text);
+    std::string noise(static_cast<std::size_t>(k) * 500, '\0');
+    for (char& c : noise) c = static_cast<char>(rng());
+    write_file(dir / name / "SUB" / "NOISE.BIN", noise);
+    toml += "[[package]]\nname = \"" + name + "\"\nsource = \"" + name + "\"\n";
+  }
+  write_file(dir / "product.toml", toml);
+  const std::string stub = make_stub(dir.path()).string();
+  ::setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+  for (const char* level : {"fast", "normal", "best"}) {
+    SCOPED_TRACE(level);
+    std::string built[2];
+    for (int i = 0; i < 2; ++i) {
+      const fs::path setup = dir / ("setup" + std::to_string(i));
+      RunResult r = run_builder({"build", (dir / "product.toml").string(), "-o", setup.string(),
+                                 "--stub", stub, "--level", level, "--jobs", i ? "4" : "1", "-q"},
+                                dir.path());
+      ASSERT_EQ(r.code, 0) << r.err;
+      built[i] = read_file(setup);
+    }
+    EXPECT_TRUE(built[0] == built[1]) << "--jobs 4 made another installer than --jobs 1";
+    RunResult v = run_builder({"verify", (dir / "setup1").string(), "-q"}, dir.path());
+    EXPECT_EQ(v.code, 0) << v.err;
+  }
+  ::unsetenv("SOURCE_DATE_EPOCH");
+  for (const char* bad : {"0", "65", "x", ""}) {
+    RunResult r = run_builder({"build", (dir / "product.toml").string(), "-o",
+                               (dir / "bad").string(), "--stub", stub, "--jobs", bad},
+                              dir.path());
+    EXPECT_EQ(r.code, 2) << bad;
+    EXPECT_NE(r.err.find("--jobs must be a number from 1 to 64"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "bad"));
+  }
 }
 
 TEST(BuildTool, UsageAndHelp) {

@@ -224,8 +224,11 @@ int extract_archive_to(std::FILE* stream, std::uint64_t start, std::uint64_t siz
 
 }  // namespace
 
+// More packages at once than this would only hold more archives in memory and on disk.
+constexpr int kMaxJobs = 64;
+
 int cmd_build(const Args& args) {
-  Parsed p = parse(args, {"-o", "--output", "--stub", "--level"},
+  Parsed p = parse(args, {"-o", "--output", "--stub", "--level", "--jobs"},
                    {"--stored", "-q", "--quiet", "--no-check", "--strict", "--follow-symlinks"});
   if (!p.error.empty()) return usage_error(p.error);
   if (p.positional.size() != 1) return usage_error("build needs one PRODUCT.toml");
@@ -242,6 +245,15 @@ int cmd_build(const Args& args) {
   s.follow_symlinks = p.flag("--follow-symlinks");
   std::string error;
   if (!level_option(p, s.level, error)) return usage_error(error);
+  if (const std::string* jobs = p.value("--jobs")) {
+    const bool digits = !jobs->empty() && jobs->size() <= 3 &&
+                        jobs->find_first_not_of("0123456789") == std::string::npos;
+    const int n = digits ? std::stoi(*jobs) : 0;
+    if (n < 1 || n > kMaxJobs)
+      return usage_error("--jobs must be a number from 1 to " + std::to_string(kMaxJobs) +
+                         ", not \"" + *jobs + "\"");
+    s.jobs = static_cast<unsigned>(n);
+  }
   BuildSummary summary;
   const bool built = build_installer(s, summary, error);
   report_build_notes(summary);
@@ -375,7 +387,7 @@ int cmd_ace(const Args& args) {
   if (!level_option(p, options.level, error)) return usage_error(error);
   options.store_only = p.flag("--stored");
   options.solid = !p.flag("--separate");
-  options.creation_time = dos_time_from_unix(std::time(nullptr));
+  options.creation_time = dos_time_from_unix(build_time());
   const bool quiet = p.flag("-q") || p.flag("--quiet");
 
   std::vector<TreeEntry> all;

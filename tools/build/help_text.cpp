@@ -17,7 +17,8 @@ const std::map<std::string, std::string>& command_texts() {
   static const std::map<std::string, std::string> texts = {
       {"build",
        "usage: pmsfx-build build PRODUCT.toml -o SETUP [--stub FILE] [--level fast|normal|best]\n"
-       "                         [--stored] [--no-check] [--strict] [--follow-symlinks] [-q]\n"
+       "                         [--jobs N] [--stored] [--no-check] [--strict]\n"
+       "                         [--follow-symlinks] [-q]\n"
        "Makes an installer: the stub followed by the product's header and one ACE archive per\n"
        "package (package 0 from the pages folder, never solid; the others solid).\n"
        "\n"
@@ -25,6 +26,8 @@ const std::map<std::string, std::string>& command_texts() {
        "  --stub FILE         the stub to put in front (default: pmsfx-stub beside pmsfx-build,\n"
        "                      else the installed one; pmsfx-build --version names it)\n"
        "  --level LEVEL       fast, normal (default) or best compression\n"
+       "  --jobs N            encode up to N packages at once (1 to 64, default 1); the\n"
+       "                      installer is the same byte for byte whatever N is\n"
        "  --stored            store every file without compression\n"
        "  --no-check          build without checking the pages (REXX syntax, the pages and\n"
        "                      files their literals name)\n"

@@ -5,15 +5,19 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "archive/ace_format.h"
 #include "header_plan.h"
+#include "ordered_jobs.h"
 #include "page_check.h"
 #include "payload/payload_format.h"
 #include "payload/payload_writer.h"
@@ -89,14 +93,16 @@ struct PackagePlan {
   bool solid = true;
 };
 
-// Encodes one package's tree into archive (a temporary file).
-bool encode_package(const PackagePlan& plan, const BuildSettings& settings, std::FILE* archive,
-                    ProgressBar& bar, std::uint64_t& done, std::string& error) {
+// Encodes one package's tree into archive (a temporary file); advance(n) is told of every n
+// bytes read.
+bool encode_package(const PackagePlan& plan, const BuildSettings& settings,
+                    std::uint32_t creation_time, std::FILE* archive,
+                    const std::function<void(std::uint64_t)>& advance, std::string& error) {
   EncoderOptions options;
   options.level = settings.level;
   options.store_only = settings.stored;
   options.solid = plan.solid;
-  options.creation_time = dos_time_from_unix(std::time(nullptr));
+  options.creation_time = creation_time;
   std::uint64_t total = 0;
   for (const TreeEntry& e : plan.entries) total += e.size;
   unsigned bits = ace::kDictBitsMin;
@@ -104,18 +110,20 @@ bool encode_package(const PackagePlan& plan, const BuildSettings& settings, std:
   options.dictionary_bits = bits;
 
   AceEncoder encoder(archive, options);
-  std::uint64_t before = done;
-  encoder.set_progress([&](std::uint64_t read) { bar.update(before + read); });
+  std::uint64_t told = 0;  // of the entry in hand
+  encoder.set_progress([&](std::uint64_t read) {
+    advance(read - told);
+    told = read;
+  });
   for (const TreeEntry& e : plan.entries) {
     EntryMeta meta;
     if (!host_entry_meta(e.host.string(), e.name, meta, error)) return false;
+    told = 0;
     bool ok = e.directory ? encoder.add_directory(meta) : encoder.add_file(meta, e.host.string());
     if (!ok) {
       error = plan.label + ": " + encoder.error();
       return false;
     }
-    before += e.size;
-    done = before;
   }
   if (!encoder.finish()) {
     error = plan.label + ": " + encoder.error();
@@ -125,6 +133,17 @@ bool encode_package(const PackagePlan& plan, const BuildSettings& settings, std:
 }
 
 }  // namespace
+
+std::int64_t build_time() {
+  // Reproducible builds fix the time they stamp with SOURCE_DATE_EPOCH (seconds since 1970).
+  if (const char* fixed = std::getenv("SOURCE_DATE_EPOCH")) {
+    char* end = nullptr;
+    errno = 0;
+    const long long seconds = std::strtoll(fixed, &end, 10);
+    if (end != fixed && *end == '\0' && errno == 0 && seconds >= 0) return seconds;
+  }
+  return static_cast<std::int64_t>(std::time(nullptr));
+}
 
 bool build_installer(const BuildSettings& settings, BuildSummary& summary, std::string& error) {
   summary = BuildSummary{};
@@ -208,23 +227,52 @@ bool build_installer(const BuildSettings& settings, BuildSummary& summary, std::
   if (!write_header_block(out.get(), header)) return abandon(temp.string() + ": write error");
 
   ProgressBar bar(total, "building", settings.quiet);
+  std::mutex bar_mutex;
   std::uint64_t done = 0;
-  for (std::size_t i = 0; i < plans.size(); ++i) {
-    File archive(std::tmpfile());
-    if (!archive) return abandon("cannot create a temporary file");
-    if (!encode_package(plans[i], settings, archive.get(), bar, done, error)) return abandon(error);
+  auto advance = [&](std::uint64_t n) {
+    std::lock_guard lock(bar_mutex);
+    done += n;
+    bar.update(done);
+  };
+  // One creation time for every archive, so that the packages' bytes do not depend on
+  // when each was encoded.
+  const std::uint32_t creation_time = dos_time_from_unix(build_time());
+  std::vector<File> archives(plans.size());
+  std::vector<std::string> errors(plans.size());
+  std::string write_error;
+  auto encode = [&](std::size_t i) {
+    archives[i].reset(std::tmpfile());
+    if (!archives[i]) {
+      errors[i] = "cannot create a temporary file";
+      return false;
+    }
+    return encode_package(plans[i], settings, creation_time, archives[i].get(), advance, errors[i]);
+  };
+  auto append = [&](std::size_t i) {
+    File archive = std::move(archives[i]);
     long size = std::ftell(archive.get());
     // The installer reads the archive size like atoi: it must fit a signed 32-bit number.
-    if (size < 0 || size > INT_MAX)
-      return abandon(plans[i].label + ": its archive exceeds 2 GiB, more than the installer reads");
+    if (size < 0 || size > INT_MAX) {
+      write_error = plans[i].label + ": its archive exceeds 2 GiB, more than the installer reads";
+      return false;
+    }
     std::rewind(archive.get());
     if (!write_section_head(out.get(), static_cast<int>(i),
                             static_cast<std::uint32_t>(plans[i].entries.size()),
                             static_cast<std::uint64_t>(size)) ||
-        !copy_stream(archive.get(), out.get()))
-      return abandon(temp.string() + ": write error");
+        !copy_stream(archive.get(), out.get())) {
+      write_error = temp.string() + ": write error";
+      return false;
+    }
     summary.files += plans[i].entries.size();
     summary.archives += static_cast<std::uint64_t>(size);
+    return true;
+  };
+  if (!run_ordered(plans.size(), settings.jobs, encode, append)) {
+    if (!write_error.empty()) return abandon(write_error);
+    for (const std::string& e : errors)
+      if (!e.empty()) return abandon(e);
+    return abandon("the packages could not be encoded");
   }
   bar.finish();
   summary.packages = static_cast<int>(plans.size());

@@ -2,6 +2,7 @@
 // package with its archive).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ struct BuildSettings {
   // Refuses a product without [[package]]; the page-flow tests build installers of pages
   // alone, which the installer itself runs.
   bool require_packages = true;
+  // Packages encoded at the same time (each on a thread of its own); the installer's bytes
+  // are the same for any number.
+  unsigned jobs = 1;
 };
 
 struct BuildSummary {
@@ -34,6 +38,10 @@ struct BuildSummary {
   std::vector<std::string> warnings;  // one line each, in the order found
   std::vector<std::string> links;     // "NAME -> TARGET" for every link followed
 };
+
+// The time archives are stamped with: SOURCE_DATE_EPOCH when it holds a number of seconds
+// (for builds that must come out the same byte for byte), else now.
+std::int64_t build_time();
 
 // Builds the installer. False with the one-line reason; nothing is left at the output path
 // then (the installer is written under a temporary name and renamed when complete). The
