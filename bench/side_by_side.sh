@@ -21,6 +21,8 @@
 #   --scale S        trees S times smaller (make_corpus.sh's SCALE; default 1)
 #   --quick          --runs 3 --scale 8: a quick look, not figures to compare
 #   --no-build, --no-install, --no-strace   leave that part out
+#   --old-builder F  also build with the pmsfx-build F at each level ("old LEVEL" rows), for a
+#                    before-and-after in the same run
 #   --json FILE      where the JSON goes (default build/bench.json in the source tree)
 # Environment: TMPDIR for the scratch folder (the installs go there; keep it on a disk, not a
 # tmpfs, to compare with tar), PMSFX_BENCH_KEEP=1 to keep it; trees are kept between runs in
@@ -31,7 +33,7 @@ build_dir=$(cd "${1:?usage: side_by_side.sh BUILD_DIR [options]}" && pwd)
 shift
 bin=$build_dir/bin
 runs=5 build_runs= cases="a b c one" levels="fast normal best" scale=1
-do_build=1 do_install=1 do_strace=1
+do_build=1 do_install=1 do_strace=1 old_builder=
 json=$root/build/bench.json
 while [[ $# -gt 0 ]]; do
   case $1 in
@@ -45,6 +47,7 @@ while [[ $# -gt 0 ]]; do
     --no-install) do_install=0 ;;
     --no-strace) do_strace=0 ;;
     --json) json=$2; shift ;;
+    --old-builder) old_builder=$2; shift ;;
     *) echo "side_by_side.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -145,15 +148,20 @@ for case_name in $cases; do
   if [[ $do_build == 1 ]]; then
     for ((r = 0; r < build_runs; r++)); do
       for level in $levels; do
-        run_timed "build-$level" "rm -f '$work/setup-$level'" \
-          "$bin/pmsfx-build" build "$work/$case_name.toml" -o "$work/setup-$level" --level "$level" -q
+        run_timed "build-$level" "rm -f '$work/setup-$level'" "$bin/pmsfx-build" build \
+          "$work/$case_name.toml" -o "$work/setup-$level" --level "$level" --stub "$bin/pmsfx-stub" -q
+        [[ -n $old_builder ]] && run_timed "build-old_$level" "rm -f '$work/setup-old_$level'" \
+          "$old_builder" build "$work/$case_name.toml" -o "$work/setup-old_$level" --level "$level" \
+          --stub "$bin/pmsfx-stub" -q
       done
       run_timed gzip "rm -f '$work/t.gz'" bash -c "tar -cf - -C '$tree' . | gzip -9 >'$work/t.gz'"
       run_timed xz "rm -f '$work/t.xz'" bash -c "tar -cf - -C '$tree' . | xz -6 >'$work/t.xz'"
       [[ $have_zstd == 1 ]] &&
         run_timed zstd "rm -f '$work/t.zst'" bash -c "tar -cf - -C '$tree' . | zstd -q -19 >'$work/t.zst'"
     done
-    for level in $levels; do
+    built_levels=$levels
+    [[ -n $old_builder ]] && for level in $levels; do built_levels+=" old_$level"; done
+    for level in $built_levels; do
       fig "cases.$case_name.build.$level.seconds" "$(median "build-$level" 1)"
       fig "cases.$case_name.build.$level.bytes" $(($(stat -c %s "$work/setup-$level") - stub_bytes))
       fig "cases.$case_name.build.$level.rss_mb" "$(awk -v k="$(median "build-$level" 4)" 'BEGIN { printf "%.1f", k / 1024 }')"
@@ -235,10 +243,10 @@ if [[ $do_install == 1 ]]; then
       "$(awk -v w="$(get first_page.wall)" 'BEGIN { print w * 1000 }')"
 fi
 if [[ $do_build == 1 ]]; then
-  printf '\n%-10s %-8s %10s %12s   %-18s %-18s %s\n' "build" "" "seconds" "bytes" "vs gzip -9: time size" "vs xz -6" "vs zstd -19"
+  printf '\n%-10s %-11s %10s %12s   %-18s %-18s %s\n' "build" "" "seconds" "bytes" "vs gzip -9: time size" "vs xz -6" "vs zstd -19"
   for case_name in $cases; do
     p=cases.$case_name.build
-    for who in $levels gzip xz zstd; do
+    for who in $levels ${old_builder:+$(printf 'old_%s ' $levels)} gzip xz zstd; do
       [[ -n $(get "$p.$who.seconds") ]] || continue
       s=$(get "$p.$who.seconds") b=$(get "$p.$who.bytes")
       vs() {
@@ -248,8 +256,10 @@ if [[ $do_build == 1 ]]; then
           'BEGIN { printf "%-18s ", sprintf("%.2fx %.3fx", ps > 0 ? s / ps : 0, pb > 0 ? b / pb : 0) }'
       }
       label=$who
-      case $who in gzip) label="gzip -9" ;; xz) label="xz -6" ;; zstd) label="zstd -19" ;; esac
-      printf '%-10s %-8s %10.3f %12d   %s%s%s\n' "($case_name)" "$label" "$s" "$b" "$(vs gzip)" "$(vs xz)" "$(vs zstd)"
+      case $who in
+        gzip) label="gzip -9" ;; xz) label="xz -6" ;; zstd) label="zstd -19" ;; old_*) label="old ${who#old_}" ;;
+      esac
+      printf '%-10s %-11s %10.3f %12d   %s%s%s\n' "($case_name)" "$label" "$s" "$b" "$(vs gzip)" "$(vs xz)" "$(vs zstd)"
     done
   done
 fi
