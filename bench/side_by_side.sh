@@ -18,6 +18,7 @@
 #   --build-runs N   rounds of each build measurement (default: --runs)
 #   --cases "a b c"  the trees, of a b c one (default all four)
 #   --levels "..."   builder levels (default "fast normal best")
+#   --peers "..."    compressors the builder is measured against, of gzip xz zstd (default all)
 #   --scale S        trees S times smaller (make_corpus.sh's SCALE; default 1)
 #   --quick          --runs 3 --scale 8: a quick look, not figures to compare
 #   --no-build, --no-install, --no-strace   leave that part out
@@ -32,7 +33,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=$(cd "${1:?usage: side_by_side.sh BUILD_DIR [options]}" && pwd)
 shift
 bin=$build_dir/bin
-runs=5 build_runs= cases="a b c one" levels="fast normal best" scale=1
+runs=5 build_runs= cases="a b c one" levels="fast normal best" scale=1 peers="gzip xz zstd"
 do_build=1 do_install=1 do_strace=1 old_builder=
 json=$root/build/bench.json
 while [[ $# -gt 0 ]]; do
@@ -41,6 +42,7 @@ while [[ $# -gt 0 ]]; do
     --build-runs) build_runs=$2; shift ;;
     --cases) cases=$2; shift ;;
     --levels) levels=$2; shift ;;
+    --peers) peers=$2; shift ;;
     --scale) scale=$2; shift ;;
     --quick) runs=3 scale=8 ;;
     --no-build) do_build=0 ;;
@@ -54,7 +56,7 @@ while [[ $# -gt 0 ]]; do
 done
 build_runs=${build_runs:-$runs}
 have_zstd=0
-command -v zstd >/dev/null && have_zstd=1
+command -v zstd >/dev/null && [[ " $peers " == *" zstd "* ]] && have_zstd=1
 command -v strace >/dev/null || do_strace=0
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pmsfx-side-by-side-XXXXXX")
@@ -154,8 +156,10 @@ for case_name in $cases; do
           "$old_builder" build "$work/$case_name.toml" -o "$work/setup-old_$level" --level "$level" \
           --stub "$bin/pmsfx-stub" -q
       done
-      run_timed gzip "rm -f '$work/t.gz'" bash -c "tar -cf - -C '$tree' . | gzip -9 >'$work/t.gz'"
-      run_timed xz "rm -f '$work/t.xz'" bash -c "tar -cf - -C '$tree' . | xz -6 >'$work/t.xz'"
+      [[ " $peers " == *" gzip "* ]] &&
+        run_timed gzip "rm -f '$work/t.gz'" bash -c "tar -cf - -C '$tree' . | gzip -9 >'$work/t.gz'"
+      [[ " $peers " == *" xz "* ]] &&
+        run_timed xz "rm -f '$work/t.xz'" bash -c "tar -cf - -C '$tree' . | xz -6 >'$work/t.xz'"
       [[ $have_zstd == 1 ]] &&
         run_timed zstd "rm -f '$work/t.zst'" bash -c "tar -cf - -C '$tree' . | zstd -q -19 >'$work/t.zst'"
     done

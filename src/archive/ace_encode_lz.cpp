@@ -36,7 +36,7 @@ ParserSettings parser_settings(int level) {
     case 2:
       return {0, 128, kOptimalParse, true, ace::kMaxMatch, ace::kMaxMatch, 0xFFFFFFFFu, 32, 2};
     default:
-      return {10, 128, 2, true, 32, 128, 1u << 20};
+      return {8, 128, 2, true, 32, 128, 1u << 20};
   }
 }
 
