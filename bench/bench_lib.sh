@@ -38,3 +38,23 @@ small_product() {
   mkdir -p "$1"
   cp -rL /usr/share/common-licenses "$1/" 2>/dev/null || echo "small product" >"$1/README"
 }
+
+# time_once PREPARE COMMAND...: runs PREPARE (untimed, in a subshell), then COMMAND once after
+# a sync, and prints "WALL USER SYS RSS" (seconds; peak RSS in KB). A failing command prints
+# its output on stderr and fails.
+time_once() {
+  local prepare=$1
+  shift
+  (eval "$prepare")
+  sync
+  local start=$EPOCHREALTIME
+  if ! /usr/bin/time -f "%U %S %M" -o "$work/time.txt" "$@" >"$work/out.txt" 2>&1; then
+    echo "failed: $*" >&2
+    cat "$work/out.txt" >&2
+    return 1
+  fi
+  local end=$EPOCHREALTIME user sys rss
+  read -r user sys rss <"$work/time.txt"
+  awk -v a="$start" -v b="$end" -v u="$user" -v s="$sys" -v r="$rss" \
+    'BEGIN { printf "%.4f %.3f %.3f %d\n", b - a, u, s, r }'
+}

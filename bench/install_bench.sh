@@ -52,18 +52,10 @@ timed() {
   shift 2
   best_wall=0 best_cpu=0 best_rss=0
   for ((i = 0; i < runs; i++)); do
-    eval "$prepare"
-    sync
-    local start=$EPOCHREALTIME
-    if ! /usr/bin/time -f "%U %S %M" -o "$work/time.txt" "$@" >"$work/out.txt" 2>&1; then
-      echo "$name failed:" >&2
-      cat "$work/out.txt" >&2
-      exit 1
-    fi
-    local end=$EPOCHREALTIME
-    read -r user sys rss <"$work/time.txt"
-    local w c
-    w=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", (b - a) * 1000 }')
+    local t wall user sys rss w c
+    t=$(time_once "$prepare" "$@") || { echo "$name failed" >&2; exit 1; }
+    read -r wall user sys rss <<<"$t"
+    w=$(awk -v a="$wall" 'BEGIN { printf "%.1f", a * 1000 }')
     c=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.1f", (u + s) * 1000 }')
     if [[ $best_wall == 0 ]] || awk -v a="$w" -v b="$best_wall" 'BEGIN { exit !(a < b) }'; then
       best_wall=$w best_cpu=$c best_rss=$rss
