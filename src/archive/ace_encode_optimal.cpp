@@ -236,5 +236,4 @@ std::uint64_t LzEncoder::parse_segment(std::uint64_t segment_end, const Prices& 
   return total;
 }
 
-
 }  // namespace pmsfx::ace_encode
