@@ -74,24 +74,14 @@ figures=$work/figures.txt
 : >"$figures"
 fig() { printf '%s %s\n' "$1" "$2" >>"$figures"; }
 
-# run_timed TAG PREPARE COMMAND...: PREPARE (untimed), then COMMAND once; appends
-# "wall user sys rss_kb" (seconds, KB) to $work/TAG.times. A failing command ends the run.
+# run_timed TAG PREPARE COMMAND...: time_once, its figures appended to $work/TAG.times. A
+# failing command ends the run.
 run_timed() {
-  local tag=$1 prepare=$2
-  shift 2
-  eval "$prepare"
-  sync
-  local start=$EPOCHREALTIME
-  if ! /usr/bin/time -f "%U %S %M" -o "$work/time.txt" "$@" >"$work/out.txt" 2>&1; then
-    echo "$tag failed: $*" >&2
-    cat "$work/out.txt" >&2
-    exit 1
-  fi
-  local end=$EPOCHREALTIME
-  local user sys rss
-  read -r user sys rss <"$work/time.txt"
-  awk -v a="$start" -v b="$end" -v u="$user" -v s="$sys" -v r="$rss" \
-    'BEGIN { printf "%.4f %.3f %.3f %d\n", b - a, u, s, r }' >>"$work/$tag.times"
+  local tag=$1
+  shift
+  local t
+  t=$(time_once "$@") || exit 1
+  echo "$t" >>"$work/$tag.times"
 }
 
 # median TAG COLUMN: the median of that column (1 wall, 2 user, 3 sys, 4 rss) of TAG's runs.
