@@ -211,9 +211,10 @@ class InstallEntries : public EntryVisitor {
     report_interrupt();
     if (!crc_ok && !host_.run_ended()) error_box("CRC error reading archive!");
     FileSink* open = file_.file();
+    const bool stamped = open && open->stamp(dos_date_of(file.time), dos_time_of(file.time));
     if (open) open->close();
     const bool disk = !x_.to_memory();
-    if (disk && (open || (file.attributes & kAttrDirectory))) stamp(path_, file.time);
+    if (disk && !stamped && (open || (file.attributes & kAttrDirectory))) stamp(path_, file.time);
     if (!x_.control().ok() && open) DosDelete(path_.c_str());
     file_.open(nullptr, nullptr);
     return true;

@@ -20,6 +20,13 @@ class FileSink {
   virtual ~FileSink() = default;
   // The bytes written; below 0 on failure (minus the OS/2 error where it is known).
   virtual long write(const void* data, std::size_t n) = 0;
+  // Before close: gives the open file the entry's DOS date and time as its creation,
+  // last-access and last-write stamps. False when it cannot be done on the open file: the
+  // driver then stamps the file's path after it is closed. A failed stamp is not tried again.
+  virtual bool stamp(std::uint16_t dos_date, std::uint16_t dos_time) {
+    (void)dos_date, (void)dos_time;
+    return false;
+  }
   // Closes the file; the extraction's status says whether it is whole.
   virtual void close() = 0;
 };

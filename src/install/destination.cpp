@@ -78,7 +78,68 @@ int remove_path(const char* path) {
   return 1;
 }
 
+namespace {
+
+// Names a file just opened for writing in the install log, so that a removal after an abort
+// finds it; a file the log cannot name is removed again at once.
+int log_installed_file(const char* name, HFILE file) {
+  errno = 0;
+  if (!installer_engine().single_file() &&
+      !install_log_printf("<FileInst>,%s\r\n", logged_path(name).c_str())) {
+    const int log_errno = errno;
+    // A file the log does not name would survive the removal after an abort.
+    DosClose(file);
+    DosDelete(name);
+    installer_engine().control().set(ArchiveStatus::kWriteError);
+    error_box("\nWrite error\n");
+    report_file_failure("write error", current_installation().install_log_path,
+                        log_errno ? os2_error_of_errno(log_errno) : ERROR_WRITE_FAULT);
+    return -1;
+  }
+  return static_cast<int>(file);
+}
+
+void report_create_failure(const char* name, APIRET rc) {
+  error_box("Could not create destination file \"%s\".", name);
+  report_file_failure("cannot create", name, rc);
+}
+
+// Most entries are new files in folders that exist already: one DosOpen that creates the
+// file only when no entry of that name exists settles them. Done when it returns true
+// (handle set, or below 0 after a failure it reported); false leaves the entry to the full
+// way (missing folders, an existing entry), as if nothing had been tried.
+bool open_new_file(const char* name, int& handle) {
+  HFILE file = 0;
+  ULONG action = 0;
+  APIRET rc = DosOpen(name, &file, &action, 0, FILE_NORMAL,
+                      OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_FAIL_IF_EXISTS,
+                      OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE, nullptr);
+  if (rc == NO_ERROR && action == FILE_CREATED) {
+    handle = log_installed_file(name, file);
+    return true;
+  }
+  if (rc == NO_ERROR) {  // a device, not a file: the full way decides
+    DosClose(file);
+    return false;
+  }
+  // The path resolved and names nothing, so the creation itself failed: the full way would
+  // only repeat it.
+  std::string host;
+  if (cp_host_path(name, host) == NO_ERROR && !path_exists(name)) {
+    report_create_failure(name, rc);
+    handle = -static_cast<int>(rc);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int open_destination(const char* name, std::uint32_t attributes) {
+  if (!(attributes & FILE_DIRECTORY) && installer_engine().control().ok()) {
+    int handle = -1;
+    if (open_new_file(name, handle)) return handle;
+  }
   bool existed = path_exists(name);
   make_parent_dirs(name);
   if (!installer_engine().control().ok()) return -1;
@@ -124,24 +185,10 @@ int open_destination(const char* name, std::uint32_t attributes) {
                       OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS,
                       OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE, nullptr);
   if (rc != NO_ERROR) {
-    error_box("Could not create destination file \"%s\".", name);
-    report_file_failure("cannot create", name, rc);
+    report_create_failure(name, rc);
     return -static_cast<int>(rc);
   }
-  errno = 0;
-  if (!installer_engine().single_file() &&
-      !install_log_printf("<FileInst>,%s\r\n", logged_path(name).c_str())) {
-    const int log_errno = errno;
-    // A file the log does not name would survive the removal after an abort.
-    DosClose(file);
-    DosDelete(name);
-    installer_engine().control().set(ArchiveStatus::kWriteError);
-    error_box("\nWrite error\n");
-    report_file_failure("write error", current_installation().install_log_path,
-                        log_errno ? os2_error_of_errno(log_errno) : ERROR_WRITE_FAULT);
-    return -1;
-  }
-  return static_cast<int>(file);
+  return log_installed_file(name, file);
 }
 
 }  // namespace pmsfx

@@ -105,6 +105,12 @@ long InstallerHost::Destination::write(const void* data, std::size_t n) {
   return written;
 }
 
+bool InstallerHost::Destination::stamp(std::uint16_t dos_date, std::uint16_t dos_time) {
+  // A failure counts as done, as for a path: stamps are not retried.
+  APIRET rc = cp_stamp_new_file(file_, dos_date, dos_time);
+  return rc != ERROR_NOT_SUPPORTED && rc != ERROR_INVALID_HANDLE;
+}
+
 void InstallerHost::Destination::close() {
   DosClose(file_);
   // A file cut short is deleted right after this; it was not installed.

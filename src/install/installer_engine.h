@@ -39,6 +39,7 @@ class InstallerHost : public ExtractionHost {
     explicit Destination(InstallerHost& host) : host_(host) {}
     void open(Extractor& x, HFILE file);
     long write(const void* data, std::size_t n) override;
+    bool stamp(std::uint16_t dos_date, std::uint16_t dos_time) override;
     void close() override;
 
    private:

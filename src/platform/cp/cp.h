@@ -483,6 +483,13 @@ std::FILE* cp_fopen(const char* os2_path, const char* mode);
 // DosMove does not offer. Errors as DosMove's, but an existing target is replaced.
 APIRET cp_replace_file(const char* from_os2, const char* to_os2);
 
+// Gives a file this process created with DosOpen (and has open) one DOS date and time as
+// its creation, last-access and last-write stamps, its attributes left as they are: what an
+// unpacked file gets, set on the open file so that its path is not looked up again.
+// ERROR_NOT_SUPPORTED for a handle whose file existed before its DosOpen or was made
+// read-only there: the caller stamps such a file through DosSetPathInfo instead.
+APIRET cp_stamp_new_file(HFILE file, USHORT dos_date, USHORT dos_time);
+
 // Every host file operation passes one choke point; a hook installed here sees each one with
 // the host path and can make it fail by returning an errno value (0 lets it proceed). For
 // tests that need a failing disk. Null removes the hook.

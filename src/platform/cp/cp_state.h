@@ -33,6 +33,10 @@ struct FindState {
 struct OpenFile {
   std::string host_path;
   bool device = false;  // the restart device
+  // Created by this handle's DosOpen (not replaced): it has no stamps or attributes stored
+  // beside it but the attribute bits below (none stored when they are the default).
+  bool fresh = false;
+  ULONG stored_attributes = 0;
 };
 
 struct State {
@@ -71,11 +75,12 @@ APIRET resolve(const char* path, Resolved& out, bool last_is_pattern = false);
 // Looks up a component in a host directory without regard to case (an exact match first).
 // Returns false when there is none.
 bool find_entry(const std::string& dir, const std::string& name, std::string& found);
-// The same, for resolve: an exact match also fills st (its lstat), which saves a second
-// lstat per component; a spelling found by reading the folder leaves st to the caller.
+// The same, for resolve, in a folder whose status is dir_st: an exact match also fills st
+// (its lstat), which saves a second lstat per component; another spelling leaves st to the
+// caller. A folder looked at before answers from its index (folder_index.h).
 enum class FoundEntry { none, with_status, name_only };
-FoundEntry find_entry(const std::string& dir, const std::string& name, std::string& found,
-                      struct stat& st);
+FoundEntry find_entry(const std::string& dir, const struct stat& dir_st, const std::string& name,
+                      std::string& found, struct stat& st);
 
 // True when host path p lies in root (or is root).
 bool inside(const std::string& root, const std::string& p);
@@ -91,6 +96,8 @@ FILESTATUS3 file_status(const std::string& host, const struct stat& st);
 APIRET apply_file_status(const std::string& host, const struct stat& st, const FILESTATUS3& fs);
 // Sets the hidden, system and archived bits kept beside a file.
 int store_attributes(const std::string& host, ULONG attributes);
+// The bits a file without stored attributes has.
+constexpr ULONG kDefaultFileAttributes = FILE_ARCHIVED;
 // True when the host file counts as read-only (no write bit for anyone; root's rights aside).
 inline bool read_only(const struct stat& st) {
   return !S_ISDIR(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;

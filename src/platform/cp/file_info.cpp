@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/cp/cp_state.h"
 #include "platform/cp/host_fs.h"
@@ -63,16 +65,32 @@ void to_dos(time_t t, FDATE& d, FTIME& tm) {
   tm.twosecs = static_cast<USHORT>(lt.tm_sec / 2);
 }
 
-time_t from_dos(FDATE d, FTIME t) {
+// mktime reads the time zone's rules again on every call (a stat of /etc/localtime each
+// time); an installation stamps every file. The start of each local hour is asked once, and
+// the minutes and seconds are added to it: time zones change their offset on the hour.
+time_t local_hour_start(USHORT date, USHORT hours) {
+  static std::mutex m;
+  static std::unordered_map<std::uint32_t, time_t> known;
+  const std::uint32_t key = std::uint32_t{date} << 8 | hours;
+  std::lock_guard lock(m);
+  if (auto it = known.find(key); it != known.end()) return it->second;
+  FDATE d = from_word<FDATE>(date);
   struct tm lt {};
   lt.tm_year = d.year + 80;
   lt.tm_mon = d.month - 1;
   lt.tm_mday = d.day;
-  lt.tm_hour = t.hours;
-  lt.tm_min = t.minutes;
-  lt.tm_sec = t.twosecs * 2;
+  lt.tm_hour = hours;
   lt.tm_isdst = -1;
-  return mktime(&lt);
+  time_t start = mktime(&lt);
+  if (known.size() >= 4096) known.clear();
+  known[key] = start;
+  return start;
+}
+
+time_t from_dos(FDATE d, FTIME t) {
+  time_t start = local_hour_start(word(d), t.hours);
+  if (start == static_cast<time_t>(-1)) return start;
+  return start + t.minutes * 60 + t.twosecs * 2;
 }
 
 bool unsupported(int e) { return e == ENOTSUP || e == EOPNOTSUPP; }
@@ -240,3 +258,34 @@ APIRET APIENTRY DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfoBuf, UL
   std::memcpy(pInfoBuf, &fs, sizeof fs);
   return NO_ERROR;
 }
+
+namespace pmsfx {
+
+APIRET cp_stamp_new_file(HFILE file, USHORT dos_date, USHORT dos_time) {
+  OpenFile f;
+  {
+    std::lock_guard lock(state_mutex());
+    auto it = state().files.find(file);
+    if (it == state().files.end()) return ERROR_INVALID_HANDLE;
+    f = it->second;
+  }
+  if (f.device) return NO_ERROR;
+  if (!f.fresh) return ERROR_NOT_SUPPORTED;
+  const int fd = static_cast<int>(file);
+  // Nothing is stored beside a new file but its attribute bits, which stay: the creation
+  // stamp is its one extended attribute to write, then the two host stamps.
+  if (dos_date || dos_time) {
+    char v[16];
+    std::snprintf(v, sizeof v, "%04x%04x", dos_date, dos_time);
+    if (host_fset_xattr(fd, f.host_path, kCreatedXattr, v) != 0 && !unsupported(errno))
+      return from_errno(errno);
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec =
+        from_dos(from_word<FDATE>(dos_date), from_word<FTIME>(dos_time));
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    if (host_fset_times(fd, f.host_path, times) != 0) return from_errno(errno);
+  }
+  return NO_ERROR;
+}
+
+}  // namespace pmsfx

@@ -72,6 +72,7 @@ APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG cb
   int fd;
   ULONG action;
   bool created = false;
+  bool fresh = false;
   if (r.exists) {
     if (if_exists == OPEN_ACTION_FAIL_IF_EXISTS) return ERROR_OPEN_FAILED;
     bool replace = if_exists == OPEN_ACTION_REPLACE_IF_EXISTS;
@@ -83,7 +84,7 @@ APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG cb
     if (if_new != OPEN_ACTION_CREATE_IF_NEW) return ERROR_OPEN_FAILED;
     fd = host_open(r.host, access | O_CREAT | O_EXCL | O_NOFOLLOW);
     action = FILE_CREATED;
-    created = true;
+    created = fresh = true;
   }
   if (fd < 0) return from_errno(errno);
 
@@ -94,14 +95,18 @@ APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG cb
       ::close(fd);
       return rc;
     }
-    // New files carry the archived bit, as on OS/2, besides what the caller asked for.
-    store_attributes(r.host, ulAttribute | FILE_ARCHIVED);
+    // New files carry the archived bit, as on OS/2, besides what the caller asked for. A new
+    // file without stored bits has just that, so they are stored only when they differ.
+    const ULONG bits = ulAttribute | FILE_ARCHIVED;
+    if (!fresh || bits != kDefaultFileAttributes) store_attributes(r.host, bits);
     if (ulAttribute & FILE_READONLY) {
       struct stat st;
       if (::fstat(fd, &st) == 0) host_chmod(r.host, st.st_mode & 07555);
+      fresh = false;  // its stamps need the write bit lifted meanwhile
     }
   }
-  state().files[static_cast<HFILE>(fd)] = OpenFile{r.host, false};
+  state().files[static_cast<HFILE>(fd)] =
+      OpenFile{r.host, false, fresh, ulAttribute | FILE_ARCHIVED};
   *pHf = static_cast<HFILE>(fd);
   *pulAction = action;
   return NO_ERROR;

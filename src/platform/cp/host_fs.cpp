@@ -1,6 +1,7 @@
 #include "platform/cp/host_fs.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -144,6 +145,16 @@ bool host_get_xattr(const std::string& path, const char* name, std::string& valu
 int host_remove_xattr(const std::string& path, const char* name) {
   if (fails(HostOp::set_info, path)) return -1;
   return ::lremovexattr(path.c_str(), name);
+}
+
+int host_fset_times(int fd, const std::string& path, const struct timespec times[2]) {
+  if (fails(HostOp::set_info, path)) return -1;
+  return ::futimens(fd, times);
+}
+
+int host_fset_xattr(int fd, const std::string& path, const char* name, const std::string& value) {
+  if (fails(HostOp::set_info, path)) return -1;
+  return ::fsetxattr(fd, name, value.data(), value.size(), 0);
 }
 
 }  // namespace cp

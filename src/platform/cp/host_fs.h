@@ -29,5 +29,8 @@ int host_set_xattr(const std::string& path, const char* name, const std::string&
 // unsupported.
 bool host_get_xattr(const std::string& path, const char* name, std::string& value);
 int host_remove_xattr(const std::string& path, const char* name);
+// The same two on an open file (path names it for the hook).
+int host_fset_times(int fd, const std::string& path, const struct timespec times[2]);
+int host_fset_xattr(int fd, const std::string& path, const char* name, const std::string& value);
 
 }  // namespace pmsfx::cp

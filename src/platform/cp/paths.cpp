@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/cp/cp_state.h"
+#include "platform/cp/folder_index.h"
 
 namespace pmsfx::cp {
 
@@ -105,15 +106,35 @@ bool inside(const std::string& root, const std::string& p) {
 }
 
 bool find_entry(const std::string& dir, const std::string& name, std::string& found) {
-  struct stat st;
-  return find_entry(dir, name, found, st) != FoundEntry::none;
+  struct stat dir_st, st;
+  if (::stat(dir.c_str(), &dir_st) != 0) return false;
+  return find_entry(dir, dir_st, name, found, st) != FoundEntry::none;
 }
 
-FoundEntry find_entry(const std::string& dir, const std::string& name, std::string& found,
-                      struct stat& st) {
-  if (::lstat((dir + "/" + name).c_str(), &st) == 0) {
-    found = name;
-    return FoundEntry::with_status;
+FoundEntry find_entry(const std::string& dir, const struct stat& dir_st, const std::string& name,
+                      std::string& found, struct stat& st) {
+  std::string spelling;
+  switch (indexed_lookup(dir, dir_st, name, spelling)) {
+    case IndexAnswer::missing:
+      return FoundEntry::none;
+    case IndexAnswer::found:
+      if (spelling != name) {
+        found = spelling;
+        return FoundEntry::name_only;
+      }
+      if (::lstat((dir + "/" + name).c_str(), &st) == 0) {
+        found = name;
+        return FoundEntry::with_status;
+      }
+      break;  // gone in between: ask the folder itself
+    case IndexAnswer::unknown:
+      if (::lstat((dir + "/" + name).c_str(), &st) == 0) {
+        found = name;
+        return FoundEntry::with_status;
+      }
+      // A miss reads the whole folder; the index makes that read the last one.
+      if (build_folder_index(dir, dir_st)) return find_entry(dir, dir_st, name, found, st);
+      break;
   }
   DIR* d = ::opendir(dir.c_str());
   if (!d) return FoundEntry::none;
@@ -233,7 +254,7 @@ APIRET resolve(const char* path, Resolved& out, bool last_is_pattern) {
     }
     std::string found;
     struct stat lst;
-    FoundEntry entry = find_entry(dir, names[i], found, lst);
+    FoundEntry entry = find_entry(dir, out.st, names[i], found, lst);
     if (entry == FoundEntry::none) {
       if (!last) return ERROR_PATH_NOT_FOUND;
       out.host = dir + "/" + names[i];

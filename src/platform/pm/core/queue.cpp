@@ -74,7 +74,7 @@ bool process_one_sent(std::unique_lock<std::mutex>& lock, ThreadRec* t) {
   }
   sm->result = result;
   sm->done = true;
-  sm->sender->cv.notify_all();
+  wake_locked(sm->sender);
   return true;
 }
 
@@ -157,7 +157,7 @@ BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq) {
   t->posted.clear();
   for (SentMessage* sm : t->incoming) {
     sm->done = true;
-    sm->sender->cv.notify_all();
+    wake_locked(sm->sender);
   }
   t->incoming.clear();
   t->hmq = 0;
@@ -193,12 +193,12 @@ MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   ThreadRec* target = w->thread;
   SentMessage sm{hwnd, msg, mp1, mp2, nullptr, false, me};
   target->incoming.push_back(&sm);
-  target->cv.notify_all();
+  wake_locked(target);
   const bool was_waiting = me->waiting_on_send;
   me->waiting_on_send = true;
   while (!sm.done) {
     if (process_one_sent(lock, me)) continue;
-    me->cv.wait(lock);
+    wait_for_wake(lock, me);
   }
   me->waiting_on_send = was_waiting;
   return sm.result;
@@ -220,7 +220,7 @@ BOOL APIENTRY WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return FALSE;
   }
   target->posted.push_back(QMSG{hwnd, msg, mp1, mp2, 0, {0, 0}, 0});
-  target->cv.notify_all();
+  wake_locked(target);
   return TRUE;
 }
 
@@ -232,7 +232,7 @@ BOOL APIENTRY WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return FALSE;
   }
   target->posted.push_back(QMSG{0, msg, mp1, mp2, 0, {0, 0}, 0});
-  target->cv.notify_all();
+  wake_locked(target);
   return TRUE;
 }
 
@@ -256,8 +256,7 @@ BOOL APIENTRY WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULONG la
       return FALSE;
     }
     me->blocked_in_getmsg = true;
-    notify_changed_locked();
-    me->cv.wait(lock);
+    wait_for_wake(lock, me, true);
     me->blocked_in_getmsg = false;
   }
 }

@@ -1,6 +1,8 @@
 // Process-wide window state, the desktop and object windows, per-thread records.
 #include "platform/pm/core/state.h"
 
+#include <chrono>
+
 namespace pmsfx::pmcore {
 namespace {
 
@@ -39,7 +41,7 @@ struct ThreadHolder {
       if (w->thread == rec) w->thread = nullptr;
     for (SentMessage* sm : rec->incoming) {
       sm->done = true;
-      sm->sender->cv.notify_all();
+      wake_locked(sm->sender);
     }
     g().threads.erase(rec->tid);
     delete rec;
@@ -140,7 +142,7 @@ void invalidate_locked(Window* w, bool children) {
   const bool visible = visible_locked(w);
   if (!w->paint_pending && visible) {
     w->paint_pending = true;
-    w->thread->cv.notify_all();
+    wake_locked(w->thread);
   }
   if (visible) notify_display_locked(w);
   if (children)
@@ -160,6 +162,50 @@ bool run_one_call(std::unique_lock<std::mutex>& lock, ThreadRec* t) {
   call = nullptr;  // whatever it holds goes before the mutex is taken again
   lock.lock();
   return true;
+}
+
+namespace {
+
+void pause_briefly() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Takes the mutex that another thread is about to release (it has just woken us and is
+// finishing its turn): a short spin on try_lock instead of sleeping in the kernel at once.
+void relock(std::unique_lock<std::mutex>& lock) {
+  for (int i = 0; i < 2000; ++i) {
+    if (lock.try_lock()) return;
+    pause_briefly();
+  }
+  lock.lock();
+}
+
+}  // namespace
+
+void wait_for_wake(std::unique_lock<std::mutex>& lock, ThreadRec* me, bool announce_idle) {
+  // Long enough for the other thread to handle a short message or to finish a small file,
+  // short enough that an idle thread hardly spends any time before it sleeps.
+  constexpr auto kSpin = std::chrono::microseconds(300);
+  const std::uint64_t seen = me->wakes.load(std::memory_order_acquire);
+  lock.unlock();
+  const auto until = std::chrono::steady_clock::now() + kSpin;
+  bool woken = false;
+  for (unsigned i = 1; !woken; ++i) {
+    woken = me->wakes.load(std::memory_order_acquire) != seen;
+    if (!woken && i % 32 == 0 && std::chrono::steady_clock::now() >= until) break;
+    pause_briefly();
+  }
+  if (!woken) {
+    lock.lock();
+  } else {
+    relock(lock);
+  }
+  // Every wake happens under the mutex, so none is lost between this check and the wait.
+  if (woken || me->wakes.load(std::memory_order_relaxed) != seen) return;
+  if (announce_idle) notify_changed_locked();
+  me->cv.wait(lock);
 }
 
 bool thread_idle_locked(const ThreadRec* t) {
@@ -194,7 +240,7 @@ bool pm_call_on_window_thread(HWND hwnd, std::function<void()> call) {
   pmcore::Window* w = pmcore::find_locked(hwnd);
   if (!w || !w->thread || !w->thread->hmq || w->destroying) return false;
   w->thread->calls.push_back(std::move(call));
-  w->thread->cv.notify_all();
+  wake_locked(w->thread);
   return true;
 }
 

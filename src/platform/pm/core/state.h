@@ -6,7 +6,9 @@
 // handles are never reused, so a stale handle simply finds nothing.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -52,6 +54,7 @@ struct ThreadRec {
   std::deque<SentMessage*> incoming;
   std::deque<std::function<void()>> calls;  // pm_call_on_window_thread, oldest first
   std::condition_variable cv;               // a post, a send or a reply for this thread
+  std::atomic<std::uint64_t> wakes{0};      // bumped with every `cv` signal (wake_locked)
   bool blocked_in_getmsg = false;
   int in_send = 0;               // sent messages from other threads being processed now
   bool waiting_on_send = false;  // in WinSendMsg, waiting for another thread to handle it
@@ -127,6 +130,20 @@ inline void notify_changed_locked() {
   g().changed.notify_all();
   if (g().display_listener) g().display_listener(0);
 }
+
+// Signals t's `cv` (under the mutex): a post, a send, a reply or a call for it.
+inline void wake_locked(ThreadRec* t) {
+  t->wakes.fetch_add(1, std::memory_order_release);
+  t->cv.notify_all();
+}
+
+// Waits on the caller's own `cv` (under the mutex, released meanwhile) until wake_locked
+// signals it. A reply or the next message between two threads usually comes within
+// microseconds, so the caller first watches `wakes` for a moment without the mutex and
+// sleeps only when nothing came: a round trip then costs no system call on either side.
+// With announce_idle the thread signals `changed` right before it sleeps, so that watchers
+// of idleness wake only for a thread that really went to sleep, not between two messages.
+void wait_for_wake(std::unique_lock<std::mutex>& lock, ThreadRec* me, bool announce_idle = false);
 
 // Tells the display that the look of the top-level window containing `w` changed.
 void notify_display_locked(const Window* w);

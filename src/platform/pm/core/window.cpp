@@ -121,7 +121,7 @@ void destroy_tree(HWND hwnd) {
     if (Window* parent = find_locked(it->second->parent); visible_locked(parent))
       notify_display_locked(parent);
     remove_child_locked(it->second->parent, hwnd);
-    if (it->second->thread) it->second->thread->cv.notify_all();  // a modal loop may wait
+    if (it->second->thread) wake_locked(it->second->thread);  // a modal loop may wait
     gone = std::move(it->second);
     g().windows.erase(it);
     notify_changed_locked();
