@@ -1,7 +1,13 @@
 #include "payload/marker_search.h"
 
+#include <elf.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -60,13 +66,18 @@ std::ptrdiff_t search_bytes(const unsigned char* haystack, std::size_t size,
 }
 
 std::int64_t search_stream(std::FILE* stream, const unsigned char* needle, std::size_t length) {
-  if (stream == nullptr || length == 0) return -1;
-  if (std::fseek(stream, 0, SEEK_SET) != 0) return -1;
+  return search_stream_from(stream, needle, length, 0);
+}
+
+std::int64_t search_stream_from(std::FILE* stream, const unsigned char* needle, std::size_t length,
+                                std::int64_t from) {
+  if (stream == nullptr || length == 0 || from < 0) return -1;
+  if (fseeko(stream, static_cast<off_t>(from), SEEK_SET) != 0) return -1;
   std::clearerr(stream);
   const std::size_t keep = length - 1;  // an occurrence may straddle two blocks
   std::unique_ptr<unsigned char[]> buffer(new unsigned char[kBlockSize + keep]);
   std::size_t carried = 0;
-  std::int64_t base = 0;  // file offset of buffer[0]
+  std::int64_t base = from;  // file offset of buffer[0]
   for (;;) {
     std::size_t got = std::fread(buffer.get() + carried, 1, kBlockSize, stream);
     std::size_t filled = carried + got;
@@ -77,6 +88,46 @@ std::int64_t search_stream(std::FILE* stream, const unsigned char* needle, std::
     std::memmove(buffer.get(), buffer.get() + filled - carried, carried);
     base += static_cast<std::int64_t>(filled - carried);
   }
+}
+
+std::int64_t executable_image_end(std::FILE* stream) {
+  if (stream == nullptr) return 0;
+  const int fd = fileno(stream);
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0) return 0;
+  const auto file_size = static_cast<std::uint64_t>(st.st_size);
+  Elf64_Ehdr eh;
+  if (::pread(fd, &eh, sizeof eh, 0) != static_cast<ssize_t>(sizeof eh)) return 0;
+  if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64 ||
+      eh.e_phentsize != sizeof(Elf64_Phdr) || (eh.e_shnum && eh.e_shentsize != sizeof(Elf64_Shdr)))
+    return 0;
+  // Every part of the image, as an offset and size in the file; one that does not fit
+  // means the stream is no image of ours, and the search starts at 0.
+  std::uint64_t end = sizeof eh;
+  bool fits = true;
+  auto cover = [&](std::uint64_t offset, std::uint64_t size) {
+    if (offset > file_size || size > file_size - offset)
+      fits = false;
+    else
+      end = std::max(end, offset + size);
+  };
+  cover(eh.e_phoff, std::uint64_t{eh.e_phnum} * sizeof(Elf64_Phdr));
+  cover(eh.e_shoff, std::uint64_t{eh.e_shnum} * sizeof(Elf64_Shdr));
+  if (!fits) return 0;
+  std::vector<Elf64_Phdr> ph(eh.e_phnum);
+  const auto ph_bytes = static_cast<ssize_t>(ph.size() * sizeof(Elf64_Phdr));
+  if (::pread(fd, ph.data(), static_cast<std::size_t>(ph_bytes), static_cast<off_t>(eh.e_phoff)) !=
+      ph_bytes)
+    return 0;
+  for (const Elf64_Phdr& p : ph) cover(p.p_offset, p.p_filesz);
+  std::vector<Elf64_Shdr> sh(eh.e_shnum);
+  const auto sh_bytes = static_cast<ssize_t>(sh.size() * sizeof(Elf64_Shdr));
+  if (::pread(fd, sh.data(), static_cast<std::size_t>(sh_bytes), static_cast<off_t>(eh.e_shoff)) !=
+      sh_bytes)
+    return 0;
+  for (const Elf64_Shdr& s : sh)
+    if (s.sh_type != SHT_NOBITS) cover(s.sh_offset, s.sh_size);
+  return fits ? static_cast<std::int64_t>(end) : 0;
 }
 
 }  // namespace pmsfx

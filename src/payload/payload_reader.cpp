@@ -1,7 +1,10 @@
 #include "payload/payload_reader.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <string>
 
 #include "common/messages.h"
@@ -34,6 +37,55 @@ bool seek_to(std::FILE* stream, std::int64_t offset) {
   return fseeko(stream, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
 
+// Where the searches in the installer's own file start. The stub carries its markers only
+// encoded, so none lies in its image: the header's is the first after it, and each package's
+// section comes after the header and after the sections of lower numbers. A search therefore
+// starts at the image's end, after the header's hit, or at the hit of the nearest lower
+// section already found; a section found before is not searched again (page changes look
+// up package 0 each time).
+struct SearchStarts {
+  std::FILE* stream = nullptr;  // the payload file these offsets belong to
+  std::int64_t image_end = 0;
+  std::int64_t header_at = -1;
+  std::map<int, std::int64_t> sections;  // package index to its marker's offset
+};
+SearchStarts starts;
+
+// The search starts for stream; only the payload file's are remembered.
+SearchStarts* starts_for(std::FILE* stream) {
+  if (stream == nullptr || stream != payload_file.stream) return nullptr;
+  if (starts.stream != stream) {
+    starts = SearchStarts{};
+    starts.stream = stream;
+    starts.image_end = executable_image_end(stream);
+  }
+  return &starts;
+}
+
+std::int64_t find_from(std::FILE* stream, const std::string& pattern, std::int64_t from) {
+  return search_stream_from(stream, reinterpret_cast<const unsigned char*>(pattern.data()),
+                            pattern.size(), from);
+}
+
+std::int64_t find_header_marker(std::FILE* stream, const std::string& marker) {
+  SearchStarts* known = starts_for(stream);
+  if (!known) return find_from(stream, marker, executable_image_end(stream));
+  if (known->header_at < 0) known->header_at = find_from(stream, marker, known->image_end);
+  return known->header_at;
+}
+
+std::int64_t find_section_marker(std::FILE* stream, int index, const std::string& marker) {
+  SearchStarts* known = starts_for(stream);
+  if (!known) return find_from(stream, marker, executable_image_end(stream));
+  if (auto it = known->sections.find(index); it != known->sections.end()) return it->second;
+  std::int64_t from = known->header_at >= 0 ? known->header_at : known->image_end;
+  auto lower = known->sections.lower_bound(index);
+  if (lower != known->sections.begin()) from = std::max(from, std::prev(lower)->second);
+  std::int64_t at = find_from(stream, marker, from);
+  if (at >= 0) known->sections[index] = at;
+  return at;
+}
+
 }  // namespace
 
 std::string* PayloadHeader::text_field(int index) {
@@ -50,6 +102,7 @@ const std::string* PayloadHeader::text_field(int index) const {
 
 bool open_payload_file(const char* path) {
   close_payload_file();
+  starts = SearchStarts{};
   if (path == nullptr) return false;
   payload_file.stream = std::fopen(path, "rb");
   return payload_file.stream != nullptr;
@@ -58,6 +111,7 @@ bool open_payload_file(const char* path) {
 void close_payload_file() {
   if (payload_file.stream) std::fclose(payload_file.stream);
   payload_file.stream = nullptr;
+  starts = SearchStarts{};
 }
 
 std::unique_ptr<char[]> decode_marker(const char* encoded) {
@@ -146,7 +200,7 @@ std::string header_fault(const PayloadHeader& header) {
 
 int read_header(std::FILE* stream, PayloadHeader& header) {
   std::string marker = decode_marker_string(kHeaderMarkerEncoded);
-  std::int64_t at = find_marker(stream, marker.c_str());
+  std::int64_t at = find_header_marker(stream, marker);
   if (at < 0) return -1;
   std::unique_ptr<char[]> block(new char[kHeaderTextLimit]);
   std::size_t got = 0;
@@ -157,7 +211,7 @@ int read_header(std::FILE* stream, PayloadHeader& header) {
 
 bool find_section(std::FILE* stream, int index, PackageSection& section) {
   std::string search = decode_marker_string(kSectionMarkerEncoded) + std::to_string(index);
-  std::int64_t at = find_marker(stream, search.c_str());
+  std::int64_t at = find_section_marker(stream, index, search);
   if (at < 0) return false;
   std::int64_t text_start = at + static_cast<std::int64_t>(search.size());
   char text[kSectionTextLimit];

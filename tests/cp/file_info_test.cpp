@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <vector>
 
 #include "cp_fixture.h"
 
@@ -53,6 +55,51 @@ TEST_F(FileInfoTest, StampsRoundTripWithTwoSecondGranularity) {
   localtime_r(&st.st_mtime, &lt);
   EXPECT_EQ(lt.tm_year + 1900, 1997);
   EXPECT_EQ(lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec, 13 * 3600 + 45 * 60 + 30);
+}
+
+// A file unpacked into a new file is stamped on its open handle: the same stamps and
+// attributes as through its path. Files that existed before, or were made read-only when
+// opened, are left to the path.
+TEST_F(FileInfoTest, NewFilesAreStampedOnTheirHandleAsThroughTheirPath) {
+  struct Case {
+    const char* what;
+    bool existed;
+    ULONG attributes;
+    APIRET expected;
+  };
+  const std::vector<Case> cases = {
+      {"a new file", false, FILE_NORMAL, NO_ERROR},
+      {"a new hidden file", false, FILE_HIDDEN, NO_ERROR},
+      {"a replaced file", true, FILE_NORMAL, ERROR_NOT_SUPPORTED},
+      {"a new read-only file", false, FILE_READONLY, ERROR_NOT_SUPPORTED},
+  };
+  FDATE d = date(2001, 2, 3);
+  FTIME t = time_of(4, 5, 6);
+  USHORT dw, tw;
+  std::memcpy(&dw, &d, 2);
+  std::memcpy(&tw, &t, 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(host('C', "N.TXT"));
+    if (c.existed) make_file('C', "N.TXT");
+    HFILE f = 0;
+    ULONG action = 0;
+    ASSERT_EQ(DosOpen("C:\\N.TXT", &f, &action, 0, c.attributes,
+                      OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS,
+                      OPEN_ACCESS_WRITEONLY, nullptr),
+              NO_ERROR);
+    EXPECT_EQ(cp_stamp_new_file(f, dw, tw), c.expected);
+    DosClose(f);
+    if (c.expected != NO_ERROR) continue;
+    FILESTATUS3 back;
+    ASSERT_EQ(DosQueryPathInfo("C:\\N.TXT", FIL_STANDARD, &back, sizeof back), NO_ERROR);
+    for (FDATE got : {back.fdateCreation, back.fdateLastAccess, back.fdateLastWrite})
+      EXPECT_TRUE(same(got, d));
+    for (FTIME got : {back.ftimeCreation, back.ftimeLastAccess, back.ftimeLastWrite})
+      EXPECT_TRUE(same(got, t));
+    EXPECT_EQ(back.attrFile, c.attributes | FILE_ARCHIVED);
+  }
+  EXPECT_EQ(cp_stamp_new_file(12345, dw, tw), ERROR_INVALID_HANDLE);
 }
 
 TEST_F(FileInfoTest, CreationStampIsKeptApartAndZeroStampsChangeNothing) {

@@ -1,5 +1,7 @@
 // Path resolution: drives, current directories, separators, letter case, "..", links.
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "cp_fixture.h"
 
@@ -129,6 +131,62 @@ TEST_F(PathTest, RememberedFoldersNeverOutliveTheirChecks) {
   EXPECT_EQ(full("C:\\APPS\\SUB\\z"), "C:\\Apps\\Sub\\z");
   make_dir('C', "APPS/SUB");
   EXPECT_EQ(full("C:\\APPS\\SUB\\z"), "C:\\APPS\\SUB\\z");
+}
+
+// A folder read once answers later look-ups from its index; every change made on the host
+// behind the Control Program's back shows in the next answer all the same.
+TEST_F(PathTest, FolderIndexesFollowEveryChangeOnTheHost) {
+  namespace fs = std::filesystem;
+  make_dir('C', "Apps");
+  make_file('C', "Apps/seen.txt");
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    const char* path;
+    const char* expected;
+  };
+  const std::vector<Step> steps = {
+      {"a miss reads the folder", [] {}, "C:\\Apps\\NEW.TXT", "C:\\Apps\\NEW.TXT"},
+      {"a name made on the host in another case", [&] { make_file('C', "Apps/new.txt"); },
+       "C:\\Apps\\NEW.TXT", "C:\\Apps\\new.txt"},
+      {"a smaller spelling made later wins", [&] { make_file('C', "Apps/NEw.txt"); },
+       "C:\\Apps\\new.TXT", "C:\\Apps\\NEw.txt"},
+      {"an exact spelling wins over both", [&] { make_file('C', "Apps/nEW.TXT"); },
+       "C:\\Apps\\nEW.TXT", "C:\\Apps\\nEW.TXT"},
+      {"names removed on the host",
+       [&] {
+         for (const char* n : {"Apps/new.txt", "Apps/NEw.txt", "Apps/nEW.TXT"})
+           fs::remove(host('C', n));
+       },
+       "C:\\Apps\\NEW.TXT", "C:\\Apps\\NEW.TXT"},
+      {"a name renamed on the host",
+       [&] { fs::rename(host('C', "Apps/seen.txt"), host('C', "Apps/Moved.txt")); },
+       "C:\\Apps\\MOVED.TXT", "C:\\Apps\\Moved.txt"},
+      {"the folder replaced by another",
+       [&] {
+         fs::rename(host('C', "Apps"), host('C', "Apps.old"));
+         make_file('C', "Apps/other.txt");
+       },
+       "C:\\Apps\\OTHER.TXT", "C:\\Apps\\other.txt"},
+      {"and its old names gone with it", [] {}, "C:\\Apps\\MOVED.TXT", "C:\\Apps\\MOVED.TXT"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_EQ(full(step.path), step.expected);
+  }
+  // Its own creations are in the index at once.
+  HFILE f = 0;
+  ULONG action = 0;
+  ASSERT_EQ(DosOpen("C:\\Apps\\Made.txt", &f, &action, 0, FILE_NORMAL,
+                    OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_FAIL_IF_EXISTS, OPEN_ACCESS_WRITEONLY,
+                    nullptr),
+            NO_ERROR);
+  DosClose(f);
+  EXPECT_EQ(DosOpen("C:\\Apps\\MADE.TXT", &f, &action, 0, FILE_NORMAL,
+                    OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_FAIL_IF_EXISTS, OPEN_ACCESS_WRITEONLY,
+                    nullptr),
+            ERROR_OPEN_FAILED);
 }
 
 TEST_F(PathTest, DotDotNeverLeavesTheDrive) {

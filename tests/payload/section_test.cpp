@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "payload/marker_search.h"
 #include "payload/payload_reader.h"
 #include "payload/payload_writer.h"
 #include "payload_test_util.h"
@@ -115,6 +116,58 @@ TEST(FindSection, ASectionEndingAtTheFileEndIsFound) {
   EXPECT_EQ(section.archive_offset, static_cast<std::int64_t>(bytes.size()));
   EXPECT_FALSE(find_section(stream, 1, section));
   std::fclose(stream);
+}
+
+// This test program's own file: an ELF image like the stub's.
+std::string own_image() {
+  std::FILE* in = std::fopen("/proc/self/exe", "rb");
+  EXPECT_NE(in, nullptr);
+  std::string bytes;
+  if (!in) return bytes;
+  char block[65536];
+  for (std::size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;) bytes.append(block, n);
+  std::fclose(in);
+  return bytes;
+}
+
+TEST(ExecutableImageEnd, IsWhereThePayloadBehindAnImageBegins) {
+  const std::string image = own_image();
+  ASSERT_GT(image.size(), 64u);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::int64_t end;
+  };
+  const std::vector<Case> cases = {
+      {"the image alone", image, static_cast<std::int64_t>(image.size())},
+      {"the image and a payload", image + section_marker() + "0" + "1-0~",
+       static_cast<std::int64_t>(image.size())},
+      {"no image", std::string(4096, 'x') + section_marker(), 0},
+      {"an image cut short", image.substr(0, image.size() / 2), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempFile file(c.bytes);
+    std::FILE* stream = std::fopen(file.path().c_str(), "rb");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(executable_image_end(stream), c.end);
+    std::fclose(stream);
+  }
+}
+
+// The searches start where the stub's image ends: marker bytes inside the image (the stub
+// never holds them, but an image might by chance) are not taken for the payload's.
+TEST_F(LocatePackageTest, MarkersInsideTheImageAreNotSearched) {
+  std::string image = own_image();
+  const std::string decoy = section_marker() + "0" + "3-4~DCOY";
+  image.replace(image.size() / 2, decoy.size(), decoy);
+  PayloadHeader header;
+  header.package_count = 1;
+  header.package_names = {"p0"};
+  open(image + payload_bytes(header, {{7u, "REAL"}}));
+  ASSERT_EQ(locate_package(0), 1);
+  EXPECT_EQ(payload_file.package_file_count, 7);
+  EXPECT_EQ(read_archive(), "REAL");
 }
 
 }  // namespace

@@ -363,6 +363,9 @@ void do_close(Player& player) {
 }
 
 void do_wait_run(Player& player) {
+  // Looked at every 2 ms, so that an unattended installation goes on as soon as its run has
+  // ended rather than up to a look's length later: the look costs a sleep and one load.
+  constexpr milliseconds kRunLook{2};
   // A run that never starts (the page before it stayed because of an error) must not hold
   // the unattended program for the whole run time.
   const auto start_deadline = Clock::now() + player.settings.step_timeout;
@@ -370,14 +373,14 @@ void do_wait_run(Player& player) {
     if (Clock::now() >= start_deadline)
       return fail(player, "no installation run started within " +
                               seconds_text(player.settings.step_timeout));
-    std::this_thread::sleep_for(milliseconds(50));
+    std::this_thread::sleep_for(kRunLook);
   }
   const auto deadline = Clock::now() + player.settings.run_timeout;
   while (current_installation().state != 2 && current_installation().state != 3) {
     if (Clock::now() >= deadline)
       return fail(player, "the installation run did not end within " +
                               seconds_text(player.settings.run_timeout));
-    std::this_thread::sleep_for(milliseconds(50));
+    std::this_thread::sleep_for(kRunLook);
   }
   agent::wait_all_idle(player.settings.step_timeout);
 }
