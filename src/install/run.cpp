@@ -17,6 +17,7 @@
 #include "install/installer_engine.h"
 #include "install/kept_files.h"
 #include "install/run_observer.h"
+#include "install/run_processor.h"
 #include "install/run_state.h"
 #include "install/selection.h"
 #include "payload/payload_reader.h"
@@ -83,6 +84,7 @@ bool start_installation(Installation& installation, const char* page) {
   run_active = true;
   run_open = true;
   run_target = &installation;
+  note_window_thread();
   TID tid = 0;
   if (DosCreateThread(&tid, run_installation, 0, CREATE_READY | STACK_SPARSE, kRunStackSize) !=
       NO_ERROR) {
@@ -121,6 +123,7 @@ void APIENTRY run_installation(ULONG) {
     // The directories, the current directory and every package's extraction are the run's
     // alone until the last package is done.
     EngineHold hold;
+    SharedProcessor processor;
     register_destination_handler();
     create_install_directories(installation);
     // Nothing is written unless the files land where the log will say they are.

@@ -1,6 +1,9 @@
 // Process-wide window state, the desktop and object windows, per-thread records.
 #include "platform/pm/core/state.h"
 
+#include <sched.h>
+
+#include <atomic>
 #include <chrono>
 
 namespace pmsfx::pmcore {
@@ -184,26 +187,46 @@ void relock(std::unique_lock<std::mutex>& lock) {
 
 }  // namespace
 
+namespace {
+
+std::atomic<bool> wait_spin{true};
+
+// How long a waiting thread watches for its wake before it sleeps: long enough for the other
+// thread to handle a short message or to finish a small file, short enough that an idle
+// thread hardly spends any time before it sleeps. On a single processor nothing can arrive
+// while it watches, so it sleeps at once.
+std::chrono::nanoseconds spin_time() {
+  static const bool several_processors = [] {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    return sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 1;
+  }();
+  if (!several_processors || !wait_spin.load(std::memory_order_relaxed))
+    return std::chrono::nanoseconds(0);
+  return std::chrono::microseconds(50);
+}
+
+}  // namespace
+
 void wait_for_wake(std::unique_lock<std::mutex>& lock, ThreadRec* me, bool announce_idle) {
-  // Long enough for the other thread to handle a short message or to finish a small file,
-  // short enough that an idle thread hardly spends any time before it sleeps.
-  constexpr auto kSpin = std::chrono::microseconds(300);
   const std::uint64_t seen = me->wakes.load(std::memory_order_acquire);
-  lock.unlock();
-  const auto until = std::chrono::steady_clock::now() + kSpin;
   bool woken = false;
-  for (unsigned i = 1; !woken; ++i) {
-    woken = me->wakes.load(std::memory_order_acquire) != seen;
-    if (!woken && i % 32 == 0 && std::chrono::steady_clock::now() >= until) break;
-    pause_briefly();
-  }
-  if (!woken) {
+  if (const auto spin = spin_time(); spin.count() > 0) {
+    lock.unlock();
+    const auto until = std::chrono::steady_clock::now() + spin;
+    for (unsigned i = 1; !woken; ++i) {
+      woken = me->wakes.load(std::memory_order_acquire) != seen;
+      if (!woken && i % 32 == 0 && std::chrono::steady_clock::now() >= until) break;
+      pause_briefly();
+    }
+    if (woken) {
+      relock(lock);
+      return;
+    }
     lock.lock();
-  } else {
-    relock(lock);
   }
   // Every wake happens under the mutex, so none is lost between this check and the wait.
-  if (woken || me->wakes.load(std::memory_order_relaxed) != seen) return;
+  if (me->wakes.load(std::memory_order_relaxed) != seen) return;
   if (announce_idle) notify_changed_locked();
   me->cv.wait(lock);
 }
@@ -229,6 +252,8 @@ void pm_set_headless(bool headless) {
   std::lock_guard lock(pmcore::g().m);
   pmcore::g().headless = headless;
 }
+
+void pm_set_wait_spin(bool on) { pmcore::wait_spin = on; }
 
 void pm_set_display_listener(DisplayListener listener) {
   std::lock_guard lock(pmcore::g().m);
