@@ -191,40 +191,48 @@ namespace {
 
 std::atomic<bool> wait_spin{true};
 
-// How long a waiting thread watches for its wake before it sleeps: long enough for the other
-// thread to handle a short message or to finish a small file, short enough that an idle
-// thread hardly spends any time before it sleeps. On a single processor nothing can arrive
-// while it watches, so it sleeps at once.
-std::chrono::nanoseconds spin_time() {
+// How a waiting thread watches for its wake before it sleeps, and for how long: long enough
+// for the other thread to handle a short message or to finish a small file, short enough
+// that an idle thread hardly spends any time before it sleeps. With processors of their own
+// the two threads watch each other spinning; where they share one (the run and the window
+// thread while files are copied, or a one-processor machine) the watcher gives the processor
+// to the other at each look, which costs a switch between the two instead of a wake-up.
+enum class Watch { spin, yield };
+Watch watch_mode() {
   static const bool several_processors = [] {
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
     return sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 1;
   }();
-  if (!several_processors || !wait_spin.load(std::memory_order_relaxed))
-    return std::chrono::nanoseconds(0);
-  return std::chrono::microseconds(50);
+  return several_processors && wait_spin.load(std::memory_order_relaxed) ? Watch::spin
+                                                                         : Watch::yield;
 }
 
 }  // namespace
 
 void wait_for_wake(std::unique_lock<std::mutex>& lock, ThreadRec* me, bool announce_idle) {
   const std::uint64_t seen = me->wakes.load(std::memory_order_acquire);
+  const Watch mode = watch_mode();
+  const auto until =
+      std::chrono::steady_clock::now() +
+      (mode == Watch::spin ? std::chrono::microseconds(50) : std::chrono::microseconds(500));
+  lock.unlock();
   bool woken = false;
-  if (const auto spin = spin_time(); spin.count() > 0) {
-    lock.unlock();
-    const auto until = std::chrono::steady_clock::now() + spin;
-    for (unsigned i = 1; !woken; ++i) {
-      woken = me->wakes.load(std::memory_order_acquire) != seen;
-      if (!woken && i % 32 == 0 && std::chrono::steady_clock::now() >= until) break;
+  for (unsigned i = 1; !woken; ++i) {
+    woken = me->wakes.load(std::memory_order_acquire) != seen;
+    if (woken || (i % 32 == 0 && std::chrono::steady_clock::now() >= until)) break;
+    if (mode == Watch::spin) {
       pause_briefly();
+    } else {
+      sched_yield();
+      if (std::chrono::steady_clock::now() >= until) break;
     }
-    if (woken) {
-      relock(lock);
-      return;
-    }
-    lock.lock();
   }
+  if (woken && mode == Watch::spin) {
+    relock(lock);
+    return;
+  }
+  lock.lock();
   // Every wake happens under the mutex, so none is lost between this check and the wait.
   if (me->wakes.load(std::memory_order_relaxed) != seen) return;
   if (announce_idle) notify_changed_locked();
