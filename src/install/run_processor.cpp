@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "platform/pm/core/window_internal.h"
+#include "platform/pm/pm_threads.h"
 
 namespace pmsfx {
 namespace {

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 
+#include "platform/pm/pm_threads.h"
+
 namespace pmsfx::pmcore {
 namespace {
 

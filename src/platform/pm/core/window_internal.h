@@ -116,12 +116,6 @@ std::string pm_clipboard_text();
 // Ctrl+V and its kin in a control: EM_PASTE now, or once the display has the text.
 void pm_clipboard_paste(HWND target);
 
-// Whether a thread waiting for a message or for a reply first watches for it a moment
-// before it sleeps (on by default: threads on processors of their own then hand messages to
-// each other without a system call). Off while the threads that talk share one processor,
-// where a watching thread only holds up the one it waits for.
-void pm_set_wait_spin(bool on);
-
 // Screen size that WinQuerySysValue reports (1024 x 768 unless a display sets another).
 void pm_set_screen_size(LONG cx, LONG cy);
 
