@@ -187,10 +187,6 @@ void relock(std::unique_lock<std::mutex>& lock) {
   lock.lock();
 }
 
-}  // namespace
-
-namespace {
-
 std::atomic<bool> wait_spin{true};
 
 // How a waiting thread watches for its wake before it sleeps, and for how long: long enough

@@ -138,9 +138,10 @@ inline void wake_locked(ThreadRec* t) {
 }
 
 // Waits on the caller's own `cv` (under the mutex, released meanwhile) until wake_locked
-// signals it. A reply or the next message between two threads usually comes within
-// microseconds, so the caller first watches `wakes` for a moment without the mutex and
-// sleeps only when nothing came: a round trip then costs no system call on either side.
+// signals it. A reply or the next message between two threads usually comes soon, so the
+// caller first watches `wakes` for a moment without the mutex (spinning, or yielding its
+// processor where it shares one with the other thread) and sleeps only when nothing came: a
+// round trip then costs no futex call on either side.
 // With announce_idle the thread signals `changed` right before it sleeps, so that watchers
 // of idleness wake only for a thread that really went to sleep, not between two messages.
 void wait_for_wake(std::unique_lock<std::mutex>& lock, ThreadRec* me, bool announce_idle = false);
