@@ -38,6 +38,37 @@ TEST_F(SliderTest, ArmPositionRoundTripsWithTheShaftLengthInTheHighHalf) {
   }
 }
 
+// The program's moves repaint the arm at most about 30 times a second; whatever the pacing
+// held back is painted by the time the slider's thread has nothing else to do.
+PFNWP slider_default = nullptr;
+LONG painted_arm = -1;
+MRESULT EXPENTRY recording_slider(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_PAINT)
+    painted_arm = SHORT1FROMMR(WinSendMsg(hwnd, SLM_QUERYSLIDERINFO,
+                                          MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_RANGEVALUE), 0));
+  return slider_default(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(SliderTest, PacedMovesEndPaintedAtTheirLastPosition) {
+  // On the screen: only a visible window is painted.
+  HWND shown = WinCreateWindow(HWND_DESKTOP, "ControlsTestOwner", "", WS_VISIBLE, 0, 0, 400, 100,
+                               NULLHANDLE, HWND_TOP, 2, nullptr, nullptr);
+  HWND slider = WinCreateWindow(shown, WC_SLIDER, "", WS_VISIBLE | SLS_READONLY | SLS_RIBBONSTRIP,
+                                0, 0, 310, 20, shown, HWND_TOP, 20, nullptr, nullptr);
+  slider_default = WinSubclassWindow(slider, recording_slider);
+  auto next_paint = [&] {
+    QMSG qmsg;
+    painted_arm = -1;
+    while (painted_arm < 0 && WinGetMsg(0, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(0, &qmsg);
+    return painted_arm;
+  };
+  for (LONG arm : {10, 20, 30, 40}) {
+    for (LONG step = arm - 9; step <= arm; ++step) set_arm(slider, step);
+    EXPECT_EQ(next_paint(), arm);
+  }
+  WinDestroyWindow(shown);
+}
+
 TEST_F(SliderTest, ShaftLengthFollowsTheWindowWidth) {
   HWND slider = make(WC_SLIDER, WS_VISIBLE, "", 20, 2000, 1000);
   USHORT wide = SHORT2FROMMR(query(slider, SMA_SLIDERARMPOSITION, SMA_RANGEVALUE));

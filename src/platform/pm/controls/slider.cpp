@@ -4,6 +4,7 @@
 // home end to the arm, which makes the slider a progress bar. SLN_CHANGE reaches the owner
 // only when the user moves the arm.
 #include <algorithm>
+#include <chrono>
 
 #include "platform/pm/controls/control_common.h"
 #include "platform/pm/controls/controls.h"
@@ -27,13 +28,21 @@ LONG pixels_increment(const SliderState& state, LONG length, LONG pixels) {
   return (pixels * (state.increments - 1) + step / 2) / step;
 }
 
-// Moves the arm to `pixels`; true when it moved.
-bool set_arm(HWND hwnd, SliderState& state, LONG pixels) {
+// A program moving the arm (a progress display, once per file) repaints it at most this
+// often; the arm's position itself is always current.
+constexpr std::chrono::milliseconds kProgramMovePacing{33};
+
+// Moves the arm to `pixels`; true when it moved. A move by the program (paced) repaints at
+// most once a pacing interval, a move by the user at once.
+bool set_arm(HWND hwnd, SliderState& state, LONG pixels, bool paced = false) {
   LONG length = slider_geometry(hwnd, state).length;
   pixels = std::clamp<LONG>(pixels, 0, std::max<LONG>(0, length - 1));
   if (pixels == state.arm) return false;
   state.arm = pixels;
-  invalidate(hwnd);
+  if (paced)
+    pm_invalidate_at_most(hwnd, kProgramMovePacing);
+  else
+    invalidate(hwnd);
   return true;
 }
 
@@ -73,7 +82,8 @@ MRESULT set_info(HWND hwnd, SliderState& state, USHORT attribute, USHORT unit, M
       LONG value = long_from(mp2);
       set_arm(hwnd, state,
               unit == SMA_INCREMENTVALUE ? increment_pixels(state, length, std::max<LONG>(0, value))
-                                         : value);
+                                         : value,
+              true);
       return mr_bool(true);
     }
     case SMA_SHAFTDIMENSIONS:

@@ -208,6 +208,18 @@ Watch watch_mode() {
 
 }  // namespace
 
+bool invalidate_owed_locked(ThreadRec* t) {
+  bool any = false;
+  for (auto& [h, w] : g().windows) {
+    if (w->thread != t || !w->repaint_owed) continue;
+    w->repaint_owed = false;
+    w->last_paced_invalidation = std::chrono::steady_clock::now();
+    invalidate_locked(w.get(), false);
+    any = true;
+  }
+  return any;
+}
+
 void wait_for_wake(std::unique_lock<std::mutex>& lock, ThreadRec* me, bool announce_idle) {
   const std::uint64_t seen = me->wakes.load(std::memory_order_acquire);
   const Watch mode = watch_mode();
@@ -233,6 +245,8 @@ void wait_for_wake(std::unique_lock<std::mutex>& lock, ThreadRec* me, bool annou
   lock.lock();
   // Every wake happens under the mutex, so none is lost between this check and the wait.
   if (me->wakes.load(std::memory_order_relaxed) != seen) return;
+  // Nothing else to do: the repaints held back are made before the thread sleeps.
+  if (announce_idle && invalidate_owed_locked(me)) return;
   if (announce_idle) notify_changed_locked();
   me->cv.wait(lock);
 }
@@ -260,6 +274,20 @@ void pm_set_headless(bool headless) {
 }
 
 void pm_set_wait_spin(bool on) { pmcore::wait_spin = on; }
+
+void pm_invalidate_at_most(HWND hwnd, std::chrono::milliseconds interval) {
+  std::lock_guard lock(pmcore::g().m);
+  pmcore::Window* w = pmcore::find_locked(hwnd);
+  if (!w || !w->thread) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - w->last_paced_invalidation < interval) {
+    w->repaint_owed = true;
+    return;
+  }
+  w->repaint_owed = false;
+  w->last_paced_invalidation = now;
+  pmcore::invalidate_locked(w, false);
+}
 
 void pm_set_display_listener(DisplayListener listener) {
   std::lock_guard lock(pmcore::g().m);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -88,6 +89,10 @@ struct Window {
   // Painting: `invalid` until validated; `paint_pending` until WM_PAINT was handed out.
   bool invalid = false;
   bool paint_pending = false;
+  // pm_invalidate_at_most: when it last invalidated the window, and whether it owes it a
+  // repaint that came too soon after that one.
+  std::chrono::steady_clock::time_point last_paced_invalidation{};
+  bool repaint_owed = false;
   RECTL invalid_rect{};
   std::shared_ptr<WindowSurface> surface;
   // Frames.
@@ -136,6 +141,9 @@ inline void wake_locked(ThreadRec* t) {
   t->wakes.fetch_add(1, std::memory_order_release);
   t->cv.notify_all();
 }
+
+// Invalidates t's windows that owe a repaint (pm_invalidate_at_most); true when there was one.
+bool invalidate_owed_locked(ThreadRec* t);
 
 // Waits on the caller's own `cv` (under the mutex, released meanwhile) until wake_locked
 // signals it. A reply or the next message between two threads usually comes soon, so the

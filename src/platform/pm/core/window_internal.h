@@ -26,6 +26,7 @@
 //   no client (box windows), and messages from WM_USER up to its client.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -113,6 +114,14 @@ void pm_set_clipboard_bridge(ClipboardBridge bridge);
 void pm_clipboard_store(std::string text);  // as fetched: no news for the bridge
 void pm_clipboard_copy(std::string text);   // a copy in the program
 std::string pm_clipboard_text();
+// Invalidates the whole window (not its children) unless it was invalidated this way less
+// than `interval` ago; then the repaint is owed and made once the interval has passed and
+// the window changes again, or as soon as its thread has nothing else to do. A control
+// that changes many times a second (a progress slider) repaints at most once an interval
+// and always ends showing its last state. Windows are rendered from their state, so a
+// picture taken of the window is never behind.
+void pm_invalidate_at_most(HWND hwnd, std::chrono::milliseconds interval);
+
 // Ctrl+V and its kin in a control: EM_PASTE now, or once the display has the text.
 void pm_clipboard_paste(HWND target);
 
