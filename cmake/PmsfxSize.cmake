@@ -85,3 +85,17 @@ function(pmsfx_optimize_for_size)
     target_compile_options(${target} PRIVATE -Os)
   endforeach()
 endfunction()
+
+# pmsfx_optimize_sources_for_size(TARGET SOURCE...): -Os for these sources of a library whose
+# other sources run once per file (paths relative to the target's folder), under the same
+# conditions as pmsfx_optimize_for_size.
+function(pmsfx_optimize_sources_for_size target)
+  if(NOT PMSFX_COLD_CODE_OS OR pmsfx_diagnostic_build OR CMAKE_BUILD_TYPE STREQUAL "Debug")
+    return()
+  endif()
+  get_target_property(dir ${target} SOURCE_DIR)
+  foreach(source ${ARGN})
+    set_source_files_properties(${dir}/${source} TARGET_DIRECTORY ${target}
+                                PROPERTIES COMPILE_OPTIONS -Os)
+  endforeach()
+endfunction()

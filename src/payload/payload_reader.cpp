@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstring>
 #include <iterator>
-#include <map>
 #include <string>
 
 #include "common/messages.h"
@@ -47,7 +46,8 @@ struct SearchStarts {
   std::FILE* stream = nullptr;  // the payload file these offsets belong to
   std::int64_t image_end = 0;
   std::int64_t header_at = -1;
-  std::map<int, std::int64_t> sections;  // package index to its marker's offset
+  std::int64_t sections[kMaxPackages];  // package index to its marker's offset, -1: not found
+  SearchStarts() { std::fill(std::begin(sections), std::end(sections), -1); }
 };
 SearchStarts starts;
 
@@ -77,10 +77,14 @@ std::int64_t find_header_marker(std::FILE* stream, const std::string& marker) {
 std::int64_t find_section_marker(std::FILE* stream, int index, const std::string& marker) {
   SearchStarts* known = starts_for(stream);
   if (!known) return find_from(stream, marker, executable_image_end(stream));
-  if (auto it = known->sections.find(index); it != known->sections.end()) return it->second;
+  if (index < 0 || index >= kMaxPackages) return find_from(stream, marker, known->image_end);
+  if (known->sections[index] >= 0) return known->sections[index];
   std::int64_t from = known->header_at >= 0 ? known->header_at : known->image_end;
-  auto lower = known->sections.lower_bound(index);
-  if (lower != known->sections.begin()) from = std::max(from, std::prev(lower)->second);
+  for (int lower = index - 1; lower >= 0; --lower) {
+    if (known->sections[lower] < 0) continue;
+    from = std::max(from, known->sections[lower]);
+    break;
+  }
   std::int64_t at = find_from(stream, marker, from);
   if (at >= 0) known->sections[index] = at;
   return at;

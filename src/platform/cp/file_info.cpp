@@ -13,7 +13,6 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
-#include <unordered_map>
 
 #include "platform/cp/cp_state.h"
 #include "platform/cp/host_fs.h"
@@ -69,11 +68,18 @@ void to_dos(time_t t, FDATE& d, FTIME& tm) {
 // time); an installation stamps every file. The start of each local hour is asked once, and
 // the minutes and seconds are added to it: time zones change their offset on the hour.
 time_t local_hour_start(USHORT date, USHORT hours) {
+  // A few hours are remembered, each in the slot its key picks; the files of one archive
+  // come from a handful of hours.
+  struct Slot {
+    std::uint32_t key = 0;  // date << 8 | hours, + 1 (0: empty)
+    time_t start = 0;
+  };
   static std::mutex m;
-  static std::unordered_map<std::uint32_t, time_t> known;
-  const std::uint32_t key = std::uint32_t{date} << 8 | hours;
+  static Slot slots[64];
+  const std::uint32_t key = (std::uint32_t{date} << 8 | hours) + 1;
+  Slot& slot = slots[(key * 2654435761u) >> 26];
   std::lock_guard lock(m);
-  if (auto it = known.find(key); it != known.end()) return it->second;
+  if (slot.key == key) return slot.start;
   FDATE d = from_word<FDATE>(date);
   struct tm lt {};
   lt.tm_year = d.year + 80;
@@ -81,10 +87,8 @@ time_t local_hour_start(USHORT date, USHORT hours) {
   lt.tm_mday = d.day;
   lt.tm_hour = hours;
   lt.tm_isdst = -1;
-  time_t start = mktime(&lt);
-  if (known.size() >= 4096) known.clear();
-  known[key] = start;
-  return start;
+  slot = Slot{key, mktime(&lt)};
+  return slot.start;
 }
 
 time_t from_dos(FDATE d, FTIME t) {

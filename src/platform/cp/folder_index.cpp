@@ -5,11 +5,12 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstddef>
-#include <set>
 #include <unordered_map>
+#include <vector>
 
 namespace pmsfx::cp {
 namespace {
@@ -30,15 +31,19 @@ struct FolderIndex {
   dev_t device = 0;
   ino_t inode = 0;
   int watch = -1;
-  // Folded name to the spellings on disk, in byte order (the smallest first).
-  std::unordered_map<std::string, std::set<std::string>> names;
+  // Folded name to the spellings on disk (almost always one).
+  std::unordered_map<std::string, std::vector<std::string>> names;
 
-  void add(const std::string& n) { names[folded(n)].insert(n); }
+  void add(const std::string& n) {
+    std::vector<std::string>& spellings = names[folded(n)];
+    if (std::find(spellings.begin(), spellings.end(), n) == spellings.end()) spellings.push_back(n);
+  }
   void remove(const std::string& n) {
     auto it = names.find(folded(n));
     if (it == names.end()) return;
-    it->second.erase(n);
-    if (it->second.empty()) names.erase(it);
+    std::vector<std::string>& spellings = it->second;
+    spellings.erase(std::remove(spellings.begin(), spellings.end(), n), spellings.end());
+    if (spellings.empty()) names.erase(it);
   }
 };
 
@@ -141,7 +146,12 @@ IndexAnswer indexed_lookup(const std::string& dir, const struct stat& dir_st,
   }
   auto match = f.names.find(folded(name));
   if (match == f.names.end()) return IndexAnswer::missing;
-  spelling = match->second.count(name) ? name : *match->second.begin();
+  const std::vector<std::string>& spellings = match->second;
+  // The exact name when present, else the smallest spelling (as a read of the folder gives).
+  if (std::find(spellings.begin(), spellings.end(), name) != spellings.end())
+    spelling = name;
+  else
+    spelling = *std::min_element(spellings.begin(), spellings.end());
   return IndexAnswer::found;
 }
 
