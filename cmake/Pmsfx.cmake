@@ -47,11 +47,15 @@ function(pmsfx_library name)
   target_link_libraries(${name} PUBLIC pmsfx_flags ${ARG_DEPS})
 endfunction()
 
-# pmsfx_test(NAME SOURCES src... [DEPS lib...] [SANITIZE asan tsan] [ENV K=V...])
+# pmsfx_test(NAME SOURCES src... [DEPS lib...] [SANITIZE asan tsan] [ENV K=V...]
+#            [MAIN_BUILD_ONLY Suite.Case...])
 # A GoogleTest executable registered with CTest. In a sanitizer build only the tests
-# that list that sanitizer are built, so those builds stay small.
+# that list that sanitizer are built, so those builds stay small. MAIN_BUILD_ONLY names
+# cases of such a test that the sanitizer builds leave out: cases that check texts or
+# exit codes of many runs of the stub, which cost much time under a sanitizer and test
+# nothing of memory or threads that the other cases do not.
 function(pmsfx_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;SANITIZE;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;SANITIZE;ENV;MAIN_BUILD_ONLY" ${ARGN})
   if(NOT PMSFX_SANITIZER STREQUAL "" AND NOT PMSFX_SANITIZER IN_LIST ARG_SANITIZE)
     return()
   endif()
@@ -69,7 +73,13 @@ function(pmsfx_test name)
   # gtest_discover_tests unpacks its PROPERTIES three times on the way to the test file;
   # escaped this deep, the variables stay one ENVIRONMENT list instead of separate words.
   string(REPLACE ";" [[\\\\\\\\;]] env "${env}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
+  set(filter "")
+  if(NOT PMSFX_SANITIZER STREQUAL "" AND ARG_MAIN_BUILD_ONLY)
+    list(JOIN ARG_MAIN_BUILD_ONLY ":" left_out)
+    set(filter TEST_FILTER "-${left_out}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${filter}
+                       PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
   if(NOT PMSFX_SANITIZER STREQUAL "")
     add_dependencies(sanitizer_tests ${name})
   endif()
