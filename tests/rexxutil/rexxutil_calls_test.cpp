@@ -83,7 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"RmDirEmpty", "return SysRmDir('C:\\EMPTY') SysRmDir('C:\\EMPTY')", "0 3"},
         Case{"RmDirNotEmpty", "return SysRmDir('C:\\FULL')", "5"},
         Case{"RmDirAFile", "return SysRmDir('C:\\GONE.TXT')", "5"},
-        Case{"RmDirUnmappedDrive", "return SysRmDir('Q:\\EMPTY')", "15"}));
+        Case{"RmDirUnmappedDrive", "return SysRmDir('Q:\\EMPTY')", "15"},
+        Case{"RmDirNameTooLong", "return SysRmDir('C:\\' || copies('A', 300))", "206"},
+        Case{"WildcardInAName",
+             "return SysMkDir('C:\\A*B') SysRmDir('C:\\EMPT?') SysFileDelete('C:\\*.TXT')",
+             "123 123 123"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RexxUtilCall,
@@ -213,7 +217,12 @@ INSTANTIATE_TEST_SUITE_P(
              "'A', 'K')",
              "ERROR: v"},
         Case{"ProfileOnUnmappedDrive", "return SysIni('Q:\\A.INI', 'A', 'K', 'v')", "ERROR:"},
-        Case{"MissingKeyArgument", "return SysIni('USER', 'A')", "error 40"}));
+        Case{"ApplicationAloneIsDeleted",
+             "call SysIni 'USER', 'A1', 'K1', 'x'; r = SysIni('USER', 'A1');"
+             "return '[' || r || ']' SysIni('USER', 'A1', 'K1') SysIni('USER', 'A1')",
+             "[] ERROR: ERROR:"},
+        Case{"MissingApplicationArgument", "return SysIni('USER')", "error 40"},
+        Case{"ValueWithoutKey", "return SysIni('USER', 'A', , 'v')", "error 40"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Desktop, RexxUtilCall,
@@ -278,11 +287,23 @@ TEST_F(RexxUtilCall, RelativeNamesStartInTheCurrentFolder) {
   EXPECT_EQ(run_rexx("return SysRmDir('C:\\EMPTY') SysRmDir('..\\EMPTY')"), "16 16");
 }
 
+TEST_F(RexxUtilCall, ProfilesAreTheBootDrivesOS2Files) {
+  EXPECT_EQ(run_rexx("return SysIni('USER', 'U', 'K', 'u') || SysIni('SYSTEM', 'S', 'K', 's')"),
+            "");
+  EXPECT_EQ(test::read_file(dir / "C/OS2/OS2.INI"), "PMSFX PROFILE 1\r\nU\tK\tu\r\n");
+  EXPECT_EQ(test::read_file(dir / "C/OS2/OS2SYS.INI"), "PMSFX PROFILE 1\r\nS\tK\ts\r\n");
+}
+
 TEST_F(RexxUtilCall, ProfilesLiveWhereTheEnvironmentSays) {
   ASSERT_NO_FATAL_FAILURE(set_os2_variable("USER_INI", "D:\\MY.INI"));
-  EXPECT_EQ(run_rexx("return SysIni('USER', 'A', 'K', 'v') || SysIni(, 'A', 'K')"), "v");
+  ASSERT_NO_FATAL_FAILURE(set_os2_variable("SYSTEM_INI", "D:\\MYSYS.INI"));
+  EXPECT_EQ(run_rexx("return SysIni('USER', 'A', 'K', 'v') || SysIni(, 'A', 'K') "
+                     "SysIni('SYSTEM', 'S', 'K', 's') || SysIni(, 'S', 'K')"),
+            "v s");
   EXPECT_TRUE(std::filesystem::exists(dir / "D/MY.INI"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "D/MYSYS.INI"));
   EXPECT_FALSE(std::filesystem::exists(dir / "C/OS2/OS2.INI"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "C/OS2/OS2SYS.INI"));
 }
 
 TEST_F(RexxUtilCall, SysSearchPathLooksInTheCurrentFolderThenThePath) {

@@ -278,6 +278,26 @@ TEST_F(PageSandboxTest, LibrariesComeOnlyFromTheInstaller) {
   EXPECT_FALSE(host_library);
 }
 
+// RexxUtil registers as on OS/2: one function at a time through RxFuncAdd (under RexxUtil in
+// any case, or Regina's name regutil), all of it through SysLoadFuncs; RxFuncDrop and
+// SysDropFuncs take it away again.
+TEST_F(PageSandboxTest, RexxUtilLoadsAndDropsAsOnOS2) {
+  // Other pages of this process may have loaded it already: it starts dropped.
+  run("/* rexxutil */\r\n"
+      "call RxFuncAdd 'SysDropFuncs', 'RexxUtil', 'SysDropFuncs'; call SysDropFuncs\r\n"
+      "call test_record RxFuncAdd('SysMkDir', 'RexxUtil', 'SysMkDir') RxFuncQuery('SysMkDir') "
+      "RxFuncQuery('SysRmDir') SysMkDir('C:\\NEW')\r\n"
+      "call test_record RxFuncDrop('SysMkDir') RxFuncQuery('SysMkDir')\r\n"
+      "call test_record RxFuncAdd('SysMkDir', 'REXXUTIL', 'SYSMKDIR') SysMkDir('C:\\NEW')\r\n"
+      "call test_record RxFuncAdd('SysLoadFuncs', 'regutil', 'SysLoadFuncs')\r\n"
+      "call SysLoadFuncs\r\n"
+      "call test_record RxFuncQuery('SysRmDir') SysRmDir('C:\\NEW')\r\n"
+      "call SysDropFuncs\r\n"
+      "call test_record RxFuncQuery('SysRmDir') RxFuncQuery('SysLoadFuncs')\r\n");
+  EXPECT_EQ(recorded, (std::vector<std::string>{"0 0 1 0", "0 1", "0 5", "0", "0 0", "1 1"}));
+  EXPECT_FALSE(fs::exists(c_.path() / "NEW"));
+}
+
 // The command processor's commands, one after another on the same drives: the RC of each and
 // what it leaves behind.
 TEST_F(PageSandboxTest, CommandProcessorCoverage) {

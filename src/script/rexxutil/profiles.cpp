@@ -55,7 +55,7 @@ void add_once(std::vector<std::string>& names, const std::string& name) {
 // SysIni([inifile,] app, key [, value | 'DELETE:']) and the forms with 'ALL:' and a stem:
 //   SysIni(ini, 'ALL:', stem)         every application      -> ''
 //   SysIni(ini, app, 'ALL:', stem)    the keys of app        -> ''
-//   SysIni(ini, app, 'DELETE:')       removes app            -> ''
+//   SysIni(ini, app [, 'DELETE:'])    removes app            -> ''
 //   SysIni(ini, app, key, 'DELETE:')  removes the key        -> ''
 //   SysIni(ini, app, key)             the value
 //   SysIni(ini, app, key, value)      writes it              -> ''
@@ -97,8 +97,8 @@ PMSFX_REXXUTIL_HANDLER(SysIni) {
   }
   if (argc > 4) return kIncorrectCall;
 
-  if (!has_key) return kIncorrectCall;
-  bool delete_app = upper(key) == "DELETE:";
+  // SysIni(ini, app) with the key left out removes the application, as 'DELETE:' does.
+  bool delete_app = !has_key || upper(key) == "DELETE:";
   if (delete_app && has_value) return kIncorrectCall;
   if (!delete_app && !has_value) {  // a query: the first profile that has the key
     for (const Profile& p : read)
