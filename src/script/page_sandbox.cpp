@@ -175,8 +175,14 @@ bool confine_pages(std::string& error) {
   static bool confined = false;
   static std::string cause;
   std::call_once(once, [] {
+    // OPTIONS AREXX_BIFS would turn on the ARexx functions IMPORT, EXPORT, GETSPACE and
+    // FREESPACE, which read and write any address of this process and so could undo the
+    // confinement itself. The option's name in the interpreter's table gets a blank, which no
+    // word of an OPTIONS instruction (or of REGINA_OPTIONS) can hold, so it never matches.
     confined = cp_confine_library(
-        "libregina", LibraryHooks{&open_library, &find_symbol, &run_handed_over_command}, cause);
+                   "libregina", LibraryHooks{&open_library, &find_symbol, &run_handed_over_command},
+                   cause) &&
+               cp_replace_library_text("libregina", "AREXX_BIFS", "AREXX_BIF ", cause);
     if (confined) RexxRegisterExitExe(kExitName, &page_exit, nullptr);
   });
   error = cause;

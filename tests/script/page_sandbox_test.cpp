@@ -254,6 +254,28 @@ TEST_F(PageSandboxTest, StreamsActOnTheDrives) {
   EXPECT_EQ(read_file(c_.path() / "RO.TXT"), "ro");
 }
 
+// ARexx's memory functions (GETSPACE, IMPORT, EXPORT) would read and write any address of the
+// installer: no spelling of the option that turns them on works, in a page or in a program it
+// calls with REGINA_OPTIONS set.
+TEST_F(PageSandboxTest, NoOptionOpensTheProcessMemory) {
+  write_file(c_.path() / "MEMORY.CMD",
+             "/* */\r\ncall test_record 'ran'\r\nx = getspace(4)\r\n"
+             "call test_record 'memory' c2x(x)\r\n");
+  const char* spellings[] = {
+      "options arexx_bifs",
+      "options 'AREXX' || '_BIFS'",
+      "interpret 'options AREXX_BIFS'",
+      "options 'AREXX_BIF '",
+      "'set REGINA_OPTIONS=AREXX_BIFS'; call memory; exit",
+  };
+  for (const char* spelling : spellings) {
+    recorded.clear();
+    run(std::string("/* memory */\r\n") + spelling +
+        "\r\ncall test_record 'ran'\r\nx = getspace(4)\r\ncall test_record 'memory' c2x(x)\r\n");
+    EXPECT_EQ(recorded, std::vector<std::string>{"ran"}) << spelling;
+  }
+}
+
 // RxFuncAdd reaches only the installer's own libraries: a name it does not offer registers
 // nothing, and no library of the host is loaded.
 TEST_F(PageSandboxTest, LibrariesComeOnlyFromTheInstaller) {

@@ -457,6 +457,13 @@ struct LibraryHooks {
 // hooks.
 bool cp_confine_library(const char* file_part, LibraryHooks hooks, std::string& error);
 
+// Overwrites the one zero-terminated text `text` in the read-only memory of the loaded library
+// whose file name contains file_part with `replacement` (of the same length). Fails, changing
+// nothing, when the library is not loaded or holds that text other than exactly once; a
+// second call finds the replacement and succeeds.
+bool cp_replace_library_text(const char* file_part, const char* text, const char* replacement,
+                             std::string& error);
+
 // Makes \DEV\DOS$ present (true) or absent (false, the default).
 void cp_enable_restart_device(bool enabled);
 

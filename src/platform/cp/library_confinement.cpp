@@ -6,7 +6,9 @@
 // Only that library's calls change; the program's own calls and those of every other library
 // (Cairo, fontconfig, the sanitizers' runtimes) keep their slots. An import that is neither
 // replaced nor known to be harmless makes the confinement fail, so a new interpreter build
-// that imports something unexamined is refused instead of trusted.
+// that imports something unexamined is refused instead of trusted. A text of the library's
+// read-only data (the name of an option that would open its memory to a program) can be
+// replaced the same way, by writing to pages made writable for a moment.
 #include <elf.h>
 #include <link.h>
 #include <sys/mman.h>
@@ -16,6 +18,8 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/cp/confined_calls.h"
@@ -103,9 +107,74 @@ bool write_slot(void** slot, void* value) {
   return mprotect(base, end - start, PROT_READ) == 0;
 }
 
+struct TextSearch {
+  const char* file_part;
+  std::string_view text;  // with its terminating zero
+  bool found_library = false;
+  std::vector<std::pair<char*, int>> hits;  // address, protection of its segment
+};
+
+// Finds the text in the read-only loaded segments of the first object named like file_part.
+int find_text(dl_phdr_info* info, size_t, void* data) {
+  auto* search = static_cast<TextSearch*>(data);
+  if (!info->dlpi_name || !std::strstr(info->dlpi_name, search->file_part)) return 0;
+  search->found_library = true;
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+    if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W)) continue;
+    int protection = PROT_READ | ((segment.p_flags & PF_X) ? PROT_EXEC : 0);
+    std::string_view memory(reinterpret_cast<char*>(info->dlpi_addr + segment.p_vaddr),
+                            segment.p_memsz);
+    for (size_t at = memory.find(search->text); at != std::string_view::npos;
+         at = memory.find(search->text, at + 1))
+      search->hits.emplace_back(const_cast<char*>(memory.data() + at), protection);
+  }
+  return 1;
+}
+
+bool write_text(char* at, std::string_view text, int protection) {
+  long page = sysconf(_SC_PAGESIZE);
+  auto start = reinterpret_cast<uintptr_t>(at) & ~static_cast<uintptr_t>(page - 1);
+  size_t length = reinterpret_cast<uintptr_t>(at) + text.size() - start;
+  void* base = reinterpret_cast<void*>(start);
+  if (mprotect(base, length, PROT_READ | PROT_WRITE) != 0) return false;
+  std::memcpy(at, text.data(), text.size());
+  return mprotect(base, length, protection) == 0;
+}
+
 }  // namespace
 
 namespace pmsfx {
+
+bool cp_replace_library_text(const char* file_part, const char* text, const char* replacement,
+                             std::string& error) {
+  static std::mutex mutex;
+  std::lock_guard lock(mutex);
+  std::string_view from(text, std::strlen(text) + 1), to(replacement, std::strlen(replacement) + 1);
+  if (from.size() != to.size()) {
+    error = std::string("replacement of another length for ") + text;
+    return false;
+  }
+  TextSearch search{file_part, to};
+  dl_iterate_phdr(find_text, &search);
+  if (!search.found_library) {
+    error = std::string("no loaded library ") + file_part;
+    return false;
+  }
+  if (search.hits.size() == 1) return true;  // replaced before
+  search = TextSearch{file_part, from};
+  dl_iterate_phdr(find_text, &search);
+  if (search.hits.size() != 1) {
+    error = std::string(file_part) + " holds \"" + text + "\" " +
+            std::to_string(search.hits.size()) + " times, not once";
+    return false;
+  }
+  if (!write_text(search.hits[0].first, to, search.hits[0].second)) {
+    error = std::string("cannot change the text of ") + file_part;
+    return false;
+  }
+  return true;
+}
 
 bool cp_confine_library(const char* file_part, LibraryHooks library_hooks, std::string& error) {
   static std::mutex mutex;
