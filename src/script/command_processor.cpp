@@ -31,12 +31,13 @@ struct Output {
   std::FILE* out = stdout;
   std::FILE* err = stderr;
   bool own_out = false, own_err = false;
-  // A null stream is NUL: what goes there is dropped.
+  // A null stream is NUL: what goes there is dropped. Lines written to a file on the drives
+  // end with CR LF, as OS/2's command processor writes them.
   void line(const std::string& text) {
-    if (out) std::fprintf(out, "%s\n", text.c_str());
+    if (out) std::fprintf(out, "%s%s", text.c_str(), own_out ? "\r\n" : "\n");
   }
   void error(const std::string& text) {
-    if (err) std::fprintf(err, "%s\n", text.c_str());
+    if (err) std::fprintf(err, "%s%s", text.c_str(), own_err ? "\r\n" : "\n");
   }
 };
 

@@ -349,6 +349,7 @@ TEST_F(PageSandboxTest, CommandProcessorCoverage) {
       {"set FOO=bar", 0},
       {"cd \\TEMP", 0},
       {"type C:\\NONE.TXT 2>NUL", 2},
+      {"type C:\\NONE.TXT 2> ERR.TXT", 2},
       {"dir C:\\ > C:\\TEMP\\DIR.TXT", 0},
       {"D:", 0},
       {"Q: 2>NUL", 15},
@@ -357,8 +358,10 @@ TEST_F(PageSandboxTest, CommandProcessorCoverage) {
       {"exit", 0},
   };
   for (const Step& step : steps) EXPECT_EQ(run_os2_command(step.command), step.rc) << step.command;
-  EXPECT_EQ(read_file(c_.path() / "OUT.TXT"), "hello\nmore\n");
-  EXPECT_EQ(read_file(c_.path() / "B" / "SUB" / "O.TXT"), "hello\nmore\n");
+  EXPECT_EQ(read_file(c_.path() / "OUT.TXT"), "hello\r\nmore\r\n");  // OS/2 line ends
+  EXPECT_EQ(read_file(c_.path() / "B" / "SUB" / "O.TXT"), "hello\r\nmore\r\n");
+  EXPECT_EQ(read_file(c_.path() / "TEMP" / "ERR.TXT"),
+            "SYS0002: The system cannot find the file specified.\r\n");
   EXPECT_TRUE(fs::exists(c_.path() / "B" / "CONFIG.SYS"));
   EXPECT_FALSE(fs::exists(c_.path() / "A"));
   std::string value;
