@@ -42,6 +42,7 @@ struct Product {
   std::map<std::string, std::string> pages;
   std::string more_toml;
   std::map<std::string, std::string> package_files;  // files of package 1, if any
+  bool stored = false;  // every entry stored, so that a test can find a file's bytes
 };
 
 // TOML literal strings hold anything but a single quote and line ends.
@@ -66,6 +67,7 @@ inline bool build(const fs::path& dir, const Product& product, fs::path& install
   settings.output = dir / "setup";
   settings.stub = stub;
   settings.quiet = true;
+  settings.stored = product.stored;
   // The flow tests run any page, broken ones too, and products of pages alone.
   settings.check_pages = false;
   settings.require_packages = false;

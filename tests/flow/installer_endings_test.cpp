@@ -21,6 +21,13 @@ using namespace std::chrono_literals;
 // Headless, a notice goes to stderr at once (and closes itself).
 const char kReady[] = "call inst_mesg 'ready'\r\n";
 
+// Next, wait for the run, Finish; every question answered Yes or All.
+const char kInstallSteps[] =
+    "answer \"Overwrite file *\" all\n"
+    "answer \"Do you wish to add the required entries*\" yes\n"
+    "answer \"Do you wish to delete the files*\" yes\n"
+    "press 101\nwait run\npress \"Finish\"\n";
+
 class InstallerEndingsTest : public ::testing::Test {
  protected:
   void SetUp() override { make_boot_drive(dir_.path()); }
@@ -99,6 +106,18 @@ class InstallerEndingsTest : public ::testing::Test {
     std::filesystem::remove(dir_ / "c" / "CONFIG.NST");
   }
 
+  // After a box outside the run (the message on stderr), the install goes on to its end:
+  // every page is taken out, every file installed, and the run counts as completed.
+  void expect_later_extractions_whole(const std::string& message) {
+    response(kInstallSteps);
+    Outcome outcome = start("--response steps.rsp");
+    EXPECT_EQ(outcome.code, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "done\n");
+    EXPECT_NE(outcome.err.find(message), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find("Error unpacking files"), std::string::npos) << outcome.err;
+    EXPECT_EQ(read_file(app() / "C.TXT"), "new C\r\n");
+  }
+
   fs::path app() const { return dir_ / "c" / "APPS" / "FLOW"; }
   std::string log() const { return read_file(dir_ / "c" / "OS2" / "INSTALL" / "DODODI.LOG"); }
 
@@ -121,12 +140,6 @@ Product installing(const std::string& first_page_extra = "") {
   product.pages["README.TXT"] = "Read me.\r\n";
   return product;
 }
-
-const char kInstallSteps[] =
-    "answer \"Overwrite file *\" all\n"
-    "answer \"Do you wish to add the required entries*\" yes\n"
-    "answer \"Do you wish to delete the files*\" yes\n"
-    "press 101\nwait run\npress \"Finish\"\n";
 
 // Waiting on a page, on a response step, with the viewer open: no question, the program
 // ends at once with 128 + the signal.
@@ -235,13 +248,34 @@ TEST_F(InstallerEndingsTest, AFailedSupportFileLeavesLaterExtractionsWhole) {
   // A folder with something in it where the file should go.
   write_file(dir_ / "c" / "TEMP" / "README.TXT" / "inside", "x");
   install(installing("call inst_grabfile 'README.TXT'\r\n"));
-  response(kInstallSteps);
-  Outcome outcome = start("--response steps.rsp");
-  EXPECT_EQ(outcome.code, 0) << outcome.err;
-  EXPECT_EQ(outcome.out, "done\n");
-  EXPECT_NE(outcome.err.find("Access denied."), std::string::npos) << outcome.err;
-  EXPECT_EQ(outcome.err.find("Error unpacking files"), std::string::npos) << outcome.err;
-  EXPECT_EQ(read_file(app() / "C.TXT"), "new C\r\n");
+  expect_later_extractions_whole("Access denied.");
+}
+
+// A file of package 0 whose CRC is wrong: its box, like any outside a run, changes nothing
+// later; with nobody to drive it, the headless program ends with what is on screen.
+TEST_F(InstallerEndingsTest, ACrcErrorInPackageZeroChangesNothingLater) {
+  const std::string kText = "The read-me, stored as it is: QZJX 0123456789.\r\n";
+  Product product = installing("call inst_grabfile 'README.TXT'\r\n");
+  product.pages["README.TXT"] = kText;
+  product.stored = true;
+  install(product);
+  std::string bytes = read_file(setup_);
+  const std::size_t at = bytes.rfind(kText);
+  ASSERT_NE(at, std::string::npos);
+  bytes[at + 4] ^= 0x20;
+  write_file(setup_, bytes);
+  const char kBox[] = "Flow Test: CRC error reading archive!\n";
+  expect_later_extractions_whole(kBox);
+
+  reset_drive();
+  std::filesystem::remove(dir_ / "steps.rsp");
+  Outcome alone = start("");
+  EXPECT_EQ(alone.code, 4) << alone.err;
+  EXPECT_NE(alone.err.find(kBox), std::string::npos) << alone.err;
+  EXPECT_NE(alone.err.find("pmsfx-stub: headless, cannot go on: no response file"),
+            std::string::npos)
+      << alone.err;
+  EXPECT_NE(alone.err.find("\"Welcome\""), std::string::npos) << alone.err;
 }
 
 // A reinstall keeps the files it replaces until it has ended: after a failure and Yes to the

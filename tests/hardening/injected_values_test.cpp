@@ -61,6 +61,8 @@ std::vector<InjectionCase> injection_cases() {
       {"header_setup_string_with_lf",
        header_field(&PayloadHeader::folder_list, "1,F,,<WP_DESKTOP>,<F>,A=1\n;,"), "", "", 3, "",
        ""},
+      {"header_name_with_nul", header_field(&PayloadHeader::app_name, std::string("Pro\0d", 5)), "",
+       "", 3, "", ""},
       {"header_package_name_with_nul",
        [](PayloadHeader& h) { h.package_names[1] = std::string("Pro\0gram", 8); }, "", "", 3, "",
        ""},
