@@ -145,6 +145,17 @@ TEST_F(HitTest, StaticsAreTransparentAndHiddenWindowsAbsent) {
   EXPECT_EQ(hit_test(frame_, in_frame(260, 30)).hwnd, client_) << "over the hidden button";
 }
 
+TEST_F(HitTest, ADropDownComboIsTransparentBelowItsEntryPart) {
+  // The layout gives a drop-down combination box the room its list drops into; a button
+  // placed there, under the box in the z-order, still takes the click.
+  HWND below = child(WC_BUTTON, BS_PUSHBUTTON, 225, 60, 60, 30, 5);
+  HWND combo = child(WC_COMBOBOX, CBS_DROPDOWN, 220, 40, 76, 130, 6);
+  EXPECT_EQ(hit_test(frame_, in_frame(240, 70)).hwnd, below);
+  EXPECT_EQ(hit_test(frame_, in_frame(222, 45)).hwnd, client_) << "nothing else there";
+  EXPECT_EQ(hit_test(frame_, in_frame(230, 160)).hwnd, WinWindowFromID(combo, CBID_EDIT));
+  EXPECT_EQ(hit_test(frame_, in_frame(290, 160)).hwnd, combo) << "its drop-down button";
+}
+
 TEST_F(HitTest, FrameControlsAndBorderBelongToTheFrame) {
   SWP swp{};
   WinQueryWindowPos(frame_, &swp);

@@ -23,6 +23,16 @@ bool is_frame_control(HWND hwnd, HWND parent) {
   return id >= FID_SYSMENU && id <= FID_HORZSCROLL && class_of(parent) == WC_FRAME;
 }
 
+// A drop-down combination box reaches below its entry part, as far down as its list drops:
+// there, while the list is not dropped, it is transparent and the click goes to the controls
+// the layout placed in that room.
+bool below_combo_entry(HWND hwnd, POINTL point) {
+  if (class_of(hwnd) != WC_COMBOBOX) return false;
+  SWP entry{};
+  HWND part = WinWindowFromID(hwnd, CBID_EDIT);
+  return part && WinQueryWindowPos(part, &entry) && point.y < entry.y;
+}
+
 // Children in the order the mouse meets them: a frame's own controls, then the rest from the
 // top of the z-order down.
 std::vector<HWND> children_for_hit(HWND hwnd) {
@@ -48,6 +58,7 @@ Hit find(HWND hwnd, POINTL point, int depth) {
     if (hit.hwnd) return hit;
   }
   if (depth > 0 && class_of(hwnd) == WC_STATIC) return {};
+  if (depth > 0 && below_combo_entry(hwnd, point)) return {};
   return Hit{hwnd, point};
 }
 

@@ -14,7 +14,8 @@ namespace pmsfx::display {
 // it: the deepest visible descendant containing the point, siblings from the top of the z-order
 // down and a frame's own controls above its other children (as they are drawn). Static
 // controls are transparent to the mouse, as their WM_HITTEST answers in PM: the click goes to
-// what lies beneath. `point` in the result is in the found window's coordinates.
+// what lies beneath; so is a drop-down combination box below its entry part, the room its list
+// drops into. `point` in the result is in the found window's coordinates.
 struct Hit {
   HWND hwnd = 0;
   POINTL point{};
