@@ -19,8 +19,9 @@ const char* const kFirstPage =
     "call bk_box_pack_start row, picture, 100, 275, FALSE, FALSE, 5\r\n"
     "column = bk_box_new(BOXVERT, 5)\r\n"
     "call bk_box_pack_start row, column, 0, 0, TRUE, TRUE, 0\r\n"
-    "text = bk_text_new(\"Welcome\", 700)\r\n"
-    "call bk_box_pack_start column, text, 200, 30, TRUE, TRUE, 5\r\n"
+    "call bk_box_pack_start column, bk_text_new(\"Welcome\", 710), 300, 30, TRUE, FALSE, 5\r\n"
+    "text = bk_text_new(\"This installs App.\" || \"0d0a\"x || \"Press Next.\", 700)\r\n"
+    "call bk_box_pack_start column, text, 300, 190, TRUE, TRUE, 5\r\n"
     "buttons = bk_box_new(BOXHORZ, 0)\r\n"
     "call bk_box_pack_start column, buttons, 0, 0, TRUE, FALSE, 0\r\n"
     "call bk_box_pack_start buttons, bk_button_new(\"~Next >\", 101), 80, 30, FALSE, FALSE, 5\r\n"
@@ -29,7 +30,7 @@ const char* const kFirstPage =
     "call inst_setbutton 101, \"page2.cmd\"\r\n"
     "call inst_setbutton 102, \"broken.cmd\"\r\n"
     "call inst_setbutton 103, \"missing.cmd\"\r\n"
-    "call bk_window_set_pos_size frame, 100, 100, 420, 200\r\n"
+    "call bk_window_set_pos_size frame, 100, 100, 420, 360\r\n"
     "call bk_window_show frame\r\n"
     "call inst_setwindow frame\r\n"
     "return 0\r\n";
@@ -113,8 +114,15 @@ TEST(BuildPreview, PicturesEveryPageOnceAndIndexesTheGraph) {
   EXPECT_NE(index.find("missing.cmd (failed)"), std::string::npos);
   EXPECT_NE(index.find("no page missing.cmd in package 0"), std::string::npos);
   EXPECT_NE(index.find("Error 6 running &quot;broken.cmd&quot;"), std::string::npos) << index;
-  // The picture with vgrow FALSE beside the column: part of the page is out of sight.
-  EXPECT_NE(r.err.find("warning: page1.cmd: control #5 id=100"), std::string::npos) << r.err;
+  // The picture with vgrow FALSE beside the column pushes the column's texts above the
+  // window; the text of two lines is named as well.
+  EXPECT_NE(r.err.find("warning: page1.cmd: control #5 id=710 \"Welcome\" lies outside"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("warning: page1.cmd: control #5 id=700 \"This installs App.\\r\\nPress "
+                       "Next.\" lies outside"),
+            std::string::npos)
+      << r.err;
   EXPECT_NE(index.find("class=\"warn\">page1.cmd: control"), std::string::npos);
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -172,6 +173,35 @@ TEST(PmAgent, DrivesAFrameWithAButtonAndAMessageBoxEndToEnd) {
   EXPECT_TRUE(agent::close_window(frame));
   t.join();
   EXPECT_TRUE(ended);
+}
+
+TEST(PmAgent, DumpGivesEveryWindowOneWholeLine) {
+  // Texts of several lines (a page's paragraphs) and long ones (a licence in a multi-line
+  // edit control) keep each window on a line of its own, its rectangle included.
+  agent::WindowInfo frame{.class_name = WC_FRAME, .text = "Setup", .visible = true};
+  frame.children.push_back({.class_name = WC_STATIC,
+                            .id = 111,
+                            .text = "First paragraph.\r\n\r\nSecond.",
+                            .visible = true,
+                            .enabled = true,
+                            .rect = {10, 20, 30, 40}});
+  frame.children.push_back({.class_name = WC_MLE,
+                            .id = 201,
+                            .text = std::string(3000, 'x'),
+                            .visible = true,
+                            .enabled = true,
+                            .rect = {1, 2, 3, 4},
+                            .state = "lines=1"});
+  std::string dump = agent::format_tree(frame);
+  EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 3) << dump;
+  EXPECT_NE(dump.find("  #5 id=111 \"First paragraph.\\r\\n\\r\\nSecond.\" style=0x00000000 "
+                      "visible (10,20)-(30,40)\n"),
+            std::string::npos)
+      << dump;
+  EXPECT_NE(dump.find("  #10 id=201 \"" + std::string(160, 'x') +
+                      "...\" style=0x00000000 visible (1,2)-(3,4) lines=1\n"),
+            std::string::npos)
+      << dump;
 }
 
 TEST(PmAgent, RefusesWindowsAUserCouldNotReach) {

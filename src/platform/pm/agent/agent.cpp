@@ -148,6 +148,22 @@ struct AnswerQueue {
   std::deque<ULONG> answers;
 };
 
+// A window's text on its one line of a dump: line breaks written as \r and \n, and a long
+// text (a licence in a multi-line edit control) cut short with "...".
+std::string one_line(const std::string& text) {
+  constexpr std::size_t kShown = 160;
+  std::string out;
+  for (char c : text.substr(0, kShown)) {
+    if (c == '\r')
+      out += "\\r";
+    else if (c == '\n')
+      out += "\\n";
+    else
+      out += c;
+  }
+  return text.size() > kShown ? out + "..." : out;
+}
+
 }  // namespace
 
 std::vector<HWND> top_level_windows() { return children_of(HWND_DESKTOP); }
@@ -172,13 +188,13 @@ WindowInfo describe(HWND hwnd, bool with_children) {
 std::string format_tree(const WindowInfo& info) {
   std::string out;
   std::function<void(const WindowInfo&, int)> walk = [&](const WindowInfo& w, int depth) {
-    char line[512];
-    std::snprintf(line, sizeof line,
-                  "%*s%s id=%u \"%s\" style=0x%08lX%s%s (%ld,%ld)-(%ld,%ld)%s%s\n", depth * 2, "",
-                  w.class_name.c_str(), w.id, w.text.c_str(), w.style, w.visible ? " visible" : "",
-                  w.enabled ? "" : " disabled", w.rect.xLeft, w.rect.yBottom, w.rect.xRight,
-                  w.rect.yTop, w.state.empty() ? "" : " ", w.state.c_str());
-    out += line;
+    char tail[160];
+    std::snprintf(tail, sizeof tail, "\" style=0x%08lX%s%s (%ld,%ld)-(%ld,%ld)", w.style,
+                  w.visible ? " visible" : "", w.enabled ? "" : " disabled", w.rect.xLeft,
+                  w.rect.yBottom, w.rect.xRight, w.rect.yTop);
+    out += std::string(static_cast<std::size_t>(depth) * 2, ' ') + w.class_name +
+           " id=" + std::to_string(w.id) + " \"" + one_line(w.text) + tail +
+           (w.state.empty() ? "" : " " + w.state) + "\n";
     for (const auto& c : w.children) walk(c, depth + 1);
   };
   walk(info, 0);
