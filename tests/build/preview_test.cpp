@@ -126,6 +126,53 @@ TEST(BuildPreview, PicturesEveryPageOnceAndIndexesTheGraph) {
   EXPECT_NE(index.find("class=\"warn\">page1.cmd: control"), std::string::npos);
 }
 
+TEST(BuildPreview, WithRunAndAResponseFileTheCheckLetsTheRunStartAndItsNextPageFollow) {
+  // The page after page 1 starts the run only when page 1's box was checked: the response
+  // file's check step is applied on page 1 before Next is pressed.
+  TempDir dir;
+  write_file(dir / "pages" / "page1.cmd",
+             "parse arg previous\r\n"
+             "frame = bk_window_new(HWND_DESKTOP, \"Agree\", BK_FCF_TITLEBAR)\r\n"
+             "column = bk_box_new(BOXVERT, 5)\r\n"
+             "call bk_box_pack_start frame, column, 0, 0, TRUE, TRUE, 0\r\n"
+             "box = bk_checkbox_new(\"~Agree\", 201)\r\n"
+             "call bk_box_pack_start column, box, 200, 30, TRUE, FALSE, 5\r\n"
+             "call bk_box_pack_start column, bk_button_new(\"~Next\", 101), 80, 30, FALSE, FALSE, "
+             "5\r\n"
+             "call inst_setbutton 101, \"install.cmd\"\r\n"
+             "call inst_savevar \"AGREE\", box\r\n"
+             "call bk_window_set_pos_size frame, 100, 100, 300, 150\r\n"
+             "call bk_window_show frame\r\n"
+             "call inst_setwindow frame\r\n"
+             "return 0\r\n");
+  write_file(dir / "pages" / "install.cmd",
+             "agreed = inst_querycheck(inst_findvar(\"AGREE\"))\r\n" +
+                 simple_page("Installing", "if agreed = 1 then call inst_start \"done.cmd\"\r\n"));
+  write_file(dir / "pages" / "done.cmd", simple_page("Done", ""));
+  write_file(dir / "prog" / "APP.EXE", "program");
+  write_file(dir / "product.toml",
+             "[product]\nname = \"App\"\ntitle = \"App Setup\"\ndefault_path = 'C:\\APP'\n"
+             "pages = \"pages\"\n[[package]]\nname = \"Program\"\nsource = \"prog\"\n");
+  write_file(dir / "agree.rsp", "check 201\npress 101\n");
+  const fs::path setup = dir / "setup";
+  RunResult r = run_builder({"build", (dir / "product.toml").string(), "-o", setup.string(), "-q"},
+                            dir.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  const fs::path out = dir / "preview";
+  r = run_builder({"preview", setup.string(), "-o", out.string(), "--with-run", "--response",
+                   (dir / "agree.rsp").string()},
+                  dir.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(fs::exists(out / "install_101.png")) << r.out << r.err;
+  EXPECT_TRUE(fs::exists(out / "done_101-run.png")) << r.out << r.err;
+  const std::string index = read_file(out / "index.html");
+  EXPECT_NE(index.find("\"(after the installation run)\" &rarr; <a href=\"#done.cmd\">"),
+            std::string::npos)
+      << index;
+  EXPECT_EQ(index.find("(failed)"), std::string::npos) << index;
+  EXPECT_FALSE(fs::exists(out / ".preview-scratch")) << "the scratch drives are gone";
+}
+
 TEST(BuildPreview, RefusesWhatItCannotPreview) {
   TempDir dir;
   RunResult r =
