@@ -69,6 +69,20 @@ std::string simple_page(const std::string& title, const std::string& extra) {
          extra + "return 0\r\n";
 }
 
+// Builds the installer of the pages written under dir/pages with one program file; empty
+// when the builder fails.
+fs::path build_app(const TempDir& dir) {
+  write_file(dir / "prog" / "APP.EXE", "program");
+  write_file(dir / "product.toml",
+             "[product]\nname = \"App\"\ntitle = \"App Setup\"\ndefault_path = 'C:\\APP'\n"
+             "pages = \"pages\"\n[[package]]\nname = \"Program\"\nsource = \"prog\"\n");
+  const fs::path setup = dir / "setup";
+  RunResult r = run_builder({"build", (dir / "product.toml").string(), "-o", setup.string(), "-q"},
+                            dir.path());
+  EXPECT_EQ(r.code, 0) << r.err;
+  return r.code == 0 ? setup : fs::path();
+}
+
 TEST(BuildPreview, PicturesEveryPageOnceAndIndexesTheGraph) {
   TempDir dir;
   write_file(dir / "pages" / "page1.cmd", kFirstPage);
@@ -77,16 +91,10 @@ TEST(BuildPreview, PicturesEveryPageOnceAndIndexesTheGraph) {
   write_file(dir / "pages" / "install.cmd",
              simple_page("Installing", "call inst_start \"done.cmd\"\r\n"));
   write_file(dir / "pages" / "done.cmd", simple_page("Done", ""));
-  write_file(dir / "prog" / "APP.EXE", "program");
-  write_file(dir / "product.toml",
-             "[product]\nname = \"App\"\ntitle = \"App Setup\"\ndefault_path = 'C:\\APP'\n"
-             "pages = \"pages\"\n[[package]]\nname = \"Program\"\nsource = \"prog\"\n");
-  const fs::path setup = dir / "setup";
-  RunResult r = run_builder({"build", (dir / "product.toml").string(), "-o", setup.string(), "-q"},
-                            dir.path());
-  ASSERT_EQ(r.code, 0) << r.err;
+  const fs::path setup = build_app(dir);
+  ASSERT_FALSE(setup.empty());
   const fs::path out = dir / "preview";
-  r = run_builder({"preview", setup.string(), "-o", out.string()}, dir.path());
+  RunResult r = run_builder({"preview", setup.string(), "-o", out.string()}, dir.path());
   ASSERT_EQ(r.code, 0) << r.err;
   // Without --with-run no installation runs: the page inst_start names follows at once.
   for (const char* png :
@@ -149,19 +157,13 @@ TEST(BuildPreview, WithRunAndAResponseFileTheCheckLetsTheRunStartAndItsNextPageF
              "agreed = inst_querycheck(inst_findvar(\"AGREE\"))\r\n" +
                  simple_page("Installing", "if agreed = 1 then call inst_start \"done.cmd\"\r\n"));
   write_file(dir / "pages" / "done.cmd", simple_page("Done", ""));
-  write_file(dir / "prog" / "APP.EXE", "program");
-  write_file(dir / "product.toml",
-             "[product]\nname = \"App\"\ntitle = \"App Setup\"\ndefault_path = 'C:\\APP'\n"
-             "pages = \"pages\"\n[[package]]\nname = \"Program\"\nsource = \"prog\"\n");
   write_file(dir / "agree.rsp", "check 201\npress 101\n");
-  const fs::path setup = dir / "setup";
-  RunResult r = run_builder({"build", (dir / "product.toml").string(), "-o", setup.string(), "-q"},
-                            dir.path());
-  ASSERT_EQ(r.code, 0) << r.err;
+  const fs::path setup = build_app(dir);
+  ASSERT_FALSE(setup.empty());
   const fs::path out = dir / "preview";
-  r = run_builder({"preview", setup.string(), "-o", out.string(), "--with-run", "--response",
-                   (dir / "agree.rsp").string()},
-                  dir.path());
+  RunResult r = run_builder({"preview", setup.string(), "-o", out.string(), "--with-run",
+                             "--response", (dir / "agree.rsp").string()},
+                            dir.path());
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(fs::exists(out / "install_101.png")) << r.out << r.err;
   EXPECT_TRUE(fs::exists(out / "done_101-run.png")) << r.out << r.err;
