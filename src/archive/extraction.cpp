@@ -90,6 +90,13 @@ std::string user_dir_value(ExtractionHost& host) {
   return value;
 }
 
+// A folder entry named after an empty or root user path ("", "D:") stands for a folder that
+// is always there (the current drive's root, the drive's root): nothing to create or log.
+bool names_a_standing_folder(const std::string& path, const ArchiveHeader& header) {
+  return (header.file.attributes & kAttrDirectory) &&
+         (path.empty() || (path.size() == 2 && path[1] == ':'));
+}
+
 // Gives the path the entry's date and time as its creation, last-access and last-write
 // stamps; the attributes are written back as they were read.
 void stamp(const std::string& path, std::uint32_t date_time) {
@@ -188,6 +195,8 @@ class InstallEntries : public EntryVisitor {
     if (damage.empty() && uses_user_dir && !x_.to_memory() && !host_.check_user_path(x_))
       return Plan::kStop;
     path_ = replace_all(name, "USERDIR", user_dir_value(host_));
+    if (damage.empty() && uses_user_dir && names_a_standing_folder(path_, header))
+      return Plan::kSkip;
     if (damage.empty()) damage = entry_name_damage(path_);
     if (!damage.empty()) {
       report_damaged_archive(damage.c_str());

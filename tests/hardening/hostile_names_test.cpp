@@ -113,6 +113,26 @@ std::vector<NameCase> name_cases() {
        {{"C/U.INI", "u"}},
        {"<FileInst>,C:\\U.INI", file_crc_line("u")},
        0},
+      // The builder writes a folder entry for USERDIR itself: with an empty or root user path
+      // it names a folder that is there already, so it is passed over, not taken as damage.
+      {"userdir_folder",
+       {{"USERDIR", "", true}, {"USERDIR\\U.INI", "u"}},
+       "call inst_setdir 'D:\\HOME'",
+       {{"D/HOME/", ""}, {"D/HOME/U.INI", "u"}},
+       {"<NewDir>,D:\\HOME", "<FileInst>,D:\\HOME\\U.INI", file_crc_line("u")},
+       0},
+      {"userdir_folder_at_a_drive_root",
+       {{"USERDIR", "", true}, {"USERDIR\\U.INI", "u"}},
+       "call inst_setdir 'D:\\'",
+       {{"D/U.INI", "u"}},
+       {"<FileInst>,D:\\U.INI", file_crc_line("u")},
+       0},
+      {"userdir_folder_without_a_user_path",
+       {{"USERDIR", "", true}, {"USERDIR\\U.INI", "u"}},
+       "",
+       {{"C/U.INI", "u"}},
+       {"<FileInst>,C:\\U.INI", file_crc_line("u")},
+       0},
   };
 }
 
