@@ -217,6 +217,19 @@ TEST(ExtractAndUnace, NeverWriteThroughALinkInTheOutputFolder) {
       EXPECT_EQ(read_file(dir / "outside" / "Y.TXT"), "the user's own");
     }
   }
+  // Without -p each package goes into a folder of its own in the output folder: a link
+  // planted under a package's number is refused like any other.
+  TempDir dir;
+  write_file(dir / "outside" / "Y.TXT", "the user's own");
+  fs::create_directories(dir / "out");
+  fs::create_directory_symlink(dir / "outside", dir / "out" / "1");
+  RunResult r = run_builder(
+      {"extract", hostile_installer(dir.path(), archive).string(), "-d", (dir / "out").string()},
+      dir.path());
+  expect_one_line_refusal(r, {(dir / "out" / "1").string(), "a link in the output folder"});
+  EXPECT_FALSE(fs::exists(dir / "outside" / "SUB"));
+  EXPECT_EQ(read_file(dir / "outside" / "Y.TXT"), "the user's own");
+  EXPECT_FALSE(fs::exists(dir / "out" / "0")) << "refused before anything is written";
 }
 
 }  // namespace

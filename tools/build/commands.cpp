@@ -363,6 +363,15 @@ int cmd_extract(const Args& args) {
     only = static_cast<int>(v);
   }
   const fs::path dir = *p.value("-d");
+  // DIR itself is the user's to choose; a package's folder in it must not lead elsewhere,
+  // and nothing is written before that is known.
+  for (const PackageSection& s : inst.sections) {
+    const fs::path target = dir / std::to_string(s.index);
+    std::error_code ec;
+    if (only < 0 && fs::is_symlink(fs::symlink_status(target, ec)))
+      return fail(target.string() + ": a link in the output folder; package " +
+                  std::to_string(s.index) + " is not written through it");
+  }
   for (const PackageSection& s : inst.sections) {
     if (only >= 0 && s.index != only) continue;
     // One package goes straight into DIR; all of them into DIR/0, DIR/1, ...
