@@ -11,7 +11,7 @@ namespace pmsfx {
 enum class ArchiveStatus : int {
   kOk = 0,
   kNoMemory = 1,     // buffers unavailable, or dictionary too large
-  kDamaged = 2,      // an entry name that climbs or breaks a line, or a header cut short
+  kDamaged = 2,      // an entry name that climbs or breaks a line, a header cut short or broken
   kReadError = 6,    // the source reported a read error, or ended inside an entry's data
   kWriteError = 7,   // short write, or a parent directory not created
   kRefused = 10,     // encrypted entry or unknown compression type

@@ -276,8 +276,14 @@ ArchiveResult Extractor::extract_archive(ByteSource* source, std::uint64_t start
   if (control_.ok() && reader.locate()) {
     if (reader.info().volume != 0) {
       diagnostic("\nFirst volume of archive required!\n");
-    } else if (walk_entries(reader, decoder, entries, kOutputBlock) == WalkEnd::kHeaderCutShort) {
-      entries.report_damaged_archive("the archive ends inside a header");
+    } else {
+      // The archive's window ends exactly behind its last entry, so a header that fails its
+      // CRC before then is damage too, not the archive's end.
+      const WalkEnd end = walk_entries(reader, decoder, entries, kOutputBlock);
+      if (end == WalkEnd::kHeaderCutShort)
+        entries.report_damaged_archive("the archive ends inside a header");
+      else if (end == WalkEnd::kEnd && reader.header_broken())
+        entries.report_damaged_archive("a header fails its CRC");
     }
     reader.window().rewind();
     if (!control_.ok() && control_.status() != ArchiveStatus::kDamaged)

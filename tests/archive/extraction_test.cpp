@@ -336,7 +336,7 @@ std::vector<FailureCase> failure_cases() {
       {"damaged header",
        three(with(stored_entry("b.txt", "x"), [](FileEntry& e) { e.crc_override = 1; })),
        0,
-       0,
+       static_cast<int>(ArchiveStatus::kDamaged),
        {},
        {"a.txt"}},
       {"header cut short",

@@ -1,4 +1,5 @@
-// Damaged downloads: an installer cut inside package 1's archive fails the run (exit 1)
+// Damaged downloads: an installer cut inside package 1's archive, or with a header that fails
+// its CRC, fails the run (exit 1)
 // with "Error unpacking files, Installer may be corrupt!" and leaves only complete files;
 // a header whose package count is not 1 to 20 is incomplete (exit 3) and nothing is written.
 #include <cstring>
@@ -35,6 +36,7 @@ struct CutCase {
   std::map<std::string, std::string> added;  // besides C:\APPS\PROD
   std::vector<std::string> logged;           // after the destination's lines
   int exit_code;
+  std::size_t flipped = std::string::npos;  // an archive byte changed, as a bad download does
 };
 void PrintTo(const CutCase& c, std::ostream* os) { *os << c.label; }
 
@@ -66,6 +68,14 @@ std::vector<CutCase> cut_cases() {
        a_and_b,
        {log_a, crc_a, log_b, crc_b, log_c},
        1},
+      // A byte changed in a header: the header fails its CRC before the archive's end.
+      {"a_broken_middle_header",
+       archive().size(),
+       {kCorrupt},
+       a_only,
+       {log_a, crc_a},
+       1,
+       archive().find("B.BIN")},
       // Cut exactly between two entries, the archive reads as a shorter whole one: the file
       // count of the section is only the progress display's, so nothing tells them apart.
       {"at_an_entry_boundary", header_of("C.TXT"), {}, a_and_b, {log_a, crc_a, log_b, crc_b}, 0},
@@ -77,7 +87,9 @@ class CutArchive : public HostileRun, public ::testing::WithParamInterface<CutCa
 TEST_P(CutArchive, FailsTheRunAndKeepsOnlyWholeFiles) {
   const CutCase& c = GetParam();
   header_.config_line_list = "1,REM INSTALLED,";
-  write_installer("", archive(), c.keep);
+  std::string bytes = archive();
+  if (c.flipped != std::string::npos) bytes[c.flipped] ^= 0x20;
+  write_installer("", bytes, c.keep);
   RunResult r = run(false);  // the removal question answered No: what is left stays
   EXPECT_EQ(r.code, c.exit_code) << r.err;
   expect_nothing_lost();
