@@ -82,8 +82,8 @@ class Extractor {
   // Extracts the package that locate_package positioned. With a null name_filter every
   // entry, otherwise only the entry whose path equals it regardless of letter case.
   // Failures are reported through error_box and the status. An entry name that
-  // entry_name_damage refuses, as stored or after USERDIR replacement, a header cut
-  // short by the archive's end and a header that fails its CRC make the archive damaged (kDamaged):
+  // entry_name_damage refuses, as stored or after USERDIR replacement, a header cut short by
+  // the archive's end and a header that fails its CRC make the archive damaged (kDamaged):
   // the extraction stops there, nothing of that entry is written, and the host hears of it.
   ArchiveResult extract_package(const char* name_filter);
   // The same over any archive window: the builder's tools and the tests.
