@@ -137,6 +137,14 @@ std::string common_folder(const std::vector<InstalledFile>& files) {
   return folder;
 }
 
+// A run that ended between its "<Start>" and its first record (killed before the destination
+// was checked, or an old run that did nothing) installed nothing: it is no installation.
+bool recorded_nothing(const InstalledSection& section) {
+  return !section.destination_logged && !section.completed && !section.removed &&
+         section.files.empty() && section.folders.empty() && section.desktop_objects.empty() &&
+         section.config_changes.empty();
+}
+
 void settle(InstalledSection& section) {
   if (!section.destination_logged) section.destination = common_folder(section.files);
   if (section.removed)
@@ -145,6 +153,23 @@ void settle(InstalledSection& section) {
     section.state = SectionState::failed_and_kept;
   else
     section.state = SectionState::installed;
+}
+
+// What the section being read turned out to be: not yet known after its "[" line, an
+// installation after "<Start>", an uninstall otherwise.
+enum class SectionKind { none, pending, install, uninstall };
+
+// Ends the section being read: an installation is settled (or dropped when it recorded
+// nothing), a section that never showed what it was leaves the list.
+void close_section(std::vector<InstalledSection>& sections, SectionKind kind) {
+  if (kind == SectionKind::install) {
+    if (recorded_nothing(sections.back())) {
+      sections.pop_back();
+      return;
+    }
+    settle(sections.back());
+  }
+  if (kind == SectionKind::pending) sections.pop_back();
 }
 
 // An uninstall section names the last installed section of the product at a destination.
@@ -176,7 +201,7 @@ std::vector<InstalledSection> parse_installed_sections(std::string_view log_text
   std::vector<InstalledSection> sections;
   // The section being read is the last one of sections until its third line shows that it
   // is no installation ("<Start>" is missing): then it leaves the list.
-  enum class Kind { none, pending, install, uninstall } kind = Kind::none;
+  SectionKind kind = SectionKind::none;
   std::string uninstall_name;
   std::size_t line_number = 0;
   std::size_t lines_in_section = 0;
@@ -190,19 +215,18 @@ std::vector<InstalledSection> parse_installed_sections(std::string_view log_text
     ++line_number;
 
     if (!line.empty() && line.front() == '[') {
-      if (kind == Kind::install) settle(sections.back());
-      if (kind == Kind::pending) sections.pop_back();
+      close_section(sections, kind);
       InstalledSection& opened = sections.emplace_back();
       const std::size_t close = line.rfind(']');
       opened.name = std::string(line.substr(1, close == 0 ? std::string_view::npos : close - 1));
       opened.first_line = opened.last_line = line_number;
       lines_in_section = 1;
-      kind = Kind::pending;
+      kind = SectionKind::pending;
       previous_was_file = false;
       continue;
     }
     ++lines_in_section;
-    if (kind == Kind::none) continue;  // before the first section, or one without a version
+    if (kind == SectionKind::none) continue;  // before the first section, or one without a version
     std::string_view value;
     if (lines_in_section == 2) {
       if (tag_value(line, "<Version>", value)) {
@@ -210,18 +234,18 @@ std::vector<InstalledSection> parse_installed_sections(std::string_view log_text
         sections.back().last_line = line_number;
       } else {
         sections.pop_back();
-        kind = Kind::none;
+        kind = SectionKind::none;
       }
       continue;
     }
-    if (kind == Kind::pending) {
-      kind = line == "<Start>" ? Kind::install : Kind::uninstall;
-      if (kind == Kind::uninstall) {
+    if (kind == SectionKind::pending) {
+      kind = line == "<Start>" ? SectionKind::install : SectionKind::uninstall;
+      if (kind == SectionKind::uninstall) {
         uninstall_name = std::move(sections.back().name);
         sections.pop_back();
       }
     }
-    if (kind == Kind::uninstall) {
+    if (kind == SectionKind::uninstall) {
       if (tag_value(line, "<Uninstalled>", value))
         mark_uninstalled(sections, uninstall_name, value, line_number);
       continue;
@@ -252,8 +276,7 @@ std::vector<InstalledSection> parse_installed_sections(std::string_view log_text
       parse_config_line(line, current);
     }
   }
-  if (kind == Kind::install) settle(sections.back());
-  if (kind == Kind::pending) sections.pop_back();
+  close_section(sections, kind);
   return sections;
 }
 
