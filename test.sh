@@ -11,7 +11,8 @@ status=0
 run_suite() {  # run_suite BUILD_DIR TARGET LABEL [cmake args...]
   local dir=$1 target=$2 label=$3; shift 3
   echo "== $label: configure and build ($dir)"
-  pmsfx_configure "$dir" "$@"
+  # Warnings are errors in the project's own runs, whatever PMSFX_WERROR says outside.
+  pmsfx_configure "$dir" -DPMSFX_WERROR=ON "$@"
   cmake --build "$dir" -j "$jobs" --target "$target"
   echo "== $label: tests"
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
