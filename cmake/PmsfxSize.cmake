@@ -75,20 +75,24 @@ endfunction()
 
 option(PMSFX_COLD_CODE_OS "Optimise the libraries off the per-file path for size" ON)
 
-# pmsfx_optimize_for_size(TARGET...): -Os for these libraries, in optimised builds that are
-# not sanitizer or fuzz builds.
+# GCC's -Os; Clang's -Os keeps more code that trades size for speed, and only -Oz brings its
+# stub as far down (Clang 14, Release: 1,018,008 bytes with -Os, 960,664 with -Oz).
+set(pmsfx_size_flag $<IF:$<CXX_COMPILER_ID:Clang>,-Oz,-Os>)
+
+# pmsfx_optimize_for_size(TARGET...): -Os (Clang: -Oz) for these libraries, in optimised
+# builds that are not sanitizer or fuzz builds.
 function(pmsfx_optimize_for_size)
   if(NOT PMSFX_COLD_CODE_OS OR pmsfx_diagnostic_build OR CMAKE_BUILD_TYPE STREQUAL "Debug")
     return()
   endif()
   foreach(target ${ARGN})
-    target_compile_options(${target} PRIVATE -Os)
+    target_compile_options(${target} PRIVATE ${pmsfx_size_flag})
   endforeach()
 endfunction()
 
-# pmsfx_optimize_sources_for_size(TARGET SOURCE...): -Os for these sources of a library whose
-# other sources run once per file (paths relative to the target's folder), under the same
-# conditions as pmsfx_optimize_for_size.
+# pmsfx_optimize_sources_for_size(TARGET SOURCE...): -Os (Clang: -Oz) for these sources of a
+# library whose other sources run once per file (paths relative to the target's folder), under
+# the same conditions as pmsfx_optimize_for_size.
 function(pmsfx_optimize_sources_for_size target)
   if(NOT PMSFX_COLD_CODE_OS OR pmsfx_diagnostic_build OR CMAKE_BUILD_TYPE STREQUAL "Debug")
     return()
@@ -96,6 +100,6 @@ function(pmsfx_optimize_sources_for_size target)
   get_target_property(dir ${target} SOURCE_DIR)
   foreach(source ${ARGN})
     set_source_files_properties(${dir}/${source} TARGET_DIRECTORY ${target}
-                                PROPERTIES COMPILE_OPTIONS -Os)
+                                PROPERTIES COMPILE_OPTIONS ${pmsfx_size_flag})
   endforeach()
 endfunction()
