@@ -61,10 +61,17 @@ for compiler in $compilers; do
 done
 
 # The package and the installed tree, from the GCC Release build (else another Release build,
-# else the first one built).
+# else any other build; a glob that matches nothing stays as written and fails the -x test,
+# where ls in a pipeline had ended the script under pipefail before its summary).
 pack=$dir/gcc-Release
-[[ -x $pack/bin/pmsfx-stub ]] || pack=$(ls -d "$dir"/*-Release "$dir"/*-*/ 2>/dev/null | head -1)
-pack=${pack%/}
+if [[ ! -x $pack/bin/pmsfx-stub ]]; then
+  for candidate in "$dir"/*-Release "$dir"/*-*; do
+    if [[ -x $candidate/bin/pmsfx-stub ]]; then
+      pack=$candidate
+      break
+    fi
+  done
+fi
 if [[ -n $pack && -x $pack/bin/pmsfx-stub ]]; then
   echo "== package and installed tree ($pack)"
   rm -f "$pack"/pmsfx_*.deb
