@@ -67,6 +67,11 @@ void ArchiveWindow::seek_by(std::uint64_t delta) {
   source->seek(start + std::min<std::uint64_t>(offset() + delta, size));
 }
 
+void AceReader::replay_header(const ArchiveHeader& header, const ArchiveInfo& info) {
+  header_ = header;
+  info_ = info;
+}
+
 std::uint64_t ArchiveWindow::offset() const {
   if (!source) return 0;
   std::uint64_t at = source->position();
@@ -127,7 +132,7 @@ void diagnostic(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  diagnostic_sink(text);
+  if (!hold_message(HeldMessage::Kind::kDiagnostic, text)) diagnostic_sink(text);
 }
 
 // ---- Headers ----------------------------------------------------------------------------
@@ -278,7 +283,7 @@ bool AceReader::locate() {
 std::size_t AceReader::read_data(void* buffer, std::size_t n) {
   auto* out = static_cast<std::uint8_t*>(buffer);
   std::size_t total = 0;
-  while (control_.ok() && n > 0 && remaining_data_ > 0) {
+  while (control_->ok() && n > 0 && remaining_data_ > 0) {
     std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(n, remaining_data_));
     remaining_data_ -= piece;
     std::size_t done = 0;
@@ -286,7 +291,7 @@ std::size_t AceReader::read_data(void* buffer, std::size_t n) {
       long got = window_.read(out + done, piece - done);
       if (got < 0) {
         error_box("\nRead error\n");
-        control_.set(ArchiveStatus::kReadError);
+        control_->set(ArchiveStatus::kReadError);
         return total + done;
       }
       if (got == 0) {
@@ -294,7 +299,7 @@ std::size_t AceReader::read_data(void* buffer, std::size_t n) {
         // The header promised more data than the archive holds: a cut-off download.
         diagnostic("\nError: archive ends inside an entry's data\n");
         error_box("\nRead error\n");
-        control_.set(ArchiveStatus::kReadError);
+        control_->set(ArchiveStatus::kReadError);
         return total + done;
       }
       done += static_cast<std::size_t>(got);

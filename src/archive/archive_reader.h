@@ -135,7 +135,7 @@ void report_header_comment(const ArchiveHeader& header, const char* heading);
 // the extraction control it is given, which also stops its reading.
 class AceReader {
  public:
-  explicit AceReader(ExtractionControl& control) : control_(control) {}
+  explicit AceReader(ExtractionControl& control) : control_(&control) {}
   AceReader(const AceReader&) = delete;
   AceReader& operator=(const AceReader&) = delete;
 
@@ -169,12 +169,17 @@ class AceReader {
   ArchiveWindow& window() { return window_; }
   // Bytes of the current header's data area not yet read.
   std::uint64_t remaining_data() const { return remaining_data_; }
-  ExtractionControl& control() { return control_; }
+  ExtractionControl& control() { return *control_; }
+  // Where read errors go from now on (the decode thread keeps its own until their turn).
+  void set_control(ExtractionControl& control) { control_ = &control; }
+  // Makes header and info the current ones of a reader that reads nothing itself: what the
+  // visitor of a walk with a decode thread sees of the entry whose turn it is.
+  void replay_header(const ArchiveHeader& header, const ArchiveInfo& info);
 
  private:
   std::size_t read_fully(void* buffer, std::size_t n);
 
-  ExtractionControl& control_;
+  ExtractionControl* control_;
   ArchiveWindow window_;
   ArchiveHeader header_;
   ArchiveInfo info_;

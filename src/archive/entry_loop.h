@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 #include "archive/ace_decoder.h"
 #include "archive/archive_reader.h"
@@ -39,5 +40,20 @@ enum class WalkEnd {
 // decoding in blocks of `block` bytes with a started decoder.
 WalkEnd walk_entries(AceReader& reader, AceDecoder& decoder, EntryVisitor& visitor,
                      std::size_t block = 2048);
+
+// The same walk with the decoding on a thread of its own, running up to about 1 MiB of
+// decoded bytes ahead of the visitor, whose calls stay on the calling thread, in the order
+// and at the points walk_entries makes them (blocks of 2048 bytes). What the decode thread
+// would show or set (error boxes, diagnostics, a status) is held and shown or set on the
+// calling thread when the walk reaches the point where walk_entries would have: the visitor
+// sees the same calls, messages and status in the same order. The decode thread decodes
+// every file entry whole, so this walk is for visitors that do not skip and sinks that do not
+// refuse: a skipped entry, or the rest of a refused one, is decoded and dropped (a skipped
+// entry the decoder refuses ends the walk, and in a solid archive the entries after a
+// refused one decode whole where the plain walk lacks their dictionary). on_decode_thread
+// runs first on the decode thread (where it may run). Where no thread or buffer can be had,
+// it is walk_entries.
+WalkEnd walk_entries_ahead(AceReader& reader, AceDecoder& decoder, EntryVisitor& visitor,
+                           const std::function<void()>& on_decode_thread);
 
 }  // namespace pmsfx

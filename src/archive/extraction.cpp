@@ -166,6 +166,15 @@ class NoHost : public ExtractionHost {
   FileSink* open_file(Extractor&, const char*, std::uint32_t) override { return nullptr; }
 };
 
+// The walk over the entries: a whole package's with a decode thread where the host allows
+// it, so that decoding the next entries overlaps writing this one.
+WalkEnd walk(AceReader& reader, AceDecoder& decoder, EntryVisitor& entries, ExtractionHost& host,
+             const char* name_filter) {
+  if (name_filter || !host.decode_ahead())
+    return walk_entries(reader, decoder, entries, kOutputBlock);
+  return walk_entries_ahead(reader, decoder, entries, [&host] { host.decode_thread_started(); });
+}
+
 }  // namespace
 
 // The installer's visitor of the entry loop: the progress, the entry-name rule, USERDIR, the
@@ -279,7 +288,7 @@ ArchiveResult Extractor::extract_archive(ByteSource* source, std::uint64_t start
     } else {
       // The archive's window ends exactly behind its last entry, so a header that fails its
       // CRC before then is damage too, not the archive's end.
-      const WalkEnd end = walk_entries(reader, decoder, entries, kOutputBlock);
+      const WalkEnd end = walk(reader, decoder, entries, host, name_filter);
       if (end == WalkEnd::kHeaderCutShort)
         entries.report_damaged_archive("the archive ends inside a header");
       else if (end == WalkEnd::kEnd && reader.header_broken())

@@ -56,6 +56,12 @@ class ExtractionHost {
   // The archive is damaged (a name that climbs or breaks a line, a header cut short): a
   // running installation ends as failed.
   virtual void archive_damaged() {}
+  // Whether the entries of a whole package may be decoded on a thread of their own, ahead of
+  // the files being written (every call of this host stays on the extracting thread, in the
+  // same order).
+  virtual bool decode_ahead() { return false; }
+  // The first thing that decode thread does (where it may run).
+  virtual void decode_thread_started() {}
   // Creates the entry's parents and directory entries, asks before replacing an existing
   // file and opens the new one. Null when nothing is to be written (directories, kept files,
   // failures it has reported, a status other than kOk). Owned by the host; valid until its

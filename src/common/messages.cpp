@@ -25,6 +25,7 @@ std::atomic<MessageSink*> current_sink{&stderr_sink};
 std::mutex title_mutex;
 std::string title_text;
 bool title_set = false;
+thread_local std::vector<HeldMessage>* held_messages = nullptr;
 
 std::string format_into(std::size_t capacity, const char* format, va_list args) {
   std::string text(capacity, '\0');
@@ -47,6 +48,14 @@ int show(const std::string& text, std::uint32_t style) {
 
 }  // namespace
 
+void hold_messages(std::vector<HeldMessage>* held) { held_messages = held; }
+
+bool hold_message(HeldMessage::Kind kind, const std::string& text) {
+  if (!held_messages) return false;
+  held_messages->push_back({kind, text});
+  return true;
+}
+
 void set_message_sink(MessageSink* sink) { current_sink = sink ? sink : &stderr_sink; }
 
 void set_message_title(const char* title) {
@@ -65,7 +74,7 @@ int info_box(const char* format, ...) {
   va_start(args, format);
   std::string text = format_into(4096, format, args);
   va_end(args);
-  show(text, kInfoBoxStyle);
+  if (!hold_message(HeldMessage::Kind::kInfo, text)) show(text, kInfoBoxStyle);
   return static_cast<int>(text.size());
 }
 
@@ -74,6 +83,7 @@ int error_box(const char* format, ...) {
   va_start(args, format);
   std::string text = format_into(1024, format, args);
   va_end(args);
+  if (hold_message(HeldMessage::Kind::kError, text)) return 1;  // MBID_OK
   // Only a run that is going on fails by it: a box outside a run (a support file a page
   // could not take out) must not stop later extractions or decide a later run's end.
   int running = 1;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pmsfx {
 
@@ -38,6 +39,21 @@ int info_box(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // 1 becomes 2, abort_reason 1; outside a run neither changes) and shows an error box; returns
 // the box's result.
 int error_box(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A message a thread did not show but kept for another thread to show at the point where it
+// belongs: the extraction's decode thread runs ahead of the thread whose turn they are.
+struct HeldMessage {
+  enum class Kind { kInfo, kError, kDiagnostic };
+  Kind kind;
+  std::string text;
+};
+
+// While set (non-null) on a thread, that thread's info and error boxes and the engine's
+// diagnostics are appended to *held instead of being shown; an error box held this way marks
+// the run as failed only when it is shown. Null: shown again.
+void hold_messages(std::vector<HeldMessage>* held);
+// True when this thread holds its messages: the text was appended.
+bool hold_message(HeldMessage::Kind kind, const std::string& text);
 
 // Ends the process with code after flushing the C streams, without running static
 // destructors or atexit handlers (other threads may still be running). The one way the

@@ -11,6 +11,7 @@
 #include "install/installer_engine.h"
 #include "install/run.h"
 #include "install/run_observer.h"
+#include "install/run_processor.h"
 #include "install/run_state.h"
 #include "install/temp_directory.h"
 #include "payload/payload_reader.h"
@@ -64,6 +65,10 @@ void InstallerHost::file_entry(Extractor&) {
   if (HWND window = current_installation().install_window.load())
     WinSendMsg(window, WM_USER, nullptr, nullptr);
 }
+
+bool InstallerHost::decode_ahead() { return run_has_spare_processor(); }
+
+void InstallerHost::decode_thread_started() { leave_shared_processor(); }
 
 void InstallerHost::enter_temp_directory() { pmsfx::enter_temp_directory(); }
 

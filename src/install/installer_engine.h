@@ -27,6 +27,10 @@ class InstallerHost : public ExtractionHost {
   std::string user_path() override;
   // A running installation ends as failed.
   void archive_damaged() override;
+  // A whole package is decoded on a thread of its own where the run has a second
+  // processor; that thread keeps off the processor the run shares with the window thread.
+  bool decode_ahead() override;
+  void decode_thread_started() override;
   // open_destination, and the file it opened.
   FileSink* open_file(Extractor& x, const char* name, std::uint32_t attributes) override;
 

@@ -14,6 +14,7 @@ std::atomic<pid_t> window_thread{0};
 
 struct Pinned {
   bool active = false;
+  int cpu = -1;
   cpu_set_t run_before;
   cpu_set_t window_before;
 };
@@ -40,6 +41,7 @@ SharedProcessor::SharedProcessor() {
     return;
   }
   pinned.active = true;
+  pinned.cpu = cpu;
   pm_set_wait_spin(false);
 }
 
@@ -49,6 +51,19 @@ SharedProcessor::~SharedProcessor() {
   pm_set_wait_spin(true);
   sched_setaffinity(window_thread, sizeof pinned.window_before, &pinned.window_before);
   sched_setaffinity(0, sizeof pinned.run_before, &pinned.run_before);
+}
+
+bool run_has_spare_processor() {
+  if (pinned.active) return CPU_COUNT(&pinned.run_before) >= 2;
+  cpu_set_t mine;
+  return sched_getaffinity(0, sizeof mine, &mine) == 0 && CPU_COUNT(&mine) >= 2;
+}
+
+void leave_shared_processor() {
+  if (!pinned.active) return;
+  cpu_set_t others = pinned.run_before;
+  CPU_CLR(pinned.cpu, &others);
+  if (CPU_COUNT(&others) > 0) sched_setaffinity(0, sizeof others, &others);
 }
 
 }  // namespace pmsfx

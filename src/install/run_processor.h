@@ -21,4 +21,12 @@ class SharedProcessor {
   SharedProcessor& operator=(const SharedProcessor&) = delete;
 };
 
+// Whether another thread of the run may work beside it: the run has a second processor.
+bool run_has_spare_processor();
+
+// On a thread the run thread started (which inherited its processor): while a SharedProcessor
+// lives, the processors the run had before less the shared one, so that it works beside the
+// two; otherwise nothing changes.
+void leave_shared_processor();
+
 }  // namespace pmsfx

@@ -4,48 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "ace_test_util.h"
 #include "archive/extraction.h"
-#include "message_capture.h"
+#include "entry_loop_cases.h"
 
 namespace pmsfx::test {
 namespace {
-
-// Decodes into memory; skips or stops at the entry with the given index.
-class Recorder : public EntryVisitor {
- public:
-  Recorder(int skip_at, int stop_at) : skip_at_(skip_at), stop_at_(stop_at) {}
-  Plan entry(AceReader&) override {
-    const int index = seen_++;
-    if (index == stop_at_) return Plan::kStop;
-    return index == skip_at_ ? Plan::kSkip : Plan::kDecode;
-  }
-  EntrySink& sink(AceReader&) override {
-    sink_ = MemorySink();
-    return sink_;
-  }
-  bool entry_done(AceReader&, bool crc_ok, bool) override {
-    decoded.push_back(crc_ok ? sink_.bytes : "CRC error");
-    return true;
-  }
-  std::vector<std::string> decoded;
-
- private:
-  int skip_at_, stop_at_, seen_ = 0;
-  MemorySink sink_;
-};
-
-struct LoopCase {
-  const char* what;
-  std::string archive;
-  int skip_at = -1, stop_at = -1;
-  WalkEnd end;
-  ArchiveStatus status;
-  std::vector<std::string> decoded;
-  bool header_broken = false, data_cut_short = false;
-};
-
-void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.what; }
 
 class EntryLoop : public ::testing::TestWithParam<LoopCase> {};
 
@@ -65,78 +28,6 @@ TEST_P(EntryLoop, EndsAsTheArchiveSays) {
   EXPECT_EQ(recorder.decoded, c.decoded);
   EXPECT_EQ(reader.header_broken(), c.header_broken);
   EXPECT_EQ(reader.data_cut_short(), c.data_cut_short);
-}
-
-std::vector<LoopCase> loop_cases() {
-  const std::string head = main_header() + file_header(stored_entry("a", "first"));
-  const std::string second = file_header(stored_entry("b", std::string(3000, 'b')));
-  FileEntry broken = stored_entry("b", "x");
-  broken.crc_override = 1;
-  FileEntry encrypted = stored_entry("b", "x");
-  encrypted.flags = ace::kHdrEncrypted;
-  FileEntry wrong_crc = stored_entry("b", "x");
-  wrong_crc.crc ^= 1;
-  return {
-      {"whole",
-       head + second,
-       -1,
-       -1,
-       WalkEnd::kEnd,
-       ArchiveStatus::kOk,
-       {"first", std::string(3000, 'b')}},
-      {"skipped entry",
-       head + second,
-       0,
-       -1,
-       WalkEnd::kEnd,
-       ArchiveStatus::kOk,
-       {std::string(3000, 'b')}},
-      {"stopped by the visitor",
-       head + second,
-       -1,
-       1,
-       WalkEnd::kStopped,
-       ArchiveStatus::kOk,
-       {"first"}},
-      {"CRC error",
-       head + file_header(wrong_crc),
-       -1,
-       -1,
-       WalkEnd::kEnd,
-       ArchiveStatus::kOk,
-       {"first", "CRC error"}},
-      {"header cut short",
-       head + second.substr(0, 10),
-       -1,
-       -1,
-       WalkEnd::kHeaderCutShort,
-       ArchiveStatus::kOk,
-       {"first"}},
-      {"header fails its CRC",
-       head + file_header(broken),
-       -1,
-       -1,
-       WalkEnd::kEnd,
-       ArchiveStatus::kOk,
-       {"first"},
-       true},
-      {"data cut short",
-       head + second.substr(0, second.size() - 100),
-       -1,
-       -1,
-       WalkEnd::kStatus,
-       ArchiveStatus::kReadError,
-       {"first", "CRC error"},
-       false,
-       true},
-      {"encrypted entry",
-       head + file_header(encrypted),
-       -1,
-       -1,
-       WalkEnd::kStatus,
-       ArchiveStatus::kRefused,
-       {"first"}},
-  };
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, EntryLoop, ::testing::ValuesIn(loop_cases()));

@@ -270,6 +270,50 @@ class FailingSource : public ByteSource {
   std::uint64_t fail_at_;
 };
 
+// The install layer's host with some of its functions replaced: write errors, the interrupt,
+// Cancel, and the decoding on the extracting thread or on one of its own.
+class PatchedHost : public InstallerHost {
+ public:
+  long write(HFILE file, const void* data, std::size_t n) override {
+    ++writes;
+    sizes.push_back(n);
+    if (short_write) return InstallerHost::write(file, data, n - 1);
+    if (interrupt_at == writes) std::raise(SIGINT);
+    if (fail_write == writes) return InstallerHost::write(file, data, n / 2);
+    return InstallerHost::write(file, data, n);
+  }
+  FileSink* open_file(Extractor& x, const char* name, std::uint32_t attributes) override {
+    if (cancel_at && std::strcmp(name, cancel_at) == 0) {
+      x.control().set(ArchiveStatus::kCancelled);  // as the Cancel answer does
+      return nullptr;
+    }
+    return InstallerHost::open_file(x, name, attributes);
+  }
+
+  bool decode_ahead() override { return ahead; }
+
+  bool ahead = true;  // entries decoded on a thread of their own
+  bool short_write = false;
+  int interrupt_at = 0;
+  int fail_write = 0;
+  const char* cancel_at = nullptr;
+  int writes = 0;
+  std::vector<std::size_t> sizes;
+};
+
+// Extracts archive through a patched host; the result.
+ArchiveResult extract_patched(PatchedHost& host, const std::string& archive,
+                              ByteSource* from = nullptr) {
+  register_destination_handler();
+  installer_engine().set_host(&host);
+  MemorySource memory(archive);
+  ByteSource* source = from ? from : &memory;
+  reset_engine();
+  ArchiveResult result = installer_engine().extract_archive(source, 0, archive.size(), nullptr);
+  installer_engine().set_host(&installer_host());
+  return result;
+}
+
 struct FailureCase {
   const char* what;
   std::string archive;
@@ -285,18 +329,23 @@ class ExtractionFailure : public Extraction, public ::testing::WithParamInterfac
 
 TEST_P(ExtractionFailure, GivesItsMessageStatusAndSurvivors) {
   const FailureCase& c = GetParam();
-  MemorySource memory(c.archive);
-  FailingSource failing(c.archive, c.fail_at);
-  reset_engine();
-  const ArchiveResult result = installer_engine().extract_archive(
-      c.fail_at ? static_cast<ByteSource*>(&failing) : &memory, 0, c.archive.size(), nullptr);
-  EXPECT_EQ(static_cast<int>(result.status), c.status);
-  EXPECT_EQ(static_cast<int>(installer_engine().control().status()), c.status);
-  EXPECT_EQ(messages_.texts(), c.messages);
-  std::vector<std::string> left;
-  for (const char* name : {"a.txt", "b.txt", "c.txt"})
-    if (std::filesystem::exists(drive_c() / "APP" / name)) left.push_back(name);
-  EXPECT_EQ(left, c.files);
+  for (bool ahead : {false, true}) {
+    std::filesystem::remove_all(drive_c() / "APP");
+    std::filesystem::create_directories(drive_c() / "APP");
+    current_installation().state = 1;
+    RecordingSink messages;
+    FailingSource failing(c.archive, c.fail_at);
+    PatchedHost host;
+    host.ahead = ahead;
+    const ArchiveResult result = extract_patched(host, c.archive, c.fail_at ? &failing : nullptr);
+    EXPECT_EQ(static_cast<int>(result.status), c.status) << ahead;
+    EXPECT_EQ(static_cast<int>(installer_engine().control().status()), c.status) << ahead;
+    EXPECT_EQ(messages.texts(), c.messages) << ahead;
+    std::vector<std::string> left;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+      if (std::filesystem::exists(drive_c() / "APP" / name)) left.push_back(name);
+    EXPECT_EQ(left, c.files) << ahead;
+  }
 }
 
 FileEntry with(FileEntry e, void (*change)(FileEntry&)) {
@@ -352,45 +401,6 @@ std::vector<FailureCase> failure_cases() {
 
 INSTANTIATE_TEST_SUITE_P(Rows, ExtractionFailure, ::testing::ValuesIn(failure_cases()));
 
-// Write errors, the interrupt and Cancel through the install layer's host with one of its
-// functions replaced.
-class PatchedHost : public InstallerHost {
- public:
-  long write(HFILE file, const void* data, std::size_t n) override {
-    ++writes;
-    sizes.push_back(n);
-    if (short_write) return InstallerHost::write(file, data, n - 1);
-    if (interrupt_at == writes) std::raise(SIGINT);
-    if (fail_write == writes) return InstallerHost::write(file, data, n / 2);
-    return InstallerHost::write(file, data, n);
-  }
-  FileSink* open_file(Extractor& x, const char* name, std::uint32_t attributes) override {
-    if (cancel_at && std::strcmp(name, cancel_at) == 0) {
-      x.control().set(ArchiveStatus::kCancelled);  // as the Cancel answer does
-      return nullptr;
-    }
-    return InstallerHost::open_file(x, name, attributes);
-  }
-
-  bool short_write = false;
-  int interrupt_at = 0;
-  int fail_write = 0;
-  const char* cancel_at = nullptr;
-  int writes = 0;
-  std::vector<std::size_t> sizes;
-};
-
-// Extracts archive through a patched host; the result.
-ArchiveResult extract_patched(PatchedHost& host, const std::string& archive) {
-  register_destination_handler();
-  installer_engine().set_host(&host);
-  MemorySource source(archive);
-  reset_engine();
-  ArchiveResult result = installer_engine().extract_archive(&source, 0, archive.size(), nullptr);
-  installer_engine().set_host(&installer_host());
-  return result;
-}
-
 struct HandlerCase {
   const char* what;
   void (*patch)(PatchedHost&);
@@ -419,25 +429,27 @@ TEST_F(Extraction, WriteErrorInterruptAndCancelStopTheLoop) {
        {"a.txt", "b.txt"}},
   };
   const std::string archive = three(stored_entry("b.txt", std::string(5000, 'b')));
-  for (const HandlerCase& c : cases) {
-    std::filesystem::remove_all(drive_c() / "APP");
-    write_file(drive_c() / "APP" / "b.txt", "old");
-    current_installation().state = 1;
-    RecordingSink messages;
-    PatchedHost host;
-    c.patch(host);
-    const ArchiveResult result = extract_patched(host, archive);
-    EXPECT_EQ(result.status, c.status) << c.what;
-    EXPECT_EQ(installer_engine().control().status(), c.status) << c.what;
-    EXPECT_EQ(messages.texts(), c.messages) << c.what;
-    std::vector<std::string> left;
-    for (const char* name : {"a.txt", "b.txt", "c.txt"})
-      if (std::filesystem::exists(drive_c() / "APP" / name)) left.push_back(name);
-    EXPECT_EQ(left, c.files) << c.what;
-    if (std::string(c.what) != "interrupt") {
-      EXPECT_EQ(read_file(drive_c() / "APP" / "b.txt"), "old");
+  for (const HandlerCase& c : cases)
+    for (bool ahead : {false, true}) {
+      std::filesystem::remove_all(drive_c() / "APP");
+      write_file(drive_c() / "APP" / "b.txt", "old");
+      current_installation().state = 1;
+      RecordingSink messages;
+      PatchedHost host;
+      host.ahead = ahead;
+      c.patch(host);
+      const ArchiveResult result = extract_patched(host, archive);
+      EXPECT_EQ(result.status, c.status) << c.what;
+      EXPECT_EQ(installer_engine().control().status(), c.status) << c.what;
+      EXPECT_EQ(messages.texts(), c.messages) << c.what;
+      std::vector<std::string> left;
+      for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        if (std::filesystem::exists(drive_c() / "APP" / name)) left.push_back(name);
+      EXPECT_EQ(left, c.files) << c.what;
+      if (std::string(c.what) != "interrupt") {
+        EXPECT_EQ(read_file(drive_c() / "APP" / "b.txt"), "old");
+      }
     }
-  }
 }
 
 // A file larger than the driver's write buffer: every byte arrives, in a few large writes
@@ -447,35 +459,37 @@ TEST_F(Extraction, LargeFilesAreWrittenInFewCheckedWrites) {
   std::string big;
   for (std::size_t i = 0; big.size() < 300000; ++i) big += std::to_string(i * 7919) + ' ';
   const std::string archive = encode({{"big.bin", big}, {"after.txt", "after"}});
-  for (bool fail : {false, true}) {
-    std::filesystem::remove_all(drive_c() / "APP");
-    std::filesystem::create_directories(drive_c() / "APP");
-    current_installation().state = 1;
-    RecordingSink messages;
-    PatchedHost host;
-    if (fail) host.fail_write = 3;
-    const ArchiveResult result = extract_patched(host, archive);
-    std::size_t total = 0;
-    for (std::size_t n : host.sizes) {
-      EXPECT_LE(n, 64u * 1024u);
-      total += n;
+  for (bool fail : {false, true})
+    for (bool ahead : {false, true}) {
+      std::filesystem::remove_all(drive_c() / "APP");
+      std::filesystem::create_directories(drive_c() / "APP");
+      current_installation().state = 1;
+      RecordingSink messages;
+      PatchedHost host;
+      host.ahead = ahead;
+      if (fail) host.fail_write = 3;
+      const ArchiveResult result = extract_patched(host, archive);
+      std::size_t total = 0;
+      for (std::size_t n : host.sizes) {
+        EXPECT_LE(n, 64u * 1024u);
+        total += n;
+      }
+      if (!fail) {
+        EXPECT_TRUE(result.ok());
+        EXPECT_TRUE(messages.texts().empty());
+        EXPECT_EQ(total, big.size() + 5);
+        EXPECT_LT(host.sizes.size(), big.size() / 2048 / 4);  // far fewer than one per block
+        EXPECT_EQ(read_file(drive_c() / "APP" / "big.bin"), big);
+        EXPECT_EQ(read_file(drive_c() / "APP" / "after.txt"), "after");
+      } else {
+        EXPECT_EQ(result.status, ArchiveStatus::kWriteError);
+        EXPECT_EQ(result.os2_error, static_cast<std::uint32_t>(ERROR_DISK_FULL));
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{"\nWrite error\n"});
+        EXPECT_EQ(host.sizes.size(), 3u);
+        EXPECT_FALSE(exists_on_c("APP/big.bin"));
+        EXPECT_FALSE(exists_on_c("APP/after.txt"));
+      }
     }
-    if (!fail) {
-      EXPECT_TRUE(result.ok());
-      EXPECT_TRUE(messages.texts().empty());
-      EXPECT_EQ(total, big.size() + 5);
-      EXPECT_LT(host.sizes.size(), big.size() / 2048 / 4);  // far fewer than one per block
-      EXPECT_EQ(read_file(drive_c() / "APP" / "big.bin"), big);
-      EXPECT_EQ(read_file(drive_c() / "APP" / "after.txt"), "after");
-    } else {
-      EXPECT_EQ(result.status, ArchiveStatus::kWriteError);
-      EXPECT_EQ(result.os2_error, static_cast<std::uint32_t>(ERROR_DISK_FULL));
-      EXPECT_EQ(messages.texts(), std::vector<std::string>{"\nWrite error\n"});
-      EXPECT_EQ(host.sizes.size(), 3u);
-      EXPECT_FALSE(exists_on_c("APP/big.bin"));
-      EXPECT_FALSE(exists_on_c("APP/after.txt"));
-    }
-  }
 }
 
 }  // namespace
