@@ -24,6 +24,8 @@
 #   --no-build, --no-install, --no-strace   leave that part out
 #   --old-builder F  also build with the pmsfx-build F at each level ("old LEVEL" rows), for a
 #                    before-and-after in the same run
+#   --old-stub F     also install with an installer of the same payload on the stub F in every
+#                    round ("old stub" rows), for a before-and-after in the same run
 #   --json FILE      where the JSON goes (default build/bench.json in the source tree)
 # Environment: TMPDIR for the scratch folder (the installs go there; keep it on a disk, not a
 # tmpfs, to compare with tar), PMSFX_BENCH_KEEP=1 to keep it; trees are kept between runs in
@@ -34,7 +36,7 @@ build_dir=$(cd "${1:?usage: side_by_side.sh BUILD_DIR [options]}" && pwd)
 shift
 bin=$build_dir/bin
 runs=5 build_runs= cases="a b c one" levels="fast normal best" scale=1 peers="gzip xz zstd"
-do_build=1 do_install=1 do_strace=1 old_builder=
+do_build=1 do_install=1 do_strace=1 old_builder= old_stub=
 json=$root/build/bench.json
 while [[ $# -gt 0 ]]; do
   case $1 in
@@ -50,6 +52,7 @@ while [[ $# -gt 0 ]]; do
     --no-strace) do_strace=0 ;;
     --json) json=$2; shift ;;
     --old-builder) old_builder=$2; shift ;;
+    --old-stub) old_stub=$(realpath "$2"); shift ;;
     *) echo "side_by_side.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -171,6 +174,9 @@ for case_name in $cases; do
   if [[ $do_install == 1 ]]; then
     [[ -e $work/setup-normal ]] ||
       "$bin/pmsfx-build" build "$work/$case_name.toml" -o "$work/setup-normal" --level normal -q
+    [[ -n $old_stub ]] &&
+      "$bin/pmsfx-build" build "$work/$case_name.toml" -o "$work/setup-old" --level normal \
+        --stub "$old_stub" -q
     tar -czf "$work/i.tar.gz" -C "$tree" .
     tar -cJf "$work/i.tar.xz" -C "$tree" .
     for ((r = 0; r < runs; r++)); do
@@ -180,9 +186,12 @@ for case_name in $cases; do
         [[ $installed == "$files" ]] || { echo "($case_name): the installation left $installed of $files files" >&2; exit 1; }
       fi
       run_timed tgz out_dir tar -xzf "$work/i.tar.gz" -C "$work/out"
+      [[ -n $old_stub ]] &&
+        run_timed install_old fresh_drive "$work/setup-old" "${stub_args[@]}" --response "$work/install.rsp"
       run_timed txz out_dir tar -xJf "$work/i.tar.xz" -C "$work/out"
     done
     record "cases.$case_name.install.pmsfx" install
+    [[ -n $old_stub ]] && record "cases.$case_name.install.pmsfx_old_stub" install_old
     record "cases.$case_name.install.tar_xzf" tgz
     record "cases.$case_name.install.tar_xJf" txz
     if [[ $do_strace == 1 ]]; then
@@ -223,6 +232,10 @@ if [[ $do_install == 1 ]]; then
       "$(triple $p.install.pmsfx)" "$(triple $p.install.tar_xzf)" "$(ratio $p.install.pmsfx $p.install.tar_xzf)" \
       "$(triple $p.install.tar_xJf)" "$(ratio $p.install.pmsfx $p.install.tar_xJf)" \
       "$(get $p.install.pmsfx.rss_mb)" "$(get $p.install.tar_xzf.rss_mb)"
+    [[ -n $old_stub ]] &&
+      printf '%-28s %-22s %-22s %-7s %-22s %-7s %s MB\n' "($case_name) old stub" \
+        "$(triple $p.install.pmsfx_old_stub)" "" "$(ratio $p.install.pmsfx_old_stub $p.install.tar_xzf)" \
+        "" "$(ratio $p.install.pmsfx_old_stub $p.install.tar_xJf)" "$(get $p.install.pmsfx_old_stub.rss_mb)"
   done
   if [[ $do_strace == 1 ]]; then
     printf '\n%-28s %-10s %-10s %s\n' "system calls per file" "pmsfx" "tar -xzf" "pmsfx's most frequent"
