@@ -25,6 +25,19 @@ def flush():
     start = "run_installation" not in joined and "extract_" not in joined
     if "run_installation" in joined: run_threads.add(tid)
     share = None
+    if "walk_entries_ahead" in joined and "run_installation" not in joined:
+        # The decode thread of a walk with one (entry_loop_ahead.cpp): decoding, or waiting
+        # for room in its ring.
+        waiting = any(k in joined for k in ("next_free", "futex", "atomic_wait"))
+        share = "decode thread, waiting" if waiting else "decode thread, decoding"
+        counts[share] += 1
+        by_thread.setdefault(tid, Counter())[share] += 1
+        return
+    if any(k in joined for k in ("StepRing::take", "visit_steps")) and "futex" in joined:
+        share = "waiting for decoded bytes"
+        counts[share] += 1
+        by_thread.setdefault(tid, Counter())[share] += 1
+        return
     for name, keys in rules:
         if any(k in joined for k in keys):
             share = "start-up and pages" if start and name in ("decode", "run, other") else name

@@ -2,8 +2,10 @@
 # Where an unattended installation's CPU time goes, from a perf profile with call chains:
 # start-up (before the run), decode, the progress display, file layer (the Control Program stand-in and the kernel's
 # file calls under it), the install log, hand-offs between the run and the window thread
-# (message queue, spinning and sleeping on it), and the rest. Shares of the samples of all
-# threads, and of the run thread alone.
+# (message queue, spinning and sleeping on it), the decode thread (decoding, or waiting for
+# room in its ring), and the rest. Shares of the samples of all threads, and of the run
+# thread alone. perf finds an optimised stub's symbols in the pmsfx-stub.debug beside the
+# installer.
 #
 # Usage: bench/install_profile.sh INSTALLER DRIVE_DIR RESPONSE_FILE [PERF_DATA]
 # The drive folder is emptied and given what a boot drive has before the run.

@@ -30,8 +30,9 @@ Walked walk(const LoopCase& c, bool ahead, std::size_t refuse_after = SIZE_MAX) 
   Recorder recorder(c.skip_at, c.stop_at, &capture, refuse_after);
   Walked w{};
   const std::thread::id caller = std::this_thread::get_id();
-  w.end = ahead ? walk_entries_ahead(reader, decoder, recorder,
-                                     [&] { w.decoded_elsewhere = std::this_thread::get_id() != caller; })
+  w.end = ahead ? walk_entries_ahead(
+                      reader, decoder, recorder,
+                      [&] { w.decoded_elsewhere = std::this_thread::get_id() != caller; })
                 : walk_entries(reader, decoder, recorder);
   w.status = control.status();
   w.decoded = recorder.decoded;
