@@ -20,21 +20,16 @@ struct Walked {
 Walked walk(const LoopCase& c, bool ahead, std::size_t refuse_after = SIZE_MAX) {
   MessageCapture capture;
   current_installation().state = 1;  // a running installation: error boxes fail it
-  MemorySource source(c.archive);
-  ExtractionControl control;
-  AceReader reader(control);
-  reader.open(&source, 0, c.archive.size());
-  AceDecoder decoder(reader);
-  decoder.start();
-  EXPECT_TRUE(reader.locate());
+  LocatedArchive a(c.archive);
+  EXPECT_TRUE(a.located);
   Recorder recorder(c.skip_at, c.stop_at, &capture, refuse_after);
   Walked w{};
   const std::thread::id caller = std::this_thread::get_id();
   w.end = ahead ? walk_entries_ahead(
-                      reader, decoder, recorder,
+                      a.reader, a.decoder, recorder,
                       [&] { w.decoded_elsewhere = std::this_thread::get_id() != caller; })
-                : walk_entries(reader, decoder, recorder);
-  w.status = control.status();
+                : walk_entries(a.reader, a.decoder, recorder);
+  w.status = a.control.status();
   w.decoded = recorder.decoded;
   w.trace = recorder.trace;
   w.boxes = capture.boxes;

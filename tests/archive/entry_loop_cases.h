@@ -56,6 +56,20 @@ class Recorder : public EntryVisitor {
   MemorySink sink_;
 };
 
+// An archive in memory, located, with a started decoder: what a walk starts from.
+struct LocatedArchive {
+  explicit LocatedArchive(const std::string& bytes) : source(bytes) {
+    reader.open(&source, 0, bytes.size());
+    decoder.start();
+    located = reader.locate();
+  }
+  MemorySource source;
+  ExtractionControl control;
+  AceReader reader{control};
+  AceDecoder decoder{reader};
+  bool located = false;
+};
+
 struct LoopCase {
   const char* what;
   std::string archive;

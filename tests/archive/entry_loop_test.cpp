@@ -15,19 +15,14 @@ class EntryLoop : public ::testing::TestWithParam<LoopCase> {};
 TEST_P(EntryLoop, EndsAsTheArchiveSays) {
   const LoopCase& c = GetParam();
   MessageCapture capture;
-  MemorySource source(c.archive);
-  ExtractionControl control;
-  AceReader reader(control);
-  reader.open(&source, 0, c.archive.size());
-  AceDecoder decoder(reader);
-  decoder.start();
-  ASSERT_TRUE(reader.locate());
+  LocatedArchive a(c.archive);
+  ASSERT_TRUE(a.located);
   Recorder recorder(c.skip_at, c.stop_at);
-  EXPECT_EQ(walk_entries(reader, decoder, recorder), c.end);
-  EXPECT_EQ(control.status(), c.status);
+  EXPECT_EQ(walk_entries(a.reader, a.decoder, recorder), c.end);
+  EXPECT_EQ(a.control.status(), c.status);
   EXPECT_EQ(recorder.decoded, c.decoded);
-  EXPECT_EQ(reader.header_broken(), c.header_broken);
-  EXPECT_EQ(reader.data_cut_short(), c.data_cut_short);
+  EXPECT_EQ(a.reader.header_broken(), c.header_broken);
+  EXPECT_EQ(a.reader.data_cut_short(), c.data_cut_short);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, EntryLoop, ::testing::ValuesIn(loop_cases()));
