@@ -92,6 +92,15 @@ TEST_F(PageKeyboard, TabAndShiftTabFollowTheReadingOrderOneStopPerRadioGroup) {
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), back_);
 }
 
+TEST_F(PageKeyboard, TabbingIntoAnEntryFieldSelectsItsText) {
+  WinSetFocus(HWND_DESKTOP, next_);
+  key(VK_TAB);
+  ASSERT_EQ(WinQueryFocus(HWND_DESKTOP), entry_);
+  MRESULT sel = WinSendMsg(entry_, EM_QUERYSEL, nullptr, nullptr);
+  EXPECT_EQ(SHORT1FROMMR(sel), 0);
+  EXPECT_EQ(SHORT2FROMMR(sel), 7);  // "C:\APPS"
+}
+
 TEST_F(PageKeyboard, ArrowsMoveWithinTheRadioGroupAndCheck) {
   WinSetFocus(HWND_DESKTOP, radios_[0]);
 

@@ -124,7 +124,11 @@ bool move_tab(HWND top, const std::vector<HWND>& windows, FocusOrder order, bool
     std::ptrdiff_t i = at < 0 ? (backwards ? n - step : step - 1)
                               : ((at + (backwards ? -step : step)) % n + n) % n;
     if (is_tab_stop(windows, static_cast<std::size_t>(i), order, top, at)) {
-      WinSetFocus(HWND_DESKTOP, windows[static_cast<std::size_t>(i)]);
+      HWND next = windows[static_cast<std::size_t>(i)];
+      WinSetFocus(HWND_DESKTOP, next);
+      // An entry field tabbed into has its whole text selected, so typing replaces it.
+      if (class_of(next) == WC_ENTRYFIELD)
+        WinSendMsg(next, EM_SETSEL, MPFROM2SHORT(0, 0x7FFF), nullptr);
       return true;
     }
   }
