@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "platform/cp/cp.h"
 #include "script/rexx_libraries.h"
@@ -160,7 +161,22 @@ void* find_symbol(void* handle, const char* name) {
   return nullptr;
 }
 
-// A command the interpreter runs itself (its SYSTEM, COMMAND, PATH and CMD environments).
+// Regina 3.6 runs a command for one of its own environments (SYSTEM, COMMAND, PATH, CMD,
+// ENVIRONMENT, OS2ENVIRONMENT, REXX, REGINA) by starting a process, whose exit status holds
+// only 8 bits of RC. Where it chooses between starting a process (type 1) and calling the
+// subcommand interface (type 2: the RXCMD exit, then registered handlers), the jump for type 1
+// is pointed at the subcommand call, so every command of a page reaches the RXCMD exit and its
+// full RC. The bytes: mov 0x148(%rbx),%eax; cmp $1,%eax; je <start a process>; cmp $2,%eax;
+// jne <error 49>; the je's distance becomes 9, the length of the next two instructions.
+constexpr char kEnvironmentDispatch[] =
+    "\x8b\x83\x48\x01\x00\x00\x83\xf8\x01\x0f\x84\xc4\x00\x00\x00\x83\xf8\x02\x0f\x85\x3b\x01\x00"
+    "\x00";
+constexpr char kSubcommandDispatch[] =
+    "\x8b\x83\x48\x01\x00\x00\x83\xf8\x01\x0f\x84\x09\x00\x00\x00\x83\xf8\x02\x0f\x85\x3b\x01\x00"
+    "\x00";
+
+// A command the interpreter still starts as a process (none of a page's: an unknown function
+// is error 43 before Regina would run it as a command).
 long run_handed_over_command(const char* command) {
   std::fflush(stdout);
   long rc = run_os2_command(command);
@@ -182,7 +198,11 @@ bool confine_pages(std::string& error) {
     confined = cp_confine_library(
                    "libregina", LibraryHooks{&open_library, &find_symbol, &run_handed_over_command},
                    cause) &&
-               cp_replace_library_text("libregina", "AREXX_BIFS", "AREXX_BIF ", cause);
+               cp_replace_library_text("libregina", "AREXX_BIFS", "AREXX_BIF ", cause) &&
+               cp_replace_library_bytes(
+                   "libregina", "the dispatch of commands to its own environments",
+                   std::string_view(kEnvironmentDispatch, sizeof kEnvironmentDispatch - 1),
+                   std::string_view(kSubcommandDispatch, sizeof kSubcommandDispatch - 1), cause);
     if (confined) RexxRegisterExitExe(kExitName, &page_exit, nullptr);
   });
   error = cause;

@@ -224,6 +224,45 @@ TEST_F(PageSandboxTest, AnOs2PageBehavesAsOnOs2) {
   EXPECT_EQ(read_file(c_.path() / "TEMP" / "HELPER.OUT"), "COMMAND from command\r\n");
 }
 
+// RC is OS/2's whole error number in every ADDRESS environment, Regina's own ones included,
+// however the environment is named, and a condition handler sees the same RC.
+TEST_F(PageSandboxTest, RcIsTheWholeErrorNumberInEveryEnvironment) {
+  struct Spelling {
+    const char* page;
+    std::vector<std::string> recorded;
+  } spellings[] = {
+      {"address cmd 'nosuch 2>NUL'; call test_record rc", {"1041"}},
+      {"address 'CMD' 'nosuch 2>NUL'; call test_record rc", {"1041"}},
+      {"address system 'nosuch 2>NUL'; call test_record rc", {"1041"}},
+      {"address command 'nosuch 2>NUL'; call test_record rc", {"1041"}},
+      {"address path 'nosuch 2>NUL'; call test_record rc", {"1041"}},
+      {"address environment 'nosuch 2>NUL'; call test_record rc", {"1041"}},
+      {"address os2environment 'nosuch 2>NUL'; call test_record rc", {"1041"}},
+      {"address rexx 'nosuch 2>NUL'; call test_record rc", {"1041"}},
+      {"address regina 'nosuch 2>NUL'; call test_record rc", {"1041"}},
+      {"address value 'SYS' || 'TEM'; 'nosuch 2>NUL'; call test_record rc address()",
+       {"1041 SYSTEM"}},
+      {"address cmd; 'nosuch 2>NUL'; call test_record rc; address; 'nosuch 2>NUL';"
+       " call test_record rc",
+       {"1041", "1041"}},
+      {"address cmd 'nosuch 2>NUL' with output stem o.; call test_record rc", {"1041"}},
+      {"address cmd 'del C:\\NONE.TXT 2>NUL'; call test_record rc", {"2"}},
+      {"signal on error; address cmd 'nosuch 2>NUL'; exit; error: call test_record 'error' rc",
+       {"error 1041"}},
+      {"call on error; address system 'nosuch 2>NUL'; call test_record 'after' rc; exit;"
+       " error: call test_record 'error' rc; return",
+       {"error 1041", "after 1041"}},
+      {"call on failure; address cmd 'nosuch 2>NUL'; call test_record 'after' rc; exit;"
+       " failure: call test_record 'failure' rc; return",
+       {"after 1041"}},
+  };
+  for (const Spelling& spelling : spellings) {
+    recorded.clear();
+    run(std::string("/* rc */\r\n") + spelling.page + "\r\n");
+    EXPECT_EQ(recorded, spelling.recorded) << spelling.page;
+  }
+}
+
 // Every stream call takes OS/2 names on the drives; an unmapped drive is not ready, with
 // OS/2's error in the description. DIRECTORY to a missing folder gives the null string.
 TEST_F(PageSandboxTest, StreamsActOnTheDrives) {

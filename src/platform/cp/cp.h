@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // ---------------------------------------------------------------------------------------------
@@ -463,6 +464,10 @@ bool cp_confine_library(const char* file_part, LibraryHooks hooks, std::string& 
 // second call finds the replacement and succeeds.
 bool cp_replace_library_text(const char* file_part, const char* text, const char* replacement,
                              std::string& error);
+// The same for any bytes, of its code too; `what` names them in the error.
+bool cp_replace_library_bytes(const char* file_part, const std::string& what,
+                              std::string_view bytes, std::string_view replacement,
+                              std::string& error);
 
 // Makes \DEV\DOS$ present (true) or absent (false, the default).
 void cp_enable_restart_device(bool enabled);

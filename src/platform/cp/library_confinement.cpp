@@ -7,8 +7,9 @@
 // (Cairo, fontconfig, the sanitizers' runtimes) keep their slots. An import that is neither
 // replaced nor known to be harmless makes the confinement fail, so a new interpreter build
 // that imports something unexamined is refused instead of trusted. A text of the library's
-// read-only data (the name of an option that would open its memory to a program) can be
-// replaced the same way, by writing to pages made writable for a moment.
+// read-only data (the name of an option that would open its memory to a program), or a few
+// bytes of its code, can be replaced the same way, by writing to pages made writable for a
+// moment.
 #include <elf.h>
 #include <link.h>
 #include <sys/mman.h>
@@ -109,12 +110,12 @@ bool write_slot(void** slot, void* value) {
 
 struct TextSearch {
   const char* file_part;
-  std::string_view text;  // with its terminating zero
+  std::string_view text;
   bool found_library = false;
   std::vector<std::pair<char*, int>> hits;  // address, protection of its segment
 };
 
-// Finds the text in the read-only loaded segments of the first object named like file_part.
+// Finds the bytes in the read-only loaded segments of the first object named like file_part.
 int find_text(dl_phdr_info* info, size_t, void* data) {
   auto* search = static_cast<TextSearch*>(data);
   if (!info->dlpi_name || !std::strstr(info->dlpi_name, search->file_part)) return 0;
@@ -137,7 +138,8 @@ bool write_text(char* at, std::string_view text, int protection) {
   auto start = reinterpret_cast<uintptr_t>(at) & ~static_cast<uintptr_t>(page - 1);
   size_t length = reinterpret_cast<uintptr_t>(at) + text.size() - start;
   void* base = reinterpret_cast<void*>(start);
-  if (mprotect(base, length, PROT_READ | PROT_WRITE) != 0) return false;
+  // The segment stays executable while it is written: other threads may run code in it.
+  if (mprotect(base, length, protection | PROT_WRITE) != 0) return false;
   std::memcpy(at, text.data(), text.size());
   return mprotect(base, length, protection) == 0;
 }
@@ -146,34 +148,43 @@ bool write_text(char* at, std::string_view text, int protection) {
 
 namespace pmsfx {
 
-bool cp_replace_library_text(const char* file_part, const char* text, const char* replacement,
-                             std::string& error) {
+bool cp_replace_library_bytes(const char* file_part, const std::string& what,
+                              std::string_view bytes, std::string_view replacement,
+                              std::string& error) {
   static std::mutex mutex;
   std::lock_guard lock(mutex);
-  std::string_view from(text, std::strlen(text) + 1), to(replacement, std::strlen(replacement) + 1);
-  if (from.size() != to.size()) {
-    error = std::string("replacement of another length for ") + text;
+  if (bytes.size() != replacement.size()) {
+    error = "replacement of another length for " + what;
     return false;
   }
-  TextSearch search{file_part, to};
+  TextSearch search{file_part, bytes};
   dl_iterate_phdr(find_text, &search);
   if (!search.found_library) {
     error = std::string("no loaded library ") + file_part;
     return false;
   }
-  if (search.hits.size() == 1) return true;  // replaced before
-  search = TextSearch{file_part, from};
-  dl_iterate_phdr(find_text, &search);
+  if (search.hits.empty()) {
+    TextSearch replaced{file_part, replacement};
+    dl_iterate_phdr(find_text, &replaced);
+    if (replaced.hits.size() == 1) return true;  // replaced before
+  }
   if (search.hits.size() != 1) {
-    error = std::string(file_part) + " holds \"" + text + "\" " +
-            std::to_string(search.hits.size()) + " times, not once";
+    error = std::string(file_part) + " holds " + what + " " + std::to_string(search.hits.size()) +
+            " times, not once";
     return false;
   }
-  if (!write_text(search.hits[0].first, to, search.hits[0].second)) {
-    error = std::string("cannot change the text of ") + file_part;
+  if (!write_text(search.hits[0].first, replacement, search.hits[0].second)) {
+    error = std::string("cannot change ") + what + " in " + file_part;
     return false;
   }
   return true;
+}
+
+bool cp_replace_library_text(const char* file_part, const char* text, const char* replacement,
+                             std::string& error) {
+  return cp_replace_library_bytes(
+      file_part, std::string("\"") + text + "\"", std::string_view(text, std::strlen(text) + 1),
+      std::string_view(replacement, std::strlen(replacement) + 1), error);
 }
 
 bool cp_confine_library(const char* file_part, LibraryHooks library_hooks, std::string& error) {
