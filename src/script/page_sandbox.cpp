@@ -143,10 +143,13 @@ RXSYSEXIT exits[] = {{const_cast<char*>(kExitName), RXCMD},
 
 // The library names the interpreter asks for name a library of ours by their stem. For
 // RxFuncAdd(f, 'MyLib', e) Regina 3.6 tries ".../regina-rexx/3.6/libMyLib.so", "MyLib",
-// "libMyLib.so" and case variants; it calls RexxUtil by its own name, regutil.
+// "libMyLib.so" and case variants; it calls RexxUtil by its own name, regutil. A page written
+// for OS/2 may name the module by its full path ('C:\OS2\DLL\REXXUTIL.DLL'): the drive and
+// folders go too.
 void* open_library(const char* name) {
   std::string stem = name;
-  if (size_t slash = stem.find_last_of('/'); slash != std::string::npos) stem.erase(0, slash + 1);
+  if (size_t slash = stem.find_last_of("/\\:"); slash != std::string::npos)
+    stem.erase(0, slash + 1);
   if (stem.size() > 3 && strncasecmp(stem.c_str(), "lib", 3) == 0 &&
       !find_rexx_library(stem.c_str()))
     stem.erase(0, 3);

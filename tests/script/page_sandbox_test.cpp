@@ -321,13 +321,22 @@ TEST_F(PageSandboxTest, LibrariesComeOnlyFromTheInstaller) {
   run("/* libraries */\r\n"
       "call test_record RxFuncAdd('SysLoadFuncs', 'RexxUtil', 'SysLoadFuncs') "
       "RxFuncQuery('SysLoadFuncs')\r\n"
-      "call test_record RxFuncAdd('F', 'libc.so.6', 'system') RxFuncQuery('F')\r\n");
-  // Once RexxUtil is offered its RxFuncAdd registers; any other name never does.
-  ASSERT_EQ(recorded.size(), 2u);
+      "call test_record RxFuncAdd('F', 'libc.so.6', 'system') RxFuncQuery('F')\r\n"
+      "call test_record RxFuncAdd('SysMkDir', 'C:\\OS2\\DLL\\REXXUTIL.DLL', 'SysMkDir') "
+      "RxFuncQuery('SysMkDir')\r\n"
+      "call RxFuncDrop 'SysMkDir'\r\n"
+      "call test_record RxFuncAdd('G', 'C:\\OS2\\DLL\\OTHER.DLL', 'SysMkDir') "
+      "RxFuncQuery('G')\r\n");
+  // Once RexxUtil is offered its RxFuncAdd registers, also by an OS/2 module path; any other
+  // name never does.
+  ASSERT_EQ(recorded.size(), 4u);
   if (find_rexx_library("RexxUtil") == nullptr) {
     EXPECT_EQ(recorded[0], "40 1");
+  } else {
+    EXPECT_EQ(recorded[2], "0 0");
   }
   EXPECT_EQ(recorded[1], "40 1");
+  EXPECT_EQ(recorded[3], "40 1");
   bool host_library = false;
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void* found) {
