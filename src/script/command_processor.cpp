@@ -30,14 +30,15 @@ std::string trim(const std::string& text) {
 struct Output {
   std::FILE* out = stdout;
   std::FILE* err = stderr;
-  bool own_out = false, own_err = false;
+  bool own_out = false, own_err = false;    // opened for this command line: closed after it
+  bool file_out = false, file_err = false;  // a file on the drives
   // A null stream is NUL: what goes there is dropped. Lines written to a file on the drives
   // end with CR LF, as OS/2's command processor writes them.
   void line(const std::string& text) {
-    if (out) std::fprintf(out, "%s%s", text.c_str(), own_out ? "\r\n" : "\n");
+    if (out) std::fprintf(out, "%s%s", text.c_str(), file_out ? "\r\n" : "\n");
   }
   void error(const std::string& text) {
-    if (err) std::fprintf(err, "%s%s", text.c_str(), own_err ? "\r\n" : "\n");
+    if (err) std::fprintf(err, "%s%s", text.c_str(), file_err ? "\r\n" : "\n");
   }
 };
 
@@ -296,6 +297,26 @@ APIRET command_set(Output& o, const std::string& rest) {
   return NO_ERROR;
 }
 
+long run_line(const Output& outer, const std::string& line);
+
+// CMD [/Q] [/S] [/C|/K command]: the command processor itself runs the command (after /K it
+// would go on reading commands, and there are none); without one there is nothing to do.
+long command_cmd(const Output& o, const std::string& rest) {
+  size_t at = 0;
+  while ((at = rest.find_first_not_of(" \t", at)) != std::string::npos && rest[at] == '/') {
+    char option = at + 1 < rest.size() ? static_cast<char>(std::toupper(rest[at + 1])) : 0;
+    if (option == 'C' || option == 'K') {
+      std::string command = trim(rest.substr(at + 2));
+      if (command.size() >= 2 && command.front() == '"' && command.back() == '"')
+        command = command.substr(1, command.size() - 2);
+      return run_line(o, command);
+    }
+    at = rest.find_first_of(" \t", at);
+    if (at == std::string::npos) break;
+  }
+  return 0;
+}
+
 // The command itself, after redirection is taken off.
 long run_command(Output& o, const std::string& line) {
   std::string text = trim(line);
@@ -337,6 +358,8 @@ long run_command(Output& o, const std::string& line) {
     return 0;
   }
   if (name == "CLS" || name == "EXIT" || name == "REM") return 0;
+  if (std::string program = upper(name_part(verb)); program == "CMD" || program == "CMD.EXE")
+    return command_cmd(o, rest);
   if (name == "SET") return command_set(o, rest);
   if (name == "CD" || name == "CHDIR") return command_cd(o, args);
   if (name == "MD" || name == "MKDIR") {
@@ -402,10 +425,17 @@ bool open_target(const std::string& target, bool append, std::FILE*& file, bool&
   return file != nullptr;
 }
 
-}  // namespace
-
-long run_os2_command(const std::string& line) {
-  Output o;
+// A command line: redirections change where its output goes (from where the outer line's
+// goes), then the command runs.
+long run_line(const Output& outer, const std::string& line) {
+  Output o{outer.out, outer.err, false, false, outer.file_out, outer.file_err};
+  auto finish = [&o](long rc) {
+    if (o.out) std::fflush(o.out);
+    if (o.err) std::fflush(o.err);
+    if (o.own_out) std::fclose(o.out);
+    if (o.own_err) std::fclose(o.err);
+    return rc;
+  };
   std::string command;
   bool quoted = false;
   for (size_t i = 0; i < line.size(); ++i) {
@@ -421,7 +451,7 @@ long run_os2_command(const std::string& line) {
     bool append = i + 1 < line.size() && line[i + 1] == '>';
     if (append) ++i;
     size_t start = line.find_first_not_of(" \t", i + 1);
-    if (start == std::string::npos) return report(o, ERROR_INVALID_PARAMETER);
+    if (start == std::string::npos) return finish(report(o, ERROR_INVALID_PARAMETER));
     size_t stop = line.find_first_of(" \t>", start);
     std::string target =
         line.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
@@ -429,17 +459,18 @@ long run_os2_command(const std::string& line) {
     std::FILE*& file = error_stream ? o.err : o.out;
     bool& own = error_stream ? o.own_err : o.own_out;
     if (own) std::fclose(file);
-    if (!open_target(target, append, file, own)) {
+    bool opened = open_target(target, append, file, own);
+    (error_stream ? o.file_err : o.file_out) = own;
+    if (!opened) {
       file = error_stream ? stderr : stdout;
-      return report(o, ERROR_PATH_NOT_FOUND);
+      return finish(report(o, ERROR_PATH_NOT_FOUND));
     }
   }
-  long rc = run_command(o, command);
-  if (o.out) std::fflush(o.out);
-  if (o.err) std::fflush(o.err);
-  if (o.own_out) std::fclose(o.out);
-  if (o.own_err) std::fclose(o.err);
-  return rc;
+  return finish(run_command(o, command));
 }
+
+}  // namespace
+
+long run_os2_command(const std::string& line) { return run_line(Output{}, line); }
 
 }  // namespace pmsfx

@@ -378,6 +378,11 @@ TEST_F(PageSandboxTest, CommandProcessorCoverage) {
       {"echo hello > C:\\OUT.TXT", 0},
       {"@echo more>>c:\\out.txt", 0},
       {"ver > NUL", 0},
+      {"cmd /c echo sub > C:\\CMD.TXT", 0},
+      {"CMD.EXE /C md C:\\VIACMD", 0},
+      {"cmd /k nosuch 2>NUL", 1041},
+      {"cmd /Q /C del C:\\NONE.TXT 2>NUL", 2},
+      {"C:\\OS2\\CMD.EXE /c \"echo q>C:\\Q.TXT\"", 0},
       {"md C:\\A", 0},
       {"md C:\\A 2>nul", 5},
       {"mkdir C:\\X\\Y 2>NUL", 3},
@@ -407,6 +412,9 @@ TEST_F(PageSandboxTest, CommandProcessorCoverage) {
   };
   for (const Step& step : steps) EXPECT_EQ(run_os2_command(step.command), step.rc) << step.command;
   EXPECT_EQ(read_file(c_.path() / "OUT.TXT"), "hello\r\nmore\r\n");  // OS/2 line ends
+  EXPECT_EQ(read_file(c_.path() / "CMD.TXT"), "sub\r\n");
+  EXPECT_EQ(read_file(c_.path() / "Q.TXT"), "q\r\n");
+  EXPECT_TRUE(fs::is_directory(c_.path() / "VIACMD"));
   EXPECT_EQ(read_file(c_.path() / "B" / "SUB" / "O.TXT"), "hello\r\nmore\r\n");
   EXPECT_EQ(read_file(c_.path() / "TEMP" / "ERR.TXT"),
             "SYS0002: The system cannot find the file specified.\r\n");
