@@ -178,15 +178,6 @@ constexpr char kSubcommandDispatch[] =
     "\x8b\x83\x48\x01\x00\x00\x83\xf8\x01\x0f\x84\x09\x00\x00\x00\x83\xf8\x02\x0f\x85\x3b\x01\x00"
     "\x00";
 
-// A command the interpreter still starts as a process (none of a page's: an unknown function
-// is error 43 before Regina would run it as a command).
-long run_handed_over_command(const char* command) {
-  std::fflush(stdout);
-  long rc = run_os2_command(command);
-  std::fflush(stdout);
-  return rc;
-}
-
 }  // namespace
 
 bool confine_pages(std::string& error) {
@@ -198,9 +189,7 @@ bool confine_pages(std::string& error) {
     // FREESPACE, which read and write any address of this process and so could undo the
     // confinement itself. The option's name in the interpreter's table gets a blank, which no
     // word of an OPTIONS instruction (or of REGINA_OPTIONS) can hold, so it never matches.
-    confined = cp_confine_library(
-                   "libregina", LibraryHooks{&open_library, &find_symbol, &run_handed_over_command},
-                   cause) &&
+    confined = cp_confine_library("libregina", LibraryHooks{&open_library, &find_symbol}, cause) &&
                cp_replace_library_text("libregina", "AREXX_BIFS", "AREXX_BIF ", cause) &&
                cp_replace_library_bytes(
                    "libregina", "the dispatch of commands to its own environments",

@@ -263,6 +263,13 @@ TEST_F(PageSandboxTest, RcIsTheWholeErrorNumberInEveryEnvironment) {
   }
 }
 
+// Regina's FORK() would copy the whole installer, and the copy would run on with the page and
+// the installer after it: no process is made.
+TEST_F(PageSandboxTest, FORKMakesNoProcess) {
+  run("/* fork */\r\ncall test_record fork()\r\n");
+  EXPECT_EQ(recorded, std::vector<std::string>{"-1"});
+}
+
 // Every stream call takes OS/2 names on the drives; an unmapped drive is not ready, with
 // OS/2's error in the description. DIRECTORY to a missing folder gives the null string.
 TEST_F(PageSandboxTest, StreamsActOnTheDrives) {

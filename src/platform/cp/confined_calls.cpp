@@ -1,26 +1,22 @@
 // The functions a confined library's imports are pointed at: names become OS/2 names on the
-// mapped drives, the environment is the emulated one, commands come back to this process,
-// sockets and host libraries are refused, and the host's identity is not told. And the
-// imports that stay as they are, because they name nothing on the host and start nothing.
+// mapped drives, the environment is the emulated one, no process is started, sockets and host
+// libraries are refused, and the host's identity is not told. And the imports that stay as
+// they are, because they name nothing on the host and start nothing.
 #include "platform/cp/confined_calls.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <grp.h>
 #include <netdb.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -241,111 +237,32 @@ char* confined_dlerror() {
   return const_cast<char*>(text);
 }
 
-// --- processes: the command line comes back to this process
+// --- processes: none
 //
-// The interpreter starts a command by forking and, in the child, handing the command line to
-// system() or execv(). Here the child is a copy of this process that only writes that line
-// into a pipe and ends (write and _exit, which are safe after a fork); the parent's waitpid()
-// reads the line and runs it through the hook, in this process, and reports the hook's result
-// as the child's exit status (its low 8 bits, all an exit status holds). No host program is
-// ever started, and without a hook every start is refused.
-
-struct HandedOver {
-  pid_t pid;
-  int read_end;
-};
-std::mutex handed_over_mutex;
-std::vector<HandedOver> handed_over;
-int child_write_end = -1;  // set only in a forked child
+// The interpreter's commands all reach its subcommand interface (see confine_pages), so it
+// never needs a process of its own. A fork would copy the whole installer, and the copy would
+// go on running the page and then the installer (Regina's FORK() function), so none is made;
+// nothing is ever executed, and waiting finds no child.
 
 pid_t confined_fork() {
-  if (!hooks.run_command) {
-    errno = EPERM;
-    return -1;
-  }
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) return -1;
-  std::lock_guard lock(handed_over_mutex);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(ends[0]);
-    child_write_end = ends[1];
-    return 0;
-  }
-  ::close(ends[1]);
-  if (pid < 0) {
-    ::close(ends[0]);
-    return -1;
-  }
-  handed_over.push_back({pid, ends[0]});
-  return pid;
-}
-
-void write_all(const char* text, size_t length) {
-  while (length > 0) {
-    ssize_t n = ::write(child_write_end, text, length);
-    if (n <= 0) return;
-    text += n;
-    length -= static_cast<size_t>(n);
-  }
+  errno = EAGAIN;
+  return -1;
 }
 
 int confined_system(const char* command) {
   if (!command) return 0;  // "no command processor"
-  if (child_write_end < 0) {
-    errno = EPERM;
-    return -1;
-  }
-  write_all(command, std::strlen(command));
-  ::_exit(0);
+  errno = EPERM;
+  return -1;
 }
 
-// The words of the command as one line, blank-separated.
-int confined_exec(const char*, char* const* argv) {
-  if (child_write_end < 0) {
-    errno = EPERM;
-    return -1;
-  }
-  for (int i = 0; argv && argv[i]; ++i) {
-    if (i > 0) write_all(" ", 1);
-    write_all(argv[i], std::strlen(argv[i]));
-  }
-  ::_exit(0);
+int confined_exec(const char*, char* const*) {
+  errno = EPERM;
+  return -1;
 }
 
-// The child closes every descriptor above 2 before it starts the command; the pipe stays.
-int confined_close(int fd) {
-  if (fd >= 0 && fd == child_write_end) return 0;
-  return ::close(fd);
-}
-
-pid_t confined_waitpid(pid_t pid, int* status, int options) {
-  int read_end = -1;
-  {
-    std::lock_guard lock(handed_over_mutex);
-    for (auto it = handed_over.begin(); it != handed_over.end(); ++it)
-      if (it->pid == pid) {
-        read_end = it->read_end;
-        handed_over.erase(it);
-        break;
-      }
-  }
-  if (read_end < 0) return ::waitpid(pid, status, options);
-  std::string command;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(read_end, buffer, sizeof buffer)) != 0;) {
-    if (n > 0)
-      command.append(buffer, static_cast<size_t>(n));
-    else if (errno != EINTR)
-      break;
-  }
-  ::close(read_end);
-  int child_status = 0;
-  while (::waitpid(pid, &child_status, 0) < 0 && errno == EINTR) {
-  }
-  long rc = hooks.run_command(command.c_str());
-  if (status) *status = static_cast<int>((static_cast<unsigned long>(rc) & 0xff) << 8);
-  return pid;
+pid_t confined_waitpid(pid_t, int*, int) {
+  errno = ECHILD;
+  return -1;
 }
 
 // --- the network: refused
@@ -422,7 +339,6 @@ const Replacement replacements[] = {
     {"dlerror", address_of(confined_dlerror)},
     {"fork", address_of(confined_fork)},
     {"vfork", address_of(confined_fork)},
-    {"close", address_of(confined_close)},
     {"waitpid", address_of(confined_waitpid)},
     {"system", address_of(confined_system)},
     {"execv", address_of(confined_exec)},
@@ -486,6 +402,7 @@ const char* const harmless[] = {
     "free",
     "realloc",
     "clearerr",
+    "close",
     "fclose",
     "feof",
     "fflush",

@@ -439,22 +439,18 @@ void cp_env_reset();
 
 // What a confined library reaches instead of the host. open_library maps a library name as
 // the library asks for it ("libRexxUtil.so") to a handle of the caller's (null: no such
-// library), find_symbol a handle and an entry name to a function (null: none). run_command
-// gets the command line of every program the library would start, runs it in this process
-// and returns its result, of which the library sees the low 8 bits as the exit status (null:
-// every start fails).
+// library), find_symbol a handle and an entry name to a function (null: none).
 struct LibraryHooks {
   void* (*open_library)(const char* name) = nullptr;
   void* (*find_symbol)(void* handle, const char* name) = nullptr;
-  long (*run_command)(const char* command) = nullptr;
 };
 // Confines the loaded shared library whose file name contains file_part to the emulated
 // machine: its calls that take file names act on OS/2 names on the mapped drives (relative to
 // the current drive and directory; "/etc/passwd" is "\ETC\PASSWD" there), its environment is
-// the emulated one, its library loading and its program starts go to hooks, and it opens no
-// socket and learns nothing of the host's users or name. The program's own calls and those of
-// other libraries are untouched. Fails, changing nothing, when the library is not loaded or
-// imports a function this confinement has not examined. Calling it again only replaces the
+// the emulated one, its library loading goes to hooks, it starts no process (fork fails), and
+// it opens no socket and learns nothing of the host's users or name. The program's own calls and
+// those of other libraries are untouched. Fails, changing nothing, when the library is not loaded
+// or imports a function this confinement has not examined. Calling it again only replaces the
 // hooks.
 bool cp_confine_library(const char* file_part, LibraryHooks hooks, std::string& error);
 
