@@ -190,12 +190,21 @@ bool confine_pages(std::string& error) {
     // confinement itself. The option's name in the interpreter's table gets a blank, which no
     // word of an OPTIONS instruction (or of REGINA_OPTIONS) can hold, so it never matches.
     confined = cp_confine_library("libregina", LibraryHooks{&open_library, &find_symbol}, cause) &&
-               cp_replace_library_text("libregina", "AREXX_BIFS", "AREXX_BIF ", cause) &&
-               cp_replace_library_bytes(
-                   "libregina", "the dispatch of commands to its own environments",
-                   std::string_view(kEnvironmentDispatch, sizeof kEnvironmentDispatch - 1),
-                   std::string_view(kSubcommandDispatch, sizeof kSubcommandDispatch - 1), cause);
-    if (confined) RexxRegisterExitExe(kExitName, &page_exit, nullptr);
+               cp_replace_library_text("libregina", "AREXX_BIFS", "AREXX_BIF ", cause);
+    if (!confined) return;
+    RexxRegisterExitExe(kExitName, &page_exit, nullptr);
+    // Only this build of the interpreter is known to hold the dispatch as above. With another
+    // build, pages still run confined: a command for one of those environments cannot start
+    // a process (fork fails for the interpreter), so it fails instead of reaching the drives.
+    std::string why;
+    if (!cp_replace_library_bytes(
+            "libregina", "the dispatch of commands to its own environments",
+            std::string_view(kEnvironmentDispatch, sizeof kEnvironmentDispatch - 1),
+            std::string_view(kSubcommandDispatch, sizeof kSubcommandDispatch - 1), why))
+      std::fprintf(stderr,
+                   "pmsfx: commands for ADDRESS CMD, SYSTEM, COMMAND and PATH fail on this "
+                   "interpreter (%s); the default environment works\n",
+                   why.c_str());
   });
   error = cause;
   return confined;
