@@ -137,18 +137,22 @@ std::uint64_t LzEncoder::parse_segment(std::uint64_t segment_end, const Prices& 
     ace::DistanceHistory history;  // after the step
   };
   std::vector<Node> nodes(kChunkLength + ace::kMaxMatch + 2);
+  std::vector<unsigned> steps;
   Found found[ace::kMaxMatch + 8];
 
   while (pos_ < segment_end) {
     const unsigned span =
         static_cast<unsigned>(std::min<std::uint64_t>(kChunkLength, segment_end - pos_));
-    for (unsigned i = 0; i <= span + ace::kMaxMatch; ++i) nodes[i].cost = kInfinite;
+    // Nodes are made ready as steps first reach them: a chunk cut short by a long match
+    // costs only what it reached.
+    unsigned ready = 0;
     nodes[0].cost = 0;
     nodes[0].history = history_;
     const std::uint64_t floor = std::max(floor_, base_);
     unsigned last = span;
     auto relax = [&](unsigned to, std::uint32_t cost, unsigned length, int repeat,
                      std::uint32_t distance) {
+      while (ready < to) nodes[++ready].cost = kInfinite;
       if (cost < nodes[to].cost) {
         nodes[to].cost = cost;
         nodes[to].length = static_cast<std::uint16_t>(length);
@@ -212,7 +216,7 @@ std::uint64_t LzEncoder::parse_segment(std::uint64_t segment_end, const Prices& 
 
     total += nodes[last].cost;
     // Walk back from the end, then emit the steps in order.
-    std::vector<unsigned> steps;
+    steps.clear();
     for (unsigned at_node = last; at_node > 0;) {
       steps.push_back(at_node);
       at_node -= nodes[at_node].length ? nodes[at_node].length : 1;

@@ -302,7 +302,8 @@ TEST(EncoderEdges, DistancesAtTheBaseBoundaries) {
         s += random_bytes(3, static_cast<unsigned>(rng()));
       }
       std::vector<Input> in = {{"edge", s}};
-      for (CompressionLevel level : {CompressionLevel::fast, CompressionLevel::best}) {
+      for (CompressionLevel level :
+           {CompressionLevel::fast, CompressionLevel::normal, CompressionLevel::best}) {
         EncoderOptions options;
         options.level = level;
         expect_round_trip(in, encode(in, options));
@@ -311,12 +312,14 @@ TEST(EncoderEdges, DistancesAtTheBaseBoundaries) {
   }
 }
 
-// The best level's tree keeps nodes made near an entry's end, where fewer bytes follow
-// than a match may take, and the next entries' walks pass through them; its second pass
-// runs where the data changes kind. Entries overlap a text by half (every one repeats the
-// end of the one before), some with random bytes or a run behind, in one archive, solid
-// and not; one stored in the middle puts its bytes into the tree without a parse.
-TEST(EncoderEdges, BestLevelAcrossEntryEndsAndChangesOfKind) {
+// The optimal parse (normal over hash chains, best over the tree) near an entry's end, where
+// fewer bytes follow than a match may take: the best level's tree keeps nodes made there and
+// the next entries' walks pass through them, and its second pass runs where the data changes
+// kind; the normal level's long matches end the parser's chunks early. Entries overlap a
+// text by half (every one repeats the end of the one before), some with random bytes or a
+// run behind, in one archive, solid and not; one stored in the middle puts its bytes into
+// the tables without a parse.
+TEST(EncoderEdges, OptimalParseAcrossEntryEndsAndChangesOfKind) {
   const std::string text = text_bytes(300000, 31);
   std::mt19937 rng(32);
   std::vector<Input> in;
@@ -329,10 +332,12 @@ TEST(EncoderEdges, BestLevelAcrossEntryEndsAndChangesOfKind) {
     at += len / 2 + 1;
   }
   in.insert(in.begin() + 40, Input{"noise", random_bytes(200000, 33)});
-  for (bool solid : {true, false}) {
-    SCOPED_TRACE(solid ? "solid" : "separate");
+  for (int round = 0; round < 4; ++round) {
+    const bool solid = round % 2 == 0;
+    const CompressionLevel level = round < 2 ? CompressionLevel::best : CompressionLevel::normal;
+    SCOPED_TRACE(std::string(compression_level_name(level)) + (solid ? ", solid" : ", separate"));
     EncoderOptions options;
-    options.level = CompressionLevel::best;
+    options.level = level;
     options.solid = solid;
     std::vector<EntryResult> results;
     const std::string archive = encode(in, options, &results);
