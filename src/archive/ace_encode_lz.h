@@ -118,6 +118,16 @@ class LzEncoder {
   // Two children per window position (smaller suffix, larger suffix) when tree_depth is set.
   std::vector<std::uint32_t> tree_;
   ace::DistanceHistory history_;
+  // One position of the optimal parser's shortest path.
+  struct ParseNode {
+    std::uint32_t cost;
+    std::uint16_t length;  // of the step that reaches this node; 0 for a literal
+    std::int16_t repeat;   // history slot of that step, -1 for a new distance
+    std::uint32_t distance;
+    ace::DistanceHistory history;  // after the step
+  };
+  std::vector<ParseNode> nodes_;
+  std::vector<unsigned> steps_;
   struct MatchCache {
     std::vector<std::uint64_t> positions;
     std::vector<std::uint32_t> ends;  // of each position's matches in found

@@ -129,15 +129,12 @@ std::uint64_t LzEncoder::parse_segment(std::uint64_t segment_end, const Prices& 
   // Positions decided together; a path ends at the chunk's end or after a long match.
   constexpr unsigned kChunkLength = 4096;
   constexpr std::uint32_t kInfinite = 0xFFFFFFFFu;
-  struct Node {
-    std::uint32_t cost;
-    std::uint16_t length;  // of the step that reaches this node; 0 for a literal
-    std::int16_t repeat;   // history slot of that step, -1 for a new distance
-    std::uint32_t distance;
-    ace::DistanceHistory history;  // after the step
-  };
-  std::vector<Node> nodes(kChunkLength + ace::kMaxMatch + 2);
-  std::vector<unsigned> steps;
+  // The nodes outlive the call: small entries parse in many short calls, and making the
+  // nodes anew each time cost more than parsing.
+  using Node = ParseNode;
+  if (nodes_.empty()) nodes_.resize(kChunkLength + ace::kMaxMatch + 2);
+  std::vector<Node>& nodes = nodes_;
+  std::vector<unsigned>& steps = steps_;
   Found found[ace::kMaxMatch + 8];
 
   while (pos_ < segment_end) {
