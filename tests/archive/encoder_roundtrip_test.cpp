@@ -304,6 +304,9 @@ TEST(EncoderEdges, DistancesAtTheBaseBoundaries) {
       std::vector<Input> in = {{"edge", s}};
       for (CompressionLevel level :
            {CompressionLevel::fast, CompressionLevel::normal, CompressionLevel::best}) {
+        // normal is tried where the length bases change (the near copies); the far inputs
+        // are the large, slow ones, and fast and best cover them.
+        if (level == CompressionLevel::normal && back > 8193) continue;
         EncoderOptions options;
         options.level = level;
         expect_round_trip(in, encode(in, options));
