@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
+#include <deque>
+#include <future>
 #include <vector>
 
-#include "archive/ace_encode_bits.h"
-#include "archive/ace_encode_block.h"
-#include "archive/ace_encode_lz.h"
+#include "archive/ace_encode_entry.h"
+#include "archive/ace_encode_segments.h"
+#include "archive/ace_encode_threads.h"
 #include "archive/ace_format.h"
 
 namespace pmsfx {
@@ -78,23 +81,6 @@ class FileReader : public EntryReader {
   std::uint64_t size_ = 0;
 };
 
-unsigned bits_for_size(std::uint64_t size, unsigned most) {
-  unsigned bits = ace::kDictBitsMin;
-  while (bits < most && (std::uint64_t{1} << bits) < size) ++bits;
-  return bits;
-}
-
-std::uint8_t quality_of(CompressionLevel level) {
-  switch (level) {
-    case CompressionLevel::fast:
-      return 1;
-    case CompressionLevel::best:
-      return 3;
-    default:
-      return 2;
-  }
-}
-
 }  // namespace
 
 bool parse_compression_level(const std::string& text, CompressionLevel& level) {
@@ -157,20 +143,30 @@ bool host_entry_meta(const std::string& host_path, const std::string& name, Entr
   return true;
 }
 
-// Encoder state that lives across entries: the LZ77 window (solid archives match across
-// entries through it) and the prices the parser learned.
+// What the encoder holds between entries: the segment being gathered, the ones handed to
+// the threads and not yet written, and the end of the input that primes the next one.
 struct AceEncoder::State {
-  std::unique_ptr<LzEncoder> lz;
-  Prices prices;
-  Spool spool;
+  struct InFlight {
+    std::shared_ptr<Segment> segment;
+    std::future<void> done;
+  };
+  std::shared_ptr<EncodeThreads> pool;
+  std::shared_ptr<Segment> open;
+  std::size_t open_bytes = 0;
+  std::deque<InFlight> in_flight;
+  InputTail tail;
   std::vector<std::uint8_t> piece = std::vector<std::uint8_t>(kReadPiece);
+  explicit State(std::size_t tail_bytes) : tail(tail_bytes) {}
 };
 
 AceEncoder::AceEncoder(Sink sink, const EncoderOptions& options)
-    : sink_(std::move(sink)), options_(options), state_(std::make_unique<State>()) {
+    : sink_(std::move(sink)), options_(options) {
   options_.dictionary_bits =
       std::clamp(options_.dictionary_bits, ace::kDictBitsMin, ace::kDictBitsMax);
-  state_->prices.set_defaults();
+  state_ = std::make_unique<State>(std::size_t{1} << options_.dictionary_bits);
+  state_->pool = options_.pool ? options_.pool : std::make_shared<EncodeThreads>(options_.threads);
+  // The segments' jobs copy the options; the pool must not be among what they hold.
+  options_.pool.reset();
 }
 
 AceEncoder::AceEncoder(std::FILE* stream, const EncoderOptions& options)
@@ -178,9 +174,13 @@ AceEncoder::AceEncoder(std::FILE* stream, const EncoderOptions& options)
                           std::size_t n) { return std::fwrite(data, 1, n, stream) == n; },
                  options) {}
 
-AceEncoder::~AceEncoder() = default;
+AceEncoder::~AceEncoder() {
+  for (State::InFlight& f : state_->in_flight) f.done.wait();
+}
 
 void AceEncoder::set_progress(Progress progress) { progress_ = std::move(progress); }
+
+void AceEncoder::set_entry_written(EntryWritten written) { entry_written_ = std::move(written); }
 
 bool AceEncoder::fail(std::string message) {
   if (!failed_) error_ = std::move(message);
@@ -192,6 +192,13 @@ bool AceEncoder::write(const std::uint8_t* data, std::size_t n) {
   if (failed_) return false;
   if (n && !sink_(data, n)) return fail("write error");
   written_ += n;
+  return true;
+}
+
+bool AceEncoder::written(const EntryResult& result) {
+  last_ = result;
+  ++entries_;
+  if (entry_written_) entry_written_(result);
   return true;
 }
 
@@ -211,28 +218,6 @@ bool AceEncoder::write_main_header() {
   ace::put16(block + ace::kHeaderCrcOffset, ace::header_crc(block + ace::kHeaderBodyOffset, body));
   main_written_ = true;
   return write(block, sizeof block);
-}
-
-bool AceEncoder::write_file_header(const EntryMeta& meta, const EntryResult& result,
-                                   unsigned dict_bits) {
-  std::vector<std::uint8_t> block(ace::kFileFixedSize + meta.name.size());
-  std::uint8_t* b = block.data();
-  b[ace::kHeaderTypeOffset] = ace::kTypeFile;
-  ace::put16(b + ace::kHeaderFlagsOffset, ace::kHdrHasDataSize);
-  ace::put32(b + ace::kFilePackedSizeOffset, static_cast<std::uint32_t>(result.packed));
-  ace::put32(b + ace::kFileOriginalSizeOffset, static_cast<std::uint32_t>(result.size));
-  ace::put32(b + ace::kFileTimeOffset, meta.dos_time);
-  ace::put32(b + ace::kFileAttributesOffset, meta.attributes);
-  ace::put32(b + ace::kFileCrcOffset, result.crc);
-  b[ace::kFileMethodOffset] = result.method;
-  b[ace::kFileQualityOffset] = result.method == ace::kMethodStored ? 0 : quality_of(options_.level);
-  ace::put16(b + ace::kFileParameterOffset, ace::parameter_of_dict_bits(dict_bits));
-  ace::put16(b + ace::kFileNameLengthOffset, static_cast<std::uint16_t>(meta.name.size()));
-  std::memcpy(b + ace::kFileNameOffset, meta.name.data(), meta.name.size());
-  const std::size_t body = block.size() - ace::kHeaderBodyOffset;
-  ace::put16(b + ace::kHeaderSizeOffset, static_cast<std::uint16_t>(body));
-  ace::put16(b + ace::kHeaderCrcOffset, ace::header_crc(b + ace::kHeaderBodyOffset, body));
-  return write(block.data(), block.size());
 }
 
 bool AceEncoder::add_directory(const EntryMeta& meta) {
@@ -264,27 +249,31 @@ bool AceEncoder::add_entry(const EntryMeta& meta, EntryReader& reader) {
     return fail(meta.name + ": larger than 4 GiB - 1, the archive's size limit");
   if (!main_written_ && !write_main_header()) return false;
 
-  State& st = *state_;
-  const bool compress = !options_.store_only && size > 0;
-  const unsigned dict_bits =
-      options_.solid ? options_.dictionary_bits : bits_for_size(size, options_.dictionary_bits);
-  // A solid archive puts every byte, stored ones too, through the window.
-  const bool use_window = compress || (options_.solid && !options_.store_only && size > 0);
-  if (use_window && !st.lz) {
-    st.lz = std::make_unique<LzEncoder>(options_.dictionary_bits,
-                                        parser_settings(static_cast<int>(options_.level)));
-  }
-  if (use_window) st.lz->begin_entry(!options_.solid, dict_bits);
-
   EntryResult result;
   result.name = meta.name;
   result.size = size;
   result.directory = (meta.attributes & ace::kAttrDirectory) != 0;
-  std::uint32_t crc = ace::kCrcStart;
+  if (size > options_.large_entry_bytes) {
+    close_segment();
+    if (!write_segments(true)) return false;
+    return add_large(meta, reader, result);
+  }
+  if (!gather(meta, reader, result)) return false;
+  if (state_->open_bytes >= options_.segment_bytes) close_segment();
+  return write_segments(false);
+}
 
-  st.spool.clear();
-  BitWriter bits(st.spool);
-  BlockWriter blocks(bits, st.prices);
+bool AceEncoder::gather(const EntryMeta& meta, EntryReader& reader, EntryResult& result) {
+  State& st = *state_;
+  if (!st.open) {
+    st.open = std::make_shared<Segment>();
+    st.open_bytes = 0;
+    if (options_.solid && !options_.store_only) st.open->prime = st.tail.bytes();
+  }
+  Segment& seg = *st.open;
+  Segment::Entry entry{meta, result, seg.input.size()};
+  const std::uint64_t size = result.size;
+  std::uint32_t crc = ace::kCrcStart;
   std::uint64_t total = 0;
   for (;;) {
     long n = reader.read(st.piece.data(), st.piece.size());
@@ -293,33 +282,100 @@ bool AceEncoder::add_entry(const EntryMeta& meta, EntryReader& reader) {
     total += static_cast<std::uint64_t>(n);
     if (total > size) return fail(meta.name + ": changed while being read");
     crc = ace::archive_crc(crc, st.piece.data(), static_cast<std::size_t>(n));
-    if (use_window)
-      st.lz->feed(st.piece.data(), static_cast<std::size_t>(n), compress ? &blocks : nullptr);
-    if (!compress && !st.spool.append(st.piece.data(), static_cast<std::size_t>(n)))
+    seg.input.insert(seg.input.end(), st.piece.data(), st.piece.data() + n);
+    if (progress_) progress_(total);
+  }
+  if (total != size) return fail(meta.name + ": changed while being read");
+  entry.result.crc = crc;
+  seg.entries.push_back(std::move(entry));
+  st.open_bytes += static_cast<std::size_t>(size);
+  return true;
+}
+
+void AceEncoder::close_segment() {
+  State& st = *state_;
+  if (!st.open) return;
+  std::shared_ptr<Segment> seg = std::move(st.open);
+  if (options_.solid && !options_.store_only) st.tail.append(seg->input.data(), seg->input.size());
+  auto done = std::make_shared<std::promise<void>>();
+  st.in_flight.push_back({seg, done->get_future()});
+  st.pool->submit([seg, done, options = options_] {
+    encode_segment(*seg, options);
+    done->set_value();
+  });
+}
+
+bool AceEncoder::write_segments(bool all) {
+  State& st = *state_;
+  while (!st.in_flight.empty()) {
+    State::InFlight& front = st.in_flight.front();
+    const bool must = all || st.in_flight.size() > st.pool->threads();
+    if (!must && front.done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) break;
+    front.done.wait();
+    std::shared_ptr<Segment> seg = std::move(front.segment);
+    st.in_flight.pop_front();
+    if (!seg->error.empty()) return fail(seg->error);
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < seg->entries.size(); ++i) {
+      if (!write(seg->output.data() + from, seg->ends[i] - from)) return false;
+      from = seg->ends[i];
+      written(seg->entries[i].result);
+    }
+  }
+  return true;
+}
+
+bool AceEncoder::add_large(const EntryMeta& meta, EntryReader& reader, EntryResult& result) {
+  State& st = *state_;
+  EncodeThreads::Turn turn(*st.pool);
+  const std::uint64_t size = result.size;
+  const bool compress = entry_compressed(options_, size);
+  const bool solid_window = options_.solid && !options_.store_only;
+  const unsigned dict_bits = entry_dict_bits(options_, size);
+  EntryPacker packer(options_);
+  if (solid_window) {
+    const std::vector<std::uint8_t>& before = st.tail.bytes();
+    packer.prime(before.data(), before.size());
+  }
+  Spool& spool = packer.spool();
+  if (compress) packer.begin(dict_bits);
+  std::uint32_t crc = ace::kCrcStart;
+  std::uint64_t total = 0;
+  for (;;) {
+    long n = reader.read(st.piece.data(), st.piece.size());
+    if (n < 0) return fail(meta.name + ": read error");
+    if (n == 0) break;
+    total += static_cast<std::uint64_t>(n);
+    if (total > size) return fail(meta.name + ": changed while being read");
+    const std::size_t k = static_cast<std::size_t>(n);
+    crc = ace::archive_crc(crc, st.piece.data(), k);
+    if (solid_window) st.tail.append(st.piece.data(), k);
+    if (compress)
+      packer.feed(st.piece.data(), k);
+    else if (!spool.append(st.piece.data(), k))
       return fail("cannot write a temporary file");
     if (progress_) progress_(total);
   }
   if (total != size) return fail(meta.name + ": changed while being read");
   result.crc = crc;
+  if (compress && !packer.end()) return fail("cannot write a temporary file");
 
-  if (compress) {
-    st.lz->end_entry(&blocks);
-    blocks.finish();
-    if (!bits.flush()) return fail("cannot write a temporary file");
-  }
-  const std::uint64_t packed = st.spool.size();
+  const std::uint64_t packed = spool.size();
   auto to_sink = [this](const std::uint8_t* data, std::size_t n) { return write(data, n); };
-
+  auto write_header = [&] {
+    const std::vector<std::uint8_t> header = file_header(meta, result, dict_bits, options_.level);
+    return write(header.data(), header.size());
+  };
   if (!compress || packed < size) {
     result.method = compress ? ace::kMethodLz77 : ace::kMethodStored;
     result.packed = packed;
-    if (!write_file_header(meta, result, dict_bits)) return false;
-    if (!st.spool.drain(to_sink)) return failed_ ? false : fail("cannot read a temporary file");
+    if (!write_header()) return false;
+    if (!spool.drain(to_sink)) return failed_ ? false : fail("cannot read a temporary file");
   } else {
     // Compression did not pay: store the entry, reading it a second time.
     result.method = ace::kMethodStored;
     result.packed = size;
-    if (!write_file_header(meta, result, dict_bits)) return false;
+    if (!write_header()) return false;
     if (!reader.rewind()) return fail(meta.name + ": cannot read it again");
     std::uint32_t again = ace::kCrcStart;
     std::uint64_t copied = 0;
@@ -334,16 +390,14 @@ bool AceEncoder::add_entry(const EntryMeta& meta, EntryReader& reader) {
     }
     if (copied != size || again != crc) return fail(meta.name + ": changed while being read");
   }
-  st.spool.clear();
-  last_ = result;
-  ++entries_;
-  return true;
+  return written(result);
 }
 
 bool AceEncoder::finish() {
   if (failed_) return false;
   if (!main_written_) return write_main_header();
-  return true;
+  close_segment();
+  return write_segments(true);
 }
 
 }  // namespace pmsfx

@@ -2,9 +2,12 @@
 // data stored or compressed (LZ77 with Huffman coding over a dictionary of up to 1 MiB).
 //
 // The encoder streams: entries are added one at a time from files, buffers or any reader,
-// and the archive goes to a FILE* or a callback as it is made. Only the compressed data of
-// the entry in hand is held back (its header, which carries the packed size, comes first);
-// past a few MiB that spills to a temporary file, so a large tree never sits in memory.
+// and the archive goes to a FILE* or a callback as it is made. Entries are gathered into
+// segments of a few MiB at entry boundaries, each encoded on its own (on several threads
+// when given them) and written in order; the segmentation does not depend on the number of
+// threads, so neither do the archive's bytes. Only a few segments are held at a time, and a
+// large entry streams through on its own, its compressed data spilling to a temporary file,
+// so a large tree never sits in memory.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +19,8 @@
 #include <string>
 
 namespace pmsfx {
+
+class EncodeThreads;
 
 enum class CompressionLevel { fast, normal, best };
 
@@ -36,6 +41,17 @@ struct EncoderOptions {
   unsigned dictionary_bits = 20;
   // DOS date and time written into the main header.
   std::uint32_t creation_time = 0;
+  // Threads that encode segments side by side (1: all on the caller's thread). The archive
+  // is the same byte for byte whatever the number.
+  unsigned threads = 1;
+  // Threads shared with other encoders; when set, `threads` is not used.
+  std::shared_ptr<EncodeThreads> pool;
+  // A new segment starts at the first entry after one that brings the segment to this many
+  // bytes of input.
+  std::size_t segment_bytes = std::size_t{4} << 20;
+  // An entry larger than this is not held in memory: it is read and encoded as a stream on
+  // the caller's thread, after the segments before it are written.
+  std::uint64_t large_entry_bytes = std::uint64_t{16} << 20;
 };
 
 // What one entry became.
@@ -78,6 +94,8 @@ class AceEncoder {
   using Sink = std::function<bool(const std::uint8_t* data, std::size_t n)>;
   // Called with the bytes of the current entry read so far (for progress displays).
   using Progress = std::function<void(std::uint64_t bytes_read)>;
+  // Called for every entry, in order, once it is written to the sink.
+  using EntryWritten = std::function<void(const EntryResult& entry)>;
 
   AceEncoder(Sink sink, const EncoderOptions& options);
   // Writes to stream, which stays owned by the caller.
@@ -87,9 +105,12 @@ class AceEncoder {
   AceEncoder& operator=(const AceEncoder&) = delete;
 
   void set_progress(Progress progress);
+  void set_entry_written(EntryWritten written);
 
   // Each returns false on failure, with error() saying why; the archive is then unusable.
   // The main header is written before the first entry (or by finish for an empty archive).
+  // An entry is read completely before add_entry returns (the reader may go then), but it
+  // may reach the sink only with a later call or with finish.
   bool add_directory(const EntryMeta& meta);
   bool add_buffer(const EntryMeta& meta, std::span<const std::uint8_t> data);
   bool add_file(const EntryMeta& meta, const std::string& host_path);
@@ -97,6 +118,8 @@ class AceEncoder {
   bool finish();
 
   const std::string& error() const { return error_; }
+  // The last entry written to the sink, the bytes and entries written so far (all of them
+  // once finish has returned true).
   const EntryResult& last_entry() const { return last_; }
   std::uint64_t bytes_written() const { return written_; }
   std::uint32_t entry_count() const { return entries_; }
@@ -105,12 +128,21 @@ class AceEncoder {
   struct State;
   bool write(const std::uint8_t* data, std::size_t n);
   bool write_main_header();
-  bool write_file_header(const EntryMeta& meta, const EntryResult& result, unsigned dict_bits);
+  bool written(const EntryResult& result);
   bool fail(std::string message);
+  // Reads an entry into the open segment.
+  bool gather(const EntryMeta& meta, EntryReader& reader, EntryResult& result);
+  // Hands the open segment to the threads.
+  void close_segment();
+  // Writes the segments that are done, in order; with all, waits for every one. Also waits
+  // while more are in flight than there are threads.
+  bool write_segments(bool all);
+  bool add_large(const EntryMeta& meta, EntryReader& reader, EntryResult& result);
 
   Sink sink_;
   EncoderOptions options_;
   Progress progress_;
+  EntryWritten entry_written_;
   std::unique_ptr<State> state_;
   std::string error_;
   EntryResult last_;

@@ -10,39 +10,16 @@
 
 #include "ace_test_util.h"
 #include "archive/ace_encoder.h"
+#include "encoder_test_inputs.h"
 
 namespace pmsfx {
 namespace {
 
-struct Input {
-  std::string name;
-  std::string bytes;
-};
-
-std::string random_bytes(std::size_t n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::string s(n, '\0');
-  for (char& c : s) c = static_cast<char>(rng() & 0xFF);
-  return s;
-}
-
-// Words drawn with a skewed distribution: compressible, with matches at every distance.
-std::string text_bytes(std::size_t n, unsigned seed) {
-  static const char* words[] = {"the ",   "installer ", "package ",    "of ",        "Workplace ",
-                                "Shell ", "and ",       "CONFIG.SYS ", "directory ", "archive ",
-                                "file, ", "REXX ",      "page ",       "to ",        "a ",
-                                "is ",    "\r\n",       "in ",         "OS/2 "};
-  std::mt19937 rng(seed);
-  std::string s;
-  while (s.size() < n) {
-    unsigned r = rng() % 1000;
-    unsigned i = (r * r / 1000) * (sizeof words / sizeof *words) / 1000;
-    s += words[i];
-    if (rng() % 17 == 0) s += std::to_string(rng() % 10000);
-  }
-  s.resize(n);
-  return s;
-}
+using test::encode;
+using test::expect_round_trip;
+using test::Input;
+using test::random_bytes;
+using test::text_bytes;
 
 std::vector<Input> inputs() {
   std::vector<Input> v;
@@ -71,41 +48,6 @@ struct Case {
   CompressionLevel level;
   bool solid;
 };
-
-std::string encode(const std::vector<Input>& entries, const EncoderOptions& options,
-                   std::vector<EntryResult>* results = nullptr) {
-  std::string out;
-  AceEncoder enc(
-      [&out](const std::uint8_t* p, std::size_t n) {
-        out.append(reinterpret_cast<const char*>(p), n);
-        return true;
-      },
-      options);
-  for (const Input& in : entries) {
-    EntryMeta meta{in.name, 0x5A2B1234, 0x20};
-    EXPECT_TRUE(enc.add_buffer(
-        meta, {reinterpret_cast<const std::uint8_t*>(in.bytes.data()), in.bytes.size()}))
-        << enc.error();
-    if (results) results->push_back(enc.last_entry());
-  }
-  EXPECT_TRUE(enc.finish());
-  return out;
-}
-
-void expect_round_trip(const std::vector<Input>& entries, const std::string& archive,
-                       unsigned dictionary_bits = 20) {
-  test::Decoded d = test::decode_archive(archive, 2048, SIZE_MAX, dictionary_bits);
-  ASSERT_TRUE(d.located);
-  EXPECT_EQ(d.status, 0);
-  ASSERT_EQ(d.names.size(), entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    EXPECT_EQ(d.names[i], entries[i].name);
-    EXPECT_TRUE(d.contents[i] == entries[i].bytes)
-        << entries[i].name << ": " << d.contents[i].size() << " bytes decoded of "
-        << entries[i].bytes.size();
-    EXPECT_TRUE(d.crc_ok[i]) << entries[i].name;
-  }
-}
 
 class EncoderRoundTrip : public ::testing::TestWithParam<Case> {};
 
@@ -285,6 +227,12 @@ TEST(Encoder, FilesFromDiskAndAWriteFailure) {
 
 namespace pmsfx {
 namespace {
+
+using test::encode;
+using test::expect_round_trip;
+using test::Input;
+using test::random_bytes;
+using test::text_bytes;
 
 // Copies of earlier bytes exactly at the distances where the length base changes (d = 255
 // and 256, 8191 and 8192 for new distances), with short lengths, so both sides of every

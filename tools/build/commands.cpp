@@ -1,7 +1,9 @@
 #include "commands.h"
 
+#include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -120,6 +122,36 @@ bool level_option(const Parsed& p, CompressionLevel& level, std::string& error) 
   return true;
 }
 
+// More threads than this would only hold more archives in memory and on disk.
+constexpr int kMaxJobs = 64;
+// The default: the processors this process may use, at most this many (the output is the
+// same for any number, and past it a build gains little).
+constexpr unsigned kDefaultJobsMost = 8;
+
+// --jobs N, or the default when it is not given.
+bool jobs_option(const Parsed& p, unsigned& jobs, std::string& error) {
+  const std::string* text = p.value("--jobs");
+  if (!text) {
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    jobs = static_cast<unsigned>(std::clamp<long>(online, 1, kDefaultJobsMost));
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+      jobs = std::clamp<unsigned>(static_cast<unsigned>(CPU_COUNT(&allowed)), 1, jobs);
+    return true;
+  }
+  const bool digits = !text->empty() && text->size() <= 3 &&
+                      text->find_first_not_of("0123456789") == std::string::npos;
+  const int n = digits ? std::stoi(*text) : 0;
+  if (n < 1 || n > kMaxJobs) {
+    error =
+        "--jobs must be a number from 1 to " + std::to_string(kMaxJobs) + ", not \"" + *text + "\"";
+    return false;
+  }
+  jobs = static_cast<unsigned>(n);
+  return true;
+}
+
 std::string human(std::uint64_t bytes) {
   char text[32];
   if (bytes >= 10'000'000)
@@ -224,9 +256,6 @@ int extract_archive_to(std::FILE* stream, std::uint64_t start, std::uint64_t siz
 
 }  // namespace
 
-// More packages at once than this would only hold more archives in memory and on disk.
-constexpr int kMaxJobs = 64;
-
 int cmd_build(const Args& args) {
   Parsed p = parse(args, {"-o", "--output", "--stub", "--level", "--jobs"},
                    {"--stored", "-q", "--quiet", "--no-check", "--strict", "--follow-symlinks"});
@@ -245,15 +274,7 @@ int cmd_build(const Args& args) {
   s.follow_symlinks = p.flag("--follow-symlinks");
   std::string error;
   if (!level_option(p, s.level, error)) return usage_error(error);
-  if (const std::string* jobs = p.value("--jobs")) {
-    const bool digits = !jobs->empty() && jobs->size() <= 3 &&
-                        jobs->find_first_not_of("0123456789") == std::string::npos;
-    const int n = digits ? std::stoi(*jobs) : 0;
-    if (n < 1 || n > kMaxJobs)
-      return usage_error("--jobs must be a number from 1 to " + std::to_string(kMaxJobs) +
-                         ", not \"" + *jobs + "\"");
-    s.jobs = static_cast<unsigned>(n);
-  }
+  if (!jobs_option(p, s.jobs, error)) return usage_error(error);
   BuildSummary summary;
   const bool built = build_installer(s, summary, error);
   report_build_notes(summary);
@@ -385,7 +406,7 @@ int cmd_extract(const Args& args) {
 }
 
 int cmd_ace(const Args& args) {
-  Parsed p = parse(args, {"-o", "--level"},
+  Parsed p = parse(args, {"-o", "--level", "--jobs"},
                    {"--stored", "--separate", "-q", "--quiet", "--follow-symlinks"});
   if (!p.error.empty()) return usage_error(p.error);
   const std::string* out = p.value("-o");
@@ -394,6 +415,7 @@ int cmd_ace(const Args& args) {
   EncoderOptions options;
   std::string error;
   if (!level_option(p, options.level, error)) return usage_error(error);
+  if (!jobs_option(p, options.threads, error)) return usage_error(error);
   options.store_only = p.flag("--stored");
   options.solid = !p.flag("--separate");
   options.creation_time = dos_time_from_unix(build_time());

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <vector>
 
+#include "archive/ace_encode_threads.h"
 #include "archive/ace_format.h"
 #include "header_plan.h"
 #include "ordered_jobs.h"
@@ -96,13 +97,15 @@ struct PackagePlan {
 // Encodes one package's tree into archive (a temporary file); advance(n) is told of every n
 // bytes read.
 bool encode_package(const PackagePlan& plan, const BuildSettings& settings,
-                    std::uint32_t creation_time, std::FILE* archive,
-                    const std::function<void(std::uint64_t)>& advance, std::string& error) {
+                    const std::shared_ptr<EncodeThreads>& threads, std::uint32_t creation_time,
+                    std::FILE* archive, const std::function<void(std::uint64_t)>& advance,
+                    std::string& error) {
   EncoderOptions options;
   options.level = settings.level;
   options.store_only = settings.stored;
   options.solid = plan.solid;
   options.creation_time = creation_time;
+  options.pool = threads;
   std::uint64_t total = 0;
   for (const TreeEntry& e : plan.entries) total += e.size;
   unsigned bits = ace::kDictBitsMin;
@@ -240,13 +243,17 @@ bool build_installer(const BuildSettings& settings, BuildSummary& summary, std::
   std::vector<File> archives(plans.size());
   std::vector<std::string> errors(plans.size());
   std::string write_error;
+  // The packages' segments share one set of threads: packages are read side by side, and
+  // never more than `jobs` threads encode.
+  auto threads = std::make_shared<EncodeThreads>(settings.jobs);
   auto encode = [&](std::size_t i) {
     archives[i].reset(std::tmpfile());
     if (!archives[i]) {
       errors[i] = "cannot create a temporary file";
       return false;
     }
-    return encode_package(plans[i], settings, creation_time, archives[i].get(), advance, errors[i]);
+    return encode_package(plans[i], settings, threads, creation_time, archives[i].get(), advance,
+                          errors[i]);
   };
   auto append = [&](std::size_t i) {
     File archive = std::move(archives[i]);
