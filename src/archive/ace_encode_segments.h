@@ -17,7 +17,7 @@ namespace pmsfx::ace_encode {
 struct Segment {
   struct Entry {
     EntryMeta meta;
-    EntryResult result;  // name, size, CRC and kind when added; method and packed once encoded
+    EntryResult result;      // name, size, CRC and kind when added; method and packed once encoded
     std::size_t offset = 0;  // of its bytes in input
   };
   std::vector<std::uint8_t> prime;  // the input just before the segment (solid archives)

@@ -48,7 +48,9 @@ void EncodeThreads::submit(std::function<void()> job) {
 void EncodeThreads::work() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return (!queue_.empty() && busy_ < threads_) || (stopping_ && queue_.empty()); });
+    changed_.wait(lock, [this] {
+      return (!queue_.empty() && busy_ < threads_) || (stopping_ && queue_.empty());
+    });
     if (queue_.empty()) return;
     std::function<void()> job = std::move(queue_.front());
     queue_.pop_front();

@@ -195,6 +195,26 @@ bool AceEncoder::write(const std::uint8_t* data, std::size_t n) {
   return true;
 }
 
+bool AceEncoder::refuse(std::string message) {
+  State& st = *state_;
+  if (!failed_) {
+    // The entries before the refused one still reach the sink, as they would have one by
+    // one, before the encoder stops.
+    if (st.open) {
+      Segment& seg = *st.open;
+      if (seg.entries.empty()) {
+        st.open.reset();
+      } else {
+        const Segment::Entry& last = seg.entries.back();
+        seg.input.resize(last.offset + static_cast<std::size_t>(last.result.size));
+      }
+    }
+    close_segment();
+    write_segments(true);
+  }
+  return fail(std::move(message));
+}
+
 bool AceEncoder::written(const EntryResult& result) {
   last_ = result;
   ++entries_;
@@ -235,18 +255,18 @@ bool AceEncoder::add_buffer(const EntryMeta& meta, std::span<const std::uint8_t>
 bool AceEncoder::add_file(const EntryMeta& meta, const std::string& host_path) {
   FileReader reader;
   std::string error;
-  if (!reader.open(host_path, error)) return fail(error);
+  if (!reader.open(host_path, error)) return refuse(error);
   return add_entry(meta, reader);
 }
 
 bool AceEncoder::add_entry(const EntryMeta& meta, EntryReader& reader) {
   if (failed_) return false;
-  if (meta.name.empty()) return fail("entry without a name");
+  if (meta.name.empty()) return refuse("entry without a name");
   if (ace::kFileFixedSize - ace::kHeaderBodyOffset + meta.name.size() > kMaxHeaderBody)
-    return fail(meta.name + ": name too long for an archive header");
+    return refuse(meta.name + ": name too long for an archive header");
   const std::uint64_t size = reader.size();
   if (size > 0xFFFFFFFFu)
-    return fail(meta.name + ": larger than 4 GiB - 1, the archive's size limit");
+    return refuse(meta.name + ": larger than 4 GiB - 1, the archive's size limit");
   if (!main_written_ && !write_main_header()) return false;
 
   EntryResult result;
@@ -277,15 +297,15 @@ bool AceEncoder::gather(const EntryMeta& meta, EntryReader& reader, EntryResult&
   std::uint64_t total = 0;
   for (;;) {
     long n = reader.read(st.piece.data(), st.piece.size());
-    if (n < 0) return fail(meta.name + ": read error");
+    if (n < 0) return refuse(meta.name + ": read error");
     if (n == 0) break;
     total += static_cast<std::uint64_t>(n);
-    if (total > size) return fail(meta.name + ": changed while being read");
+    if (total > size) return refuse(meta.name + ": changed while being read");
     crc = ace::archive_crc(crc, st.piece.data(), static_cast<std::size_t>(n));
     seg.input.insert(seg.input.end(), st.piece.data(), st.piece.data() + n);
     if (progress_) progress_(total);
   }
-  if (total != size) return fail(meta.name + ": changed while being read");
+  if (total != size) return refuse(meta.name + ": changed while being read");
   entry.result.crc = crc;
   seg.entries.push_back(std::move(entry));
   st.open_bytes += static_cast<std::size_t>(size);
@@ -343,10 +363,10 @@ bool AceEncoder::add_large(const EntryMeta& meta, EntryReader& reader, EntryResu
   std::uint64_t total = 0;
   for (;;) {
     long n = reader.read(st.piece.data(), st.piece.size());
-    if (n < 0) return fail(meta.name + ": read error");
+    if (n < 0) return refuse(meta.name + ": read error");
     if (n == 0) break;
     total += static_cast<std::uint64_t>(n);
-    if (total > size) return fail(meta.name + ": changed while being read");
+    if (total > size) return refuse(meta.name + ": changed while being read");
     const std::size_t k = static_cast<std::size_t>(n);
     crc = ace::archive_crc(crc, st.piece.data(), k);
     if (solid_window) st.tail.append(st.piece.data(), k);
@@ -356,7 +376,7 @@ bool AceEncoder::add_large(const EntryMeta& meta, EntryReader& reader, EntryResu
       return fail("cannot write a temporary file");
     if (progress_) progress_(total);
   }
-  if (total != size) return fail(meta.name + ": changed while being read");
+  if (total != size) return refuse(meta.name + ": changed while being read");
   result.crc = crc;
   if (compress && !packer.end()) return fail("cannot write a temporary file");
 

@@ -130,6 +130,9 @@ class AceEncoder {
   bool write_main_header();
   bool written(const EntryResult& result);
   bool fail(std::string message);
+  // Fails for an entry of its own fault (unreadable, too large, ...): the entries before it
+  // are written first.
+  bool refuse(std::string message);
   // Reads an entry into the open segment.
   bool gather(const EntryMeta& meta, EntryReader& reader, EntryResult& result);
   // Hands the open segment to the threads.

@@ -45,7 +45,7 @@ inline std::string text_bytes(std::size_t n, unsigned seed) {
 }
 
 inline std::string encode(const std::vector<Input>& entries, const EncoderOptions& options,
-                   std::vector<EntryResult>* results = nullptr) {
+                          std::vector<EntryResult>* results = nullptr) {
   std::string out;
   AceEncoder enc(
       [&out](const std::uint8_t* p, std::size_t n) {
@@ -65,7 +65,7 @@ inline std::string encode(const std::vector<Input>& entries, const EncoderOption
 }
 
 inline void expect_round_trip(const std::vector<Input>& entries, const std::string& archive,
-                       unsigned dictionary_bits = 20) {
+                              unsigned dictionary_bits = 20) {
   test::Decoded d = test::decode_archive(archive, 2048, SIZE_MAX, dictionary_bits);
   ASSERT_TRUE(d.located);
   EXPECT_EQ(d.status, 0);

@@ -75,8 +75,8 @@ Encoded encode_tree(const std::vector<Input>& entries, const EncoderOptions& opt
     const bool ok =
         in.name == "docs"
             ? enc.add_directory(meta)
-            : enc.add_buffer(meta, {reinterpret_cast<const std::uint8_t*>(in.bytes.data()),
-                                    in.bytes.size()});
+            : enc.add_buffer(
+                  meta, {reinterpret_cast<const std::uint8_t*>(in.bytes.data()), in.bytes.size()});
     EXPECT_TRUE(ok) << enc.error();
   }
   EXPECT_TRUE(enc.finish()) << enc.error();
@@ -180,7 +180,7 @@ class BadReader : public EntryReader {
   bool grows_;
 };
 
-TEST(EncoderThreads, EntryErrorsInsideASegmentFailAddEntry) {
+TEST(EncoderThreads, EntryErrorsFailAddEntryAfterTheEntriesBefore) {
   struct Bad {
     std::uint64_t size;
     bool grows;
@@ -197,13 +197,15 @@ TEST(EncoderThreads, EntryErrorsInsideASegmentFailAddEntry) {
           return true;
         },
         small_options(CompressionLevel::normal, true, 4));
-    const std::string text = text_bytes(30000, 44);
+    const std::string text = text_bytes(5000, 44);  // still in the open segment
     ASSERT_TRUE(enc.add_buffer({"first.txt", 0, 0x20},
                                {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}));
     BadReader reader(bad.size, bad.grows ? bad.size : bad.size / 2, bad.grows);
     EXPECT_FALSE(enc.add_entry({"bad.txt", 0, 0x20}, reader));
     EXPECT_EQ(enc.error(), bad.error);
     EXPECT_FALSE(enc.finish());
+    // What came before the refused entry was written, as when entries went out one by one.
+    expect_round_trip({{"first.txt", text}}, out, kDictBits);
   }
 }
 
