@@ -278,6 +278,9 @@ bool AceEncoder::add_entry(const EntryMeta& meta, EntryReader& reader) {
     if (!write_segments(true)) return false;
     return add_large(meta, reader, result);
   }
+  // A segment is full at segment_bytes: an entry that would take it past them starts the
+  // next one, so that segments stay near that size and none waits on an oversized one.
+  if (state_->open && state_->open_bytes + size > options_.segment_bytes) close_segment();
   if (!gather(meta, reader, result)) return false;
   if (state_->open_bytes >= options_.segment_bytes) close_segment();
   return write_segments(false);

@@ -36,7 +36,7 @@ EncoderOptions small_options(CompressionLevel level, bool solid, unsigned thread
   return options;
 }
 
-// Entries that straddle the segment size, an empty one, a stored one (random bytes), one
+// Entries on both sides of the segment size, an empty one, a stored one (random bytes), one
 // over the large-entry size between segments, and small ones that repeat the entry before
 // them, which lies in the segment before theirs: their matches reach into the prime.
 std::vector<Input> tree() {
@@ -44,7 +44,7 @@ std::vector<Input> tree() {
   std::vector<Input> v;
   v.push_back({"docs", ""});  // added as a directory by encode_tree
   v.push_back({"docs\\a.txt", text.substr(0, 10000)});
-  v.push_back({"docs\\b.txt", text.substr(7500, 4500)});  // crosses the first segment's end
+  v.push_back({"docs\\b.txt", text.substr(7500, 4500)});  // would cross the first segment's end
   v.push_back({"empty", ""});
   v.push_back({"noise.bin", random_bytes(3000, 42)});
   v.push_back({"large.dat", text_bytes(15000, 43) + text.substr(2500, 10000)});
