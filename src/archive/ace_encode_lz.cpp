@@ -35,12 +35,12 @@ ParserSettings parser_settings(int level) {
     // segment optimally, a second time where the first pass's prices proved stale.
     case 2:
       return {0, 128, kOptimalParse, true, ace::kMaxMatch, ace::kMaxMatch, 0xFFFFFFFFu, 32, 2};
-    // The normal level parses lazily over chains of 8: an optimal parse over two or three
-    // chain steps packs 2 to 3 % smaller but takes a third to a half longer (measured on
-    // trees of headers, binaries and small texts), and normal is the level kept near gzip -9's
-    // time.
+    // The normal level parses optimally too, in one pass, over three steps of the hash chains
+    // and one 8-byte probe a position, and takes a match of 32 bytes or more as it is. On one
+    // thread that takes a third to a half longer than a lazy parse over chains of 8, for 2 to
+    // 3 % less; encoding segments side by side brings it within gzip -9's time.
     default:
-      return {8, 128, 2, true, 32, 128, 1u << 20};
+      return {3, 32, kOptimalParse, true, 32, 32, 1u << 20, 0, 1};
   }
 }
 

@@ -237,7 +237,24 @@ TEST(BuildTool, JobsMakeTheSameInstallerByteForByte) {
     RunResult v = run_builder({"verify", (dir / "setup1").string(), "-q"}, dir.path());
     EXPECT_EQ(v.code, 0) << v.err;
   }
+  // A plain archive too is the same for any number of threads.
+  std::string packed[2];
+  for (int i = 0; i < 2; ++i) {
+    const fs::path ace = dir / ("tree" + std::to_string(i) + ".ace");
+    RunResult r = run_builder(
+        {"ace", "-o", ace.string(), "--jobs", i ? "3" : "1", "-q", (dir / "pkg1").string()},
+        dir.path());
+    ASSERT_EQ(r.code, 0) << r.err;
+    packed[i] = read_file(ace);
+  }
+  EXPECT_TRUE(packed[0] == packed[1]) << "ace --jobs 3 made another archive than --jobs 1";
   ::unsetenv("SOURCE_DATE_EPOCH");
+  RunResult ace_bad = run_builder(
+      {"ace", "-o", (dir / "bad.ace").string(), "--jobs", "65", (dir / "pkg1").string()},
+      dir.path());
+  EXPECT_EQ(ace_bad.code, 2);
+  EXPECT_NE(ace_bad.err.find("--jobs must be a number from 1 to 64"), std::string::npos)
+      << ace_bad.err;
   for (const char* bad : {"0", "65", "x", ""}) {
     RunResult r = run_builder({"build", (dir / "product.toml").string(), "-o",
                                (dir / "bad").string(), "--stub", stub, "--jobs", bad},
