@@ -22,6 +22,7 @@
 #   --scale S        trees S times smaller (make_corpus.sh's SCALE; default 1)
 #   --quick          --runs 3 --scale 8: a quick look, not figures to compare
 #   --no-build, --no-install, --no-strace   leave that part out
+#   --jobs N         the builder's --jobs (default: its own default)
 #   --old-builder F  also build with the pmsfx-build F at each level ("old LEVEL" rows), for a
 #                    before-and-after in the same run
 #   --old-stub F     also install with an installer of the same payload on the stub F in every
@@ -36,7 +37,7 @@ build_dir=$(cd "${1:?usage: side_by_side.sh BUILD_DIR [options]}" && pwd)
 shift
 bin=$build_dir/bin
 runs=5 build_runs= cases="a b c one" levels="fast normal best" scale=1 peers="gzip xz zstd"
-do_build=1 do_install=1 do_strace=1 old_builder= old_stub=
+do_build=1 do_install=1 do_strace=1 old_builder= old_stub= jobs_args=()
 json=$root/build/bench.json
 while [[ $# -gt 0 ]]; do
   case $1 in
@@ -52,6 +53,7 @@ while [[ $# -gt 0 ]]; do
     --no-strace) do_strace=0 ;;
     --json) json=$2; shift ;;
     --old-builder) old_builder=$2; shift ;;
+    --jobs) jobs_args=(--jobs "$2"); shift ;;
     --old-stub) old_stub=$(realpath "$2"); shift ;;
     *) echo "side_by_side.sh: unknown option $1" >&2; exit 2 ;;
   esac
@@ -144,7 +146,8 @@ for case_name in $cases; do
     for ((r = 0; r < build_runs; r++)); do
       for level in $levels; do
         run_timed "build-$level" "rm -f '$work/setup-$level'" "$bin/pmsfx-build" build \
-          "$work/$case_name.toml" -o "$work/setup-$level" --level "$level" --stub "$bin/pmsfx-stub" -q
+          "$work/$case_name.toml" -o "$work/setup-$level" --level "$level" --stub "$bin/pmsfx-stub" -q \
+          ${jobs_args[@]+"${jobs_args[@]}"}
         [[ -n $old_builder ]] && run_timed "build-old_$level" "rm -f '$work/setup-old_$level'" \
           "$old_builder" build "$work/$case_name.toml" -o "$work/setup-old_$level" --level "$level" \
           --stub "$bin/pmsfx-stub" -q
@@ -160,12 +163,14 @@ for case_name in $cases; do
     [[ -n $old_builder ]] && for level in $levels; do built_levels+=" old_$level"; done
     for level in $built_levels; do
       fig "cases.$case_name.build.$level.seconds" "$(median "build-$level" 1)"
+      fig "cases.$case_name.build.$level.cpu_seconds" "$(awk -v u="$(median "build-$level" 2)" -v k="$(median "build-$level" 3)" 'BEGIN { print u + k }')"
       fig "cases.$case_name.build.$level.bytes" $(($(stat -c %s "$work/setup-$level") - stub_bytes))
       fig "cases.$case_name.build.$level.rss_mb" "$(awk -v k="$(median "build-$level" 4)" 'BEGIN { printf "%.1f", k / 1024 }')"
     done
     for peer in gzip:gz xz:xz zstd:zst; do
       [[ -e $work/${peer%:*}.times ]] || continue
       fig "cases.$case_name.build.${peer%:*}.seconds" "$(median "${peer%:*}" 1)"
+      fig "cases.$case_name.build.${peer%:*}.cpu_seconds" "$(awk -v u="$(median "${peer%:*}" 2)" -v k="$(median "${peer%:*}" 3)" 'BEGIN { print u + k }')"
       fig "cases.$case_name.build.${peer%:*}.bytes" "$(stat -c %s "$work/t.${peer#*:}")"
     done
   fi
@@ -250,7 +255,7 @@ if [[ $do_install == 1 ]]; then
       "$(awk -v w="$(get first_page.wall)" 'BEGIN { print w * 1000 }')"
 fi
 if [[ $do_build == 1 ]]; then
-  printf '\n%-10s %-11s %10s %12s   %-18s %-18s %s\n' "build" "" "seconds" "bytes" "vs gzip -9: time size" "vs xz -6" "vs zstd -19"
+  printf '\n%-10s %-11s %10s %9s %12s %8s   %-18s %-18s %s\n' "build" "" "seconds" "cpu s" "bytes" "RSS MB" "vs gzip -9: time size" "vs xz -6" "vs zstd -19"
   for case_name in $cases; do
     p=cases.$case_name.build
     for who in $levels ${old_builder:+$(printf 'old_%s ' $levels)} gzip xz zstd; do
@@ -266,7 +271,8 @@ if [[ $do_build == 1 ]]; then
       case $who in
         gzip) label="gzip -9" ;; xz) label="xz -6" ;; zstd) label="zstd -19" ;; old_*) label="old ${who#old_}" ;;
       esac
-      printf '%-10s %-11s %10.3f %12d   %s%s%s\n' "($case_name)" "$label" "$s" "$b" "$(vs gzip)" "$(vs xz)" "$(vs zstd)"
+      printf '%-10s %-11s %10.3f %9s %12d %8s   %s%s%s\n' "($case_name)" "$label" "$s" "$(get "$p.$who.cpu_seconds")" "$b" \
+        "$(get "$p.$who.rss_mb")" "$(vs gzip)" "$(vs xz)" "$(vs zstd)"
     done
   done
 fi

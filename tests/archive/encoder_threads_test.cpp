@@ -20,10 +20,11 @@ using test::Input;
 using test::random_bytes;
 using test::text_bytes;
 
-// Small thresholds, so that a small tree has many segments and a large entry.
-constexpr std::size_t kSegment = 12u << 10;
-constexpr std::uint64_t kLarge = 20u << 10;
-constexpr unsigned kDictBits = 15;
+// Small thresholds, so that a small tree has many segments and a large entry (and the
+// test stays quick under the thread sanitizer).
+constexpr std::size_t kSegment = 4u << 10;
+constexpr std::uint64_t kLarge = 7u << 10;
+constexpr unsigned kDictBits = 13;
 
 EncoderOptions small_options(CompressionLevel level, bool solid, unsigned threads) {
   EncoderOptions options;
@@ -40,18 +41,18 @@ EncoderOptions small_options(CompressionLevel level, bool solid, unsigned thread
 // over the large-entry size between segments, and small ones that repeat the entry before
 // them, which lies in the segment before theirs: their matches reach into the prime.
 std::vector<Input> tree() {
-  const std::string text = text_bytes(30000, 41);
+  const std::string text = text_bytes(10000, 41);
   std::vector<Input> v;
   v.push_back({"docs", ""});  // added as a directory by encode_tree
-  v.push_back({"docs\\a.txt", text.substr(0, 10000)});
-  v.push_back({"docs\\b.txt", text.substr(7500, 4500)});  // would cross the first segment's end
+  v.push_back({"docs\\a.txt", text.substr(0, 3400)});
+  v.push_back({"docs\\b.txt", text.substr(2500, 1500)});  // would cross the first segment's end
   v.push_back({"empty", ""});
-  v.push_back({"noise.bin", random_bytes(3000, 42)});
-  v.push_back({"large.dat", text_bytes(15000, 43) + text.substr(2500, 10000)});
-  v.push_back({"docs\\c.txt", text.substr(15000, 15000)});
+  v.push_back({"noise.bin", random_bytes(1000, 42)});
+  v.push_back({"large.dat", text_bytes(5000, 43) + text.substr(800, 3400)});
+  v.push_back({"docs\\c.txt", text.substr(5000, 5000)});
   for (int i = 0; i < 6; ++i)
     v.push_back({"small\\f" + std::to_string(i),
-                 text.substr(15000 + static_cast<std::size_t>(i) * 2500, 1800)});
+                 text.substr(5000 + static_cast<std::size_t>(i) * 800, 600)});
   return v;
 }
 constexpr std::size_t kFirstSmall = 7;
@@ -103,7 +104,7 @@ TEST_P(EncoderThreads, SameArchiveForAnyNumberOfThreads) {
   EXPECT_EQ(one.results[4].method, ace::kMethodStored) << "random bytes do not pay";
   EXPECT_EQ(one.results[5].method, ace::kMethodLz77) << "the large entry";
   if (GetParam().solid) {
-    EXPECT_LT(one.results[kFirstSmall].packed * 10, one.results[kFirstSmall].size)
+    EXPECT_LT(one.results[kFirstSmall].packed * 5, one.results[kFirstSmall].size)
         << "the first entry of a segment finds the one before it in the prime";
   }
   for (unsigned threads : {2u, 4u, 7u}) {
@@ -186,8 +187,8 @@ TEST(EncoderThreads, EntryErrorsFailAddEntryAfterTheEntriesBefore) {
     bool grows;
     const char* error;
   };
-  for (const Bad& bad : {Bad{5000, false, "bad.txt: read error"},
-                         Bad{5000, true, "bad.txt: changed while being read"},
+  for (const Bad& bad : {Bad{3000, false, "bad.txt: read error"},
+                         Bad{3000, true, "bad.txt: changed while being read"},
                          Bad{kLarge + 1000, false, "bad.txt: read error"}}) {
     SCOPED_TRACE(bad.error);
     std::string out;
@@ -197,7 +198,7 @@ TEST(EncoderThreads, EntryErrorsFailAddEntryAfterTheEntriesBefore) {
           return true;
         },
         small_options(CompressionLevel::normal, true, 4));
-    const std::string text = text_bytes(5000, 44);  // still in the open segment
+    const std::string text = text_bytes(2000, 44);  // still in the open segment
     ASSERT_TRUE(enc.add_buffer({"first.txt", 0, 0x20},
                                {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}));
     BadReader reader(bad.size, bad.grows ? bad.size : bad.size / 2, bad.grows);
