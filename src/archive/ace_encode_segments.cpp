@@ -11,7 +11,9 @@ void encode_segment(Segment& segment, const EncoderOptions& options) {
   EntryPacker packer(options);
   if (options.solid && !options.store_only)
     packer.prime(segment.prime.data(), segment.prime.size());
+  segment.prime = {};
   std::vector<std::uint8_t>& out = segment.output;
+  out.reserve(segment.input.size() + segment.entries.size() * 64);
   auto append = [&out](const std::uint8_t* data, std::size_t n) {
     out.insert(out.end(), data, data + n);
     return true;
@@ -44,7 +46,6 @@ void encode_segment(Segment& segment, const EncoderOptions& options) {
     packer.spool().clear();
     segment.ends.push_back(out.size());
   }
-  segment.prime = {};
   segment.input = {};
 }
 

@@ -296,6 +296,9 @@ bool AceEncoder::gather(const EntryMeta& meta, EntryReader& reader, EntryResult&
   Segment& seg = *st.open;
   Segment::Entry entry{meta, result, seg.input.size()};
   const std::uint64_t size = result.size;
+  // Room for a whole segment at once, so that the buffer does not grow to twice its size.
+  const std::size_t need = seg.input.size() + static_cast<std::size_t>(size);
+  if (seg.input.capacity() < need) seg.input.reserve(std::max(need, options_.segment_bytes));
   std::uint32_t crc = ace::kCrcStart;
   std::uint64_t total = 0;
   for (;;) {
