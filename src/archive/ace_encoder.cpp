@@ -299,7 +299,22 @@ bool AceEncoder::gather(const EntryMeta& meta, EntryReader& reader, EntryResult&
   // Room for a whole segment at once, so that the buffer does not grow to twice its size.
   const std::size_t need = seg.input.size() + static_cast<std::size_t>(size);
   if (seg.input.capacity() < need) seg.input.reserve(std::max(need, options_.segment_bytes));
-  std::uint32_t crc = ace::kCrcStart;
+  std::uint32_t crc = 0;
+  auto keep = [&seg](const std::uint8_t* data, std::size_t n) {
+    seg.input.insert(seg.input.end(), data, data + n);
+    return true;
+  };
+  if (!read_entry(meta, reader, size, true, keep, crc)) return false;
+  entry.result.crc = crc;
+  seg.entries.push_back(std::move(entry));
+  st.open_bytes += static_cast<std::size_t>(size);
+  return true;
+}
+
+bool AceEncoder::read_entry(const EntryMeta& meta, EntryReader& reader, std::uint64_t size,
+                            bool report, const PieceSink& take, std::uint32_t& crc) {
+  State& st = *state_;
+  crc = ace::kCrcStart;
   std::uint64_t total = 0;
   for (;;) {
     long n = reader.read(st.piece.data(), st.piece.size());
@@ -307,14 +322,12 @@ bool AceEncoder::gather(const EntryMeta& meta, EntryReader& reader, EntryResult&
     if (n == 0) break;
     total += static_cast<std::uint64_t>(n);
     if (total > size) return refuse(meta.name + ": changed while being read");
-    crc = ace::archive_crc(crc, st.piece.data(), static_cast<std::size_t>(n));
-    seg.input.insert(seg.input.end(), st.piece.data(), st.piece.data() + n);
-    if (progress_) progress_(total);
+    const std::size_t k = static_cast<std::size_t>(n);
+    crc = ace::archive_crc(crc, st.piece.data(), k);
+    if (!take(st.piece.data(), k)) return false;
+    if (report && progress_) progress_(total);
   }
   if (total != size) return refuse(meta.name + ": changed while being read");
-  entry.result.crc = crc;
-  seg.entries.push_back(std::move(entry));
-  st.open_bytes += static_cast<std::size_t>(size);
   return true;
 }
 
@@ -365,24 +378,16 @@ bool AceEncoder::add_large(const EntryMeta& meta, EntryReader& reader, EntryResu
   }
   Spool& spool = packer.spool();
   if (compress) packer.begin(dict_bits);
-  std::uint32_t crc = ace::kCrcStart;
-  std::uint64_t total = 0;
-  for (;;) {
-    long n = reader.read(st.piece.data(), st.piece.size());
-    if (n < 0) return refuse(meta.name + ": read error");
-    if (n == 0) break;
-    total += static_cast<std::uint64_t>(n);
-    if (total > size) return refuse(meta.name + ": changed while being read");
-    const std::size_t k = static_cast<std::size_t>(n);
-    crc = ace::archive_crc(crc, st.piece.data(), k);
-    if (solid_window) st.tail.append(st.piece.data(), k);
+  std::uint32_t crc = 0;
+  auto take = [&](const std::uint8_t* data, std::size_t n) {
+    if (solid_window) st.tail.append(data, n);
     if (compress)
-      packer.feed(st.piece.data(), k);
-    else if (!spool.append(st.piece.data(), k))
+      packer.feed(data, n);
+    else if (!spool.append(data, n))
       return fail("cannot write a temporary file");
-    if (progress_) progress_(total);
-  }
-  if (total != size) return refuse(meta.name + ": changed while being read");
+    return true;
+  };
+  if (!read_entry(meta, reader, size, true, take, crc)) return false;
   result.crc = crc;
   if (compress && !packer.end()) return fail("cannot write a temporary file");
 
@@ -403,18 +408,9 @@ bool AceEncoder::add_large(const EntryMeta& meta, EntryReader& reader, EntryResu
     result.packed = size;
     if (!write_header()) return false;
     if (!reader.rewind()) return fail(meta.name + ": cannot read it again");
-    std::uint32_t again = ace::kCrcStart;
-    std::uint64_t copied = 0;
-    for (;;) {
-      long n = reader.read(st.piece.data(), st.piece.size());
-      if (n < 0) return fail(meta.name + ": read error");
-      if (n == 0) break;
-      copied += static_cast<std::uint64_t>(n);
-      if (copied > size) return fail(meta.name + ": changed while being read");
-      again = ace::archive_crc(again, st.piece.data(), static_cast<std::size_t>(n));
-      if (!write(st.piece.data(), static_cast<std::size_t>(n))) return false;
-    }
-    if (copied != size || again != crc) return fail(meta.name + ": changed while being read");
+    std::uint32_t again = 0;
+    if (!read_entry(meta, reader, size, false, to_sink, again)) return false;
+    if (again != crc) return fail(meta.name + ": changed while being read");
   }
   return written(result);
 }

@@ -133,6 +133,12 @@ class AceEncoder {
   // Fails for an entry of its own fault (unreadable, too large, ...): the entries before it
   // are written first.
   bool refuse(std::string message);
+  using PieceSink = std::function<bool(const std::uint8_t* data, std::size_t n)>;
+  // Reads the whole entry in pieces, handing each to take (which says why when it fails) and
+  // its bytes read so far to the progress callback when report is set; crc gets the entry's
+  // CRC. False on a read error or when the entry does not hold the size it gave.
+  bool read_entry(const EntryMeta& meta, EntryReader& reader, std::uint64_t size, bool report,
+                  const PieceSink& take, std::uint32_t& crc);
   // Reads an entry into the open segment.
   bool gather(const EntryMeta& meta, EntryReader& reader, EntryResult& result);
   // Hands the open segment to the threads.

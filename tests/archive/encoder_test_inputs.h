@@ -17,6 +17,7 @@ namespace pmsfx::test {
 struct Input {
   std::string name;
   std::string bytes;
+  bool directory = false;
 };
 
 inline std::string random_bytes(std::size_t n, unsigned seed) {
@@ -44,6 +45,8 @@ inline std::string text_bytes(std::size_t n, unsigned seed) {
   return s;
 }
 
+// The entries as one archive; results, when given, receives what each became in order. What
+// the encoder counts is checked against what it wrote.
 inline std::string encode(const std::vector<Input>& entries, const EncoderOptions& options,
                           std::vector<EntryResult>* results = nullptr) {
   std::string out;
@@ -56,11 +59,18 @@ inline std::string encode(const std::vector<Input>& entries, const EncoderOption
   if (results) enc.set_entry_written([results](const EntryResult& r) { results->push_back(r); });
   for (const Input& in : entries) {
     EntryMeta meta{in.name, 0x5A2B1234, 0x20};
-    EXPECT_TRUE(enc.add_buffer(
-        meta, {reinterpret_cast<const std::uint8_t*>(in.bytes.data()), in.bytes.size()}))
+    EXPECT_TRUE(in.directory
+                    ? enc.add_directory(meta)
+                    : enc.add_buffer(meta, {reinterpret_cast<const std::uint8_t*>(in.bytes.data()),
+                                            in.bytes.size()}))
         << enc.error();
   }
-  EXPECT_TRUE(enc.finish());
+  EXPECT_TRUE(enc.finish()) << enc.error();
+  EXPECT_EQ(enc.bytes_written(), out.size());
+  EXPECT_EQ(enc.entry_count(), entries.size());
+  if (!entries.empty()) {
+    EXPECT_EQ(enc.last_entry().name, entries.back().name);
+  }
   return out;
 }
 

@@ -43,7 +43,7 @@ EncoderOptions small_options(CompressionLevel level, bool solid, unsigned thread
 std::vector<Input> tree() {
   const std::string text = text_bytes(10000, 41);
   std::vector<Input> v;
-  v.push_back({"docs", ""});  // added as a directory by encode_tree
+  v.push_back({"docs", "", true});
   v.push_back({"docs\\a.txt", text.substr(0, 3400)});
   v.push_back({"docs\\b.txt", text.substr(2500, 1500)});  // would cross the first segment's end
   v.push_back({"empty", ""});
@@ -64,26 +64,7 @@ struct Encoded {
 
 Encoded encode_tree(const std::vector<Input>& entries, const EncoderOptions& options) {
   Encoded e;
-  AceEncoder enc(
-      [&e](const std::uint8_t* p, std::size_t n) {
-        e.archive.append(reinterpret_cast<const char*>(p), n);
-        return true;
-      },
-      options);
-  enc.set_entry_written([&e](const EntryResult& r) { e.results.push_back(r); });
-  for (const Input& in : entries) {
-    EntryMeta meta{in.name, 0x5A2B1234, 0x20};
-    const bool ok =
-        in.name == "docs"
-            ? enc.add_directory(meta)
-            : enc.add_buffer(
-                  meta, {reinterpret_cast<const std::uint8_t*>(in.bytes.data()), in.bytes.size()});
-    EXPECT_TRUE(ok) << enc.error();
-  }
-  EXPECT_TRUE(enc.finish()) << enc.error();
-  EXPECT_EQ(enc.bytes_written(), e.archive.size());
-  EXPECT_EQ(enc.entry_count(), entries.size());
-  EXPECT_EQ(enc.last_entry().name, entries.back().name);
+  e.archive = encode(entries, options, &e.results);
   return e;
 }
 
