@@ -44,10 +44,7 @@ std::vector<Input> inputs() {
   return v;
 }
 
-struct Case {
-  CompressionLevel level;
-  bool solid;
-};
+using test::Case;
 
 class EncoderRoundTrip : public ::testing::TestWithParam<Case> {};
 
@@ -84,15 +81,7 @@ TEST_P(EncoderRoundTrip, ManySmallFilesWithMatchesAcrossThem) {
   expect_round_trip(files, encode(files, options));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Levels, EncoderRoundTrip,
-    ::testing::Values(Case{CompressionLevel::fast, true}, Case{CompressionLevel::normal, true},
-                      Case{CompressionLevel::best, true}, Case{CompressionLevel::fast, false},
-                      Case{CompressionLevel::normal, false}, Case{CompressionLevel::best, false}),
-    [](const auto& info) {
-      return std::string(compression_level_name(info.param.level)) +
-             (info.param.solid ? "_solid" : "_separate");
-    });
+INSTANTIATE_TEST_SUITE_P(Levels, EncoderRoundTrip, test::every_level_case(), test::level_case_name);
 
 TEST(Encoder, SolidArchiveUsesEarlierFiles) {
   std::vector<Input> files;

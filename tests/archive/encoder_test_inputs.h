@@ -20,6 +20,24 @@ struct Input {
   bool directory = false;
 };
 
+// A level, solid or not: what the encoder's parameterised tests run through.
+struct Case {
+  CompressionLevel level;
+  bool solid;
+};
+
+inline auto every_level_case() {
+  return ::testing::Values(Case{CompressionLevel::fast, true}, Case{CompressionLevel::normal, true},
+                           Case{CompressionLevel::best, true}, Case{CompressionLevel::fast, false},
+                           Case{CompressionLevel::normal, false},
+                           Case{CompressionLevel::best, false});
+}
+
+inline std::string level_case_name(const ::testing::TestParamInfo<Case>& info) {
+  return std::string(compression_level_name(info.param.level)) +
+         (info.param.solid ? "_solid" : "_separate");
+}
+
 inline std::string random_bytes(std::size_t n, unsigned seed) {
   std::mt19937 rng(seed);
   std::string s(n, '\0');

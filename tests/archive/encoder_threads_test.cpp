@@ -68,10 +68,7 @@ Encoded encode_tree(const std::vector<Input>& entries, const EncoderOptions& opt
   return e;
 }
 
-struct Case {
-  CompressionLevel level;
-  bool solid;
-};
+using test::Case;
 
 class EncoderThreads : public ::testing::TestWithParam<Case> {};
 
@@ -99,15 +96,7 @@ TEST_P(EncoderThreads, SameArchiveForAnyNumberOfThreads) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Levels, EncoderThreads,
-    ::testing::Values(Case{CompressionLevel::fast, true}, Case{CompressionLevel::normal, true},
-                      Case{CompressionLevel::best, true}, Case{CompressionLevel::fast, false},
-                      Case{CompressionLevel::normal, false}, Case{CompressionLevel::best, false}),
-    [](const auto& info) {
-      return std::string(compression_level_name(info.param.level)) +
-             (info.param.solid ? "_solid" : "_separate");
-    });
+INSTANTIATE_TEST_SUITE_P(Levels, EncoderThreads, test::every_level_case(), test::level_case_name);
 
 TEST(EncoderThreads, StoreOnlyIsTheSameForAnyNumberOfThreads) {
   const std::vector<Input> in = tree();
