@@ -46,8 +46,8 @@ struct EncoderOptions {
   unsigned threads = 1;
   // Threads shared with other encoders; when set, `threads` is not used.
   std::shared_ptr<EncodeThreads> pool;
-  // A new segment starts at the first entry after one that brings the segment to this many
-  // bytes of input.
+  // A segment is full at this many bytes of input: an entry that would take it past them
+  // starts the next segment (a larger entry is a segment on its own). Only sizes decide.
   std::size_t segment_bytes = std::size_t{4} << 20;
   // An entry larger than this is not held in memory: it is read and encoded as a stream on
   // the caller's thread, after the segments before it are written.
