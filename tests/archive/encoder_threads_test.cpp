@@ -125,6 +125,31 @@ TEST(EncoderThreads, EncodersShareThreads) {
   EXPECT_TRUE(b.archive == alone.archive);
 }
 
+// A sink that fails part way, with segments still being encoded: the encoder stops with the
+// write error and is destroyed without waiting on anything but its own threads.
+TEST(EncoderThreads, AWriteFailureWithSegmentsInFlight) {
+  std::size_t taken = 0;
+  AceEncoder enc(
+      [&taken](const std::uint8_t*, std::size_t n) {
+        taken += n;
+        return taken < 2000;
+      },
+      small_options(CompressionLevel::normal, true, 4));
+  bool ok = true;
+  for (const Input& in : tree()) {
+    EntryMeta meta{in.name, 0, 0x20};
+    ok = in.directory
+             ? enc.add_directory(meta)
+             : enc.add_buffer(
+                   meta, {reinterpret_cast<const std::uint8_t*>(in.bytes.data()), in.bytes.size()});
+    if (!ok) break;
+  }
+  if (ok) ok = enc.finish();
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(enc.error(), "write error");
+  EXPECT_LT(enc.entry_count(), tree().size());
+}
+
 // Delivers `good` bytes of text, then fails or delivers more than its size says.
 class BadReader : public EntryReader {
  public:
