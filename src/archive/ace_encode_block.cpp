@@ -10,7 +10,8 @@ namespace {
 constexpr std::uint8_t kUnusedPrice = 12;
 }  // namespace
 
-BlockWriter::BlockWriter(BitWriter& out, Prices& prices) : out_(out), prices_(prices) {
+BlockWriter::BlockWriter(BitWriter& out, Prices& prices, bool smallest_codes)
+    : out_(out), prices_(prices), smallest_codes_(smallest_codes) {
   tokens_.reserve(ace::kMaxBlockSymbols);
 }
 
@@ -85,8 +86,13 @@ void BlockWriter::write_range(std::size_t first, std::size_t last, int depth) {
 void BlockWriter::emit(std::size_t first, std::size_t last) {
   Counts c;
   count(tokens_, first, last, c);
-  main_.build(c.main, ace::kMainSymbols);
-  length_.build(c.length, ace::kLengthSymbols);
+  if (smallest_codes_) {
+    main_.build_smallest(c.main, ace::kMainSymbols);
+    length_.build_smallest(c.length, ace::kLengthSymbols);
+  } else {
+    main_.build(c.main, ace::kMainSymbols);
+    length_.build(c.length, ace::kLengthSymbols);
+  }
 
   write_code_length_set(out_, main_, ace::kMainMaxIndex);
   write_code_length_set(out_, length_, ace::kLengthMaxIndex);

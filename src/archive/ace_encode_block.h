@@ -14,7 +14,9 @@ class BlockWriter : public LzEncoder::TokenSink {
  public:
   // prices is updated after every block, so the parser weighs its choices with the codes
   // the data has been getting; it outlives the writer (it carries over between entries).
-  BlockWriter(BitWriter& out, Prices& prices);
+  // With smallest_codes, each block's code lengths are chosen for the fewest bits of codes
+  // and code-length sets together, not only of the codes.
+  BlockWriter(BitWriter& out, Prices& prices, bool smallest_codes = false);
 
   void token(const Token& t) override {
     tokens_.push_back(t);
@@ -33,6 +35,7 @@ class BlockWriter : public LzEncoder::TokenSink {
 
   BitWriter& out_;
   Prices& prices_;
+  bool smallest_codes_;
   std::vector<Token> tokens_;
   HuffmanCode main_;
   HuffmanCode length_;

@@ -73,7 +73,7 @@ void EntryPacker::begin(unsigned dict_bits) {
   spool_.clear();
   blocks_.reset();
   bits_.emplace(spool_);
-  blocks_.emplace(*bits_, prices_);
+  blocks_.emplace(*bits_, prices_, options_.level == CompressionLevel::best);
   lz().begin_entry(!options_.solid, dict_bits);
 }
 

@@ -1,6 +1,7 @@
 #include "archive/ace_encode_huffman.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -8,43 +9,56 @@
 
 namespace pmsfx::ace_encode {
 
+namespace {
+// The shortest longest code tried when choosing lengths for the smallest block.
+constexpr unsigned kShortestLimit = 7;
+}  // namespace
+
 void limited_code_lengths(const std::uint32_t* freq, unsigned n, unsigned max_length,
                           std::uint8_t* lengths) {
+  // Fixed-size work space: this runs for every block and for every candidate code of it.
+  constexpr unsigned kMaxSymbols = ace::kMainSymbols;
+  constexpr unsigned kMaxLevels = 16;
   std::memset(lengths, 0, n);
-  std::vector<std::pair<std::uint64_t, unsigned>> leaves;
+  std::pair<std::uint64_t, unsigned> leaves[kMaxSymbols];
+  std::size_t m = 0;
   for (unsigned s = 0; s < n; ++s)
-    if (freq[s]) leaves.emplace_back(freq[s], s);
-  const std::size_t m = leaves.size();
+    if (freq[s]) leaves[m++] = {freq[s], s};
   if (m == 0) return;
   if (m <= 2) {
-    for (auto& leaf : leaves) lengths[leaf.second] = 1;
+    for (std::size_t i = 0; i < m; ++i) lengths[leaves[i].second] = 1;
     return;
   }
-  std::stable_sort(leaves.begin(), leaves.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // By frequency, ties in symbol order.
+  std::sort(leaves, leaves + m);
 
   // Package-merge. Level max_length holds the leaves; every level above merges the leaves
   // with the pairs of the level below. Only each level's leaf/package order is kept.
-  std::vector<std::vector<std::uint8_t>> is_leaf(max_length + 1);
-  std::vector<std::uint64_t> below;
-  for (auto& leaf : leaves) below.push_back(leaf.first);
-  is_leaf[max_length].assign(m, 1);
+  std::uint8_t is_leaf[kMaxLevels + 1][2 * kMaxSymbols];
+  std::uint64_t buffers[2][2 * kMaxSymbols];
+  std::uint64_t* below = buffers[0];
+  std::uint64_t* merged = buffers[1];
+  std::size_t below_size = m;
+  for (std::size_t i = 0; i < m; ++i) {
+    below[i] = leaves[i].first;
+    is_leaf[max_length][i] = 1;
+  }
   for (unsigned level = max_length - 1; level >= 1; --level) {
-    std::vector<std::uint64_t> merged;
-    std::vector<std::uint8_t>& flags = is_leaf[level];
-    std::size_t li = 0, pi = 0, packages = below.size() / 2;
+    std::uint8_t* flags = is_leaf[level];
+    std::size_t li = 0, pi = 0, packages = below_size / 2, k = 0;
     while (li < m || pi < packages) {
       std::uint64_t pw = pi < packages ? below[2 * pi] + below[2 * pi + 1] : 0;
       if (li < m && (pi >= packages || leaves[li].first <= pw)) {
-        merged.push_back(leaves[li++].first);
-        flags.push_back(1);
+        merged[k] = leaves[li++].first;
+        flags[k++] = 1;
       } else {
-        merged.push_back(pw);
-        flags.push_back(0);
+        merged[k] = pw;
+        flags[k++] = 0;
         ++pi;
       }
     }
-    below.swap(merged);
+    std::swap(below, merged);
+    below_size = k;
   }
 
   // The cheapest 2m - 2 items of the top level; each package chosen takes two items of the
@@ -126,14 +140,15 @@ void plan_set(const std::uint8_t* lengths, unsigned last, unsigned offset, unsig
   }
 }
 
-// Chooses the offset giving the smallest set. False when no length is set at all.
-bool best_plan(const HuffmanCode& code, SetPlan& best) {
-  const unsigned last = highest_used(code.lengths, code.symbols);
+// Chooses the offset giving the smallest set of these lengths. False when no length is set
+// at all.
+bool best_plan(const std::uint8_t* lengths, unsigned symbols, SetPlan& best) {
+  const unsigned last = highest_used(lengths, symbols);
   unsigned min_len = 255, max_len = 0;
   for (unsigned s = 0; s <= last; ++s) {
-    if (!code.lengths[s]) continue;
-    min_len = std::min<unsigned>(min_len, code.lengths[s]);
-    max_len = std::max<unsigned>(max_len, code.lengths[s]);
+    if (!lengths[s]) continue;
+    min_len = std::min<unsigned>(min_len, lengths[s]);
+    max_len = std::max<unsigned>(max_len, lengths[s]);
   }
   if (max_len == 0) return false;
   SetPlan trial;
@@ -141,13 +156,41 @@ bool best_plan(const HuffmanCode& code, SetPlan& best) {
   for (unsigned offset = 0; offset < min_len; ++offset) {
     unsigned high = max_len - offset + 1;
     if (high > ace::kCodeLengthMaxHigh) continue;
-    plan_set(code.lengths, last, offset, high, trial);
+    plan_set(lengths, last, offset, high, trial);
     if (!have || trial.bits < best.bits) {
       best = trial;
       have = true;
     }
   }
   return have;
+}
+
+bool best_plan(const HuffmanCode& code, SetPlan& best) {
+  return best_plan(code.lengths, code.symbols, best);
+}
+
+// Frequencies evened out along the alphabet where neighbours are close, so that the code
+// lengths they get come in runs the code-length set sends cheaply: every stretch of at least
+// four symbols whose counts stay near the stretch's first takes the stretch's mean (an
+// unused symbol inside a stretch of used ones gets a code too).
+void smooth_for_runs(const std::uint32_t* freq, unsigned n, std::uint32_t* out) {
+  unsigned i = 0;
+  while (i < n) {
+    const std::uint32_t first = freq[i];
+    const std::uint32_t slack = std::max<std::uint32_t>(first / 4, 2);
+    unsigned j = i;
+    std::uint64_t sum = 0;
+    while (j < n && freq[j] + slack >= first && freq[j] <= first + slack) sum += freq[j++];
+    const unsigned stretch = j - i;
+    if (stretch >= 4) {
+      std::uint32_t mean = static_cast<std::uint32_t>((sum + stretch / 2) / stretch);
+      if (sum && !mean) mean = 1;
+      for (unsigned k = i; k < j; ++k) out[k] = mean;
+    } else {
+      for (unsigned k = i; k < j; ++k) out[k] = freq[k];
+    }
+    i = j;
+  }
 }
 
 // Every length 0: the zero-run symbol is the only code-length symbol (high 0) and one run
@@ -162,6 +205,40 @@ void HuffmanCode::build(const std::uint32_t* freq, unsigned n) {
   limited_code_lengths(freq, n, ace::kMaxCodeLength, lengths);
   unsigned last = highest_used(lengths, n);
   ace::assign_codes(lengths, last, ace::kTableBits, codes, code_lengths);
+}
+
+void HuffmanCode::build_smallest(const std::uint32_t* freq, unsigned n) {
+  build(freq, n);
+  unsigned used = 0;
+  for (unsigned s = 0; s < n; ++s) used += freq[s] != 0;
+  if (used <= 2) return;
+  SetPlan plan;
+  auto total_bits = [&](const std::uint8_t* trial) {
+    std::uint64_t bits = best_plan(trial, n, plan) ? plan.bits : 0;
+    for (unsigned s = 0; s < n; ++s) bits += std::uint64_t{freq[s]} * trial[s];
+    return bits;
+  };
+  std::uint64_t best = total_bits(lengths);
+  std::uint32_t smoothed[ace::kMainSymbols];
+  smooth_for_runs(freq, n, smoothed);
+  std::uint8_t trial[ace::kMainSymbols];
+  // Shorter longest codes need fewer code-length symbols; smoothed counts make runs.
+  for (const std::uint32_t* f : {freq, static_cast<const std::uint32_t*>(smoothed)}) {
+    unsigned coded = 0;
+    for (unsigned s = 0; s < n; ++s) coded += f[s] != 0;
+    const unsigned shortest =
+        std::max(kShortestLimit, static_cast<unsigned>(std::bit_width(coded - 1)));
+    for (unsigned limit = ace::kMaxCodeLength; limit >= shortest; --limit) {
+      if (f == freq && limit == ace::kMaxCodeLength) continue;  // the plain code
+      limited_code_lengths(f, n, limit, trial);
+      const std::uint64_t bits = total_bits(trial);
+      if (bits < best) {
+        best = bits;
+        std::memcpy(lengths, trial, n);
+      }
+    }
+  }
+  ace::assign_codes(lengths, highest_used(lengths, n), ace::kTableBits, codes, code_lengths);
 }
 
 void write_code_length_set(BitWriter& out, const HuffmanCode& code, unsigned /*max_index*/) {

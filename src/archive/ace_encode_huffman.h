@@ -22,6 +22,9 @@ struct HuffmanCode {
 
   // Builds the code of an alphabet of n symbols from frequencies.
   void build(const std::uint32_t* freq, unsigned n);
+  // Like build, but with the lengths that make codes and code-length set together the
+  // smallest among a few candidates (longest code limited further, counts evened out).
+  void build_smallest(const std::uint32_t* freq, unsigned n);
   void put(BitWriter& out, unsigned symbol) const { out.put(codes[symbol], code_lengths[symbol]); }
 };
 

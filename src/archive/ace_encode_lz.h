@@ -123,6 +123,8 @@ class LzEncoder {
     std::uint32_t cost;
     std::uint16_t length;  // of the step that reaches this node; 0 for a literal
     std::int16_t repeat;   // history slot of that step, -1 for a new distance
+    std::uint16_t tail;    // nonzero: the step is a match of length - 1 - tail, one literal
+                           // and tail bytes more at the same distance (repeat 0)
     std::uint32_t distance;
     ace::DistanceHistory history;  // after the step
   };

@@ -18,7 +18,7 @@ namespace {
 // Bytes parsed in passes together: about one block of symbols.
 constexpr std::uint64_t kSegment = 96u << 10;
 // Another pass when the prices were off by more than 1/this of the cost.
-constexpr std::uint64_t kWorthAnotherPass = 50;
+constexpr std::uint64_t kWorthAnotherPass = 1000;
 // Price of a symbol the pass before did not use: a little more than the longest code.
 constexpr std::uint8_t kUnusedPrice = 12;
 
@@ -27,6 +27,7 @@ constexpr std::uint8_t kUnusedPrice = 12;
 class TokenBuffer : public LzEncoder::TokenSink {
  public:
   explicit TokenBuffer(const Prices& prices) : prices_(prices) {}
+  TokenBuffer(const TokenBuffer&) = delete;
   void token(const Token& t) override {
     tokens_.push_back(t);
     ++main_[t.main];
@@ -57,7 +58,7 @@ class TokenBuffer : public LzEncoder::TokenSink {
   }
 
  private:
-  const Prices& prices_;
+  const Prices prices_;
   std::vector<Token> tokens_;
   std::uint32_t main_[ace::kMainSymbols] = {};
   std::uint32_t length_[ace::kLengthSymbols] = {};
@@ -103,20 +104,37 @@ void LzEncoder::parse_optimal(TokenSink* sink, bool final) {
     const Prices before = sink->prices();
     auto chosen = std::make_unique<TokenBuffer>(before);
     std::uint64_t priced = parse_segment(segment_end, before, *chosen);
+    std::uint64_t cost = chosen->bits(chosen->code_prices());
     cache_.recording = false;
     cache_.replaying = true;
+    // The cheapest pass so far, where the last one is not it, and where it left the parse.
+    std::unique_ptr<TokenBuffer> kept;
+    std::uint64_t kept_cost = 0, kept_end = 0;
+    ace::DistanceHistory kept_history;
     // Another pass only while the prices it parsed with were more than a little off what
     // its choices cost with their own codes: otherwise it would choose much the same.
     for (unsigned pass = 2; pass <= settings_.passes; ++pass) {
-      const Prices fitted = chosen->code_prices();
-      const std::uint64_t cost = chosen->bits(fitted);
       if (priced <= cost + cost / kWorthAnotherPass) break;
+      const Prices fitted = chosen->code_prices();
+      if (!kept || cost < kept_cost) {
+        kept = std::move(chosen);
+        kept_cost = cost;
+        kept_end = pos_;
+        kept_history = history_;
+      }
       pos_ = start;
       history_ = history;
       cache_.next = 0;
-      auto again = std::make_unique<TokenBuffer>(fitted);
-      priced = parse_segment(segment_end, fitted, *again);
-      chosen = std::move(again);  // the window's history and position are now this pass's
+      chosen = std::make_unique<TokenBuffer>(fitted);
+      priced = parse_segment(segment_end, fitted, *chosen);
+      cost = chosen->bits(chosen->code_prices());
+    }
+    // Passes need not improve on each other (the codes they fit can swing between two
+    // parses): the cheapest one is written.
+    if (kept && kept_cost < cost) {
+      chosen = std::move(kept);
+      pos_ = kept_end;
+      history_ = kept_history;
     }
     cache_.replaying = false;
     chosen->send(*sink);
@@ -132,7 +150,7 @@ std::uint64_t LzEncoder::parse_segment(std::uint64_t segment_end, const Prices& 
   // The nodes outlive the call: small entries parse in many short calls, and making the
   // nodes anew each time cost more than parsing.
   using Node = ParseNode;
-  if (nodes_.empty()) nodes_.resize(kChunkLength + ace::kMaxMatch + 2);
+  if (nodes_.empty()) nodes_.resize(kChunkLength + 2 * ace::kMaxMatch + 4);
   std::vector<Node>& nodes = nodes_;
   std::vector<unsigned>& steps = steps_;
   Found found[ace::kMaxMatch + 8];
@@ -148,14 +166,32 @@ std::uint64_t LzEncoder::parse_segment(std::uint64_t segment_end, const Prices& 
     const std::uint64_t floor = std::max(floor_, base_);
     unsigned last = span;
     auto relax = [&](unsigned to, std::uint32_t cost, unsigned length, int repeat,
-                     std::uint32_t distance) {
+                     std::uint32_t distance, unsigned tail = 0) {
       while (ready < to) nodes[++ready].cost = kInfinite;
       if (cost < nodes[to].cost) {
         nodes[to].cost = cost;
         nodes[to].length = static_cast<std::uint16_t>(length);
         nodes[to].repeat = static_cast<std::int16_t>(repeat);
+        nodes[to].tail = static_cast<std::uint16_t>(tail);
         nodes[to].distance = distance;
       }
+    };
+    // After a match of length len at i (its longest), one literal and the same distance
+    // again as repeat 0: the step the cheapest-arrival history misses where another match
+    // reaches the position after the literal more cheaply.
+    auto relax_tail = [&](unsigned i, std::uint32_t cost, unsigned len, int repeat,
+                          std::uint32_t d) {
+      const std::uint64_t q = pos_ + i + len + 1;
+      if (q + 2 > end_) return;
+      const std::uint8_t* cur = at(q);
+      const std::uint8_t* src = cur - (d + 1);
+      if (src[0] != cur[0] || src[1] != cur[1]) return;
+      const unsigned avail = static_cast<unsigned>(
+          std::min<std::uint64_t>(end_ - q, ace::match_base_for_repeat(0) + ace::kMaxLengthSymbol));
+      const unsigned k = match_length(cur, src, avail);
+      const std::uint32_t head = cost + prices.main[*(cur - 1)] + prices.main[ace::kRepeatFirst];
+      relax(i + len + 1 + k, head + prices.length[k - ace::match_base_for_repeat(0)], len + 1 + k,
+            repeat, d, k);
     };
     for (unsigned i = 0; i < last; ++i) {
       Node& node = nodes[i];
@@ -196,6 +232,8 @@ std::uint64_t LzEncoder::parse_segment(std::uint64_t segment_end, const Prices& 
         const std::uint32_t head = node.cost + prices.main[ace::kRepeatFirst + r];
         for (unsigned l = base; l <= len; ++l)
           relax(i + l, head + prices.length[l - base], l, static_cast<int>(r), d);
+        if (len >= base)
+          relax_tail(i, head + prices.length[len - base], len, static_cast<int>(r), d);
       }
       unsigned shorter = 1;
       for (unsigned k = 0; k < n; ++k) {
@@ -207,6 +245,7 @@ std::uint64_t LzEncoder::parse_segment(std::uint64_t segment_end, const Prices& 
                                    extra_bits(f.distance);
         for (unsigned l = std::max(shorter + 1, base); l <= len; ++l)
           relax(i + l, head + prices.length[l - base], l, -1, f.distance);
+        if (len > shorter) relax_tail(i, head + prices.length[len - base], len, -1, f.distance);
         shorter = std::max(shorter, len);
       }
     }
@@ -225,11 +264,19 @@ std::uint64_t LzEncoder::parse_segment(std::uint64_t segment_end, const Prices& 
         ++pos_;
       } else {
         Candidate c;
-        c.length = node.length;
+        c.length = node.length - (node.tail ? node.tail + 1u : 0u);
         c.distance = node.distance;
         c.repeat = node.repeat;
         emit_match(c, &out);
-        pos_ += node.length;
+        pos_ += c.length;
+        if (node.tail) {
+          emit_literal(pos_, &out);
+          ++pos_;
+          c.length = node.tail;
+          c.repeat = 0;
+          emit_match(c, &out);
+          pos_ += c.length;
+        }
       }
     }
     insert_upto(pos_);
