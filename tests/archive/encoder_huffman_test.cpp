@@ -90,5 +90,56 @@ TEST(EncoderHuffman, CodesArePrefixFreeInTheDecodersOrder) {
   for (int o : owner) EXPECT_NE(o, -1);
 }
 
+// The lengths chosen for the smallest block: every used symbol keeps a code within the
+// table, the codes still fit the table (a symbol nobody uses may get a code too), and codes
+// plus code-length set are never larger than the plain code's.
+TEST(EncoderHuffman, SmallestCodesFitAndNeverCostMore) {
+  for (const FreqCase& c : cases()) {
+    if (c.max_length != ace::kMaxCodeLength) continue;
+    SCOPED_TRACE(c.name);
+    const unsigned n = static_cast<unsigned>(c.freq.size());
+    HuffmanCode plain, smallest;
+    plain.build(c.freq.data(), n);
+    smallest.build_smallest(c.freq.data(), n);
+    std::vector<std::uint8_t> lengths(smallest.lengths, smallest.lengths + n);
+    std::uint64_t plain_bits = code_length_set_bits(plain, n - 1);
+    std::uint64_t smallest_bits = code_length_set_bits(smallest, n - 1);
+    for (unsigned s = 0; s < n; ++s) {
+      EXPECT_LE(lengths[s], ace::kMaxCodeLength);
+      if (c.freq[s]) {
+        EXPECT_NE(smallest.code_lengths[s], 0) << "symbol " << s;
+      }
+      plain_bits += std::uint64_t{c.freq[s]} * plain.lengths[s];
+      smallest_bits += std::uint64_t{c.freq[s]} * smallest.lengths[s];
+    }
+    EXPECT_LE(kraft_sum(lengths), 1.0);
+    EXPECT_LE(smallest_bits, plain_bits);
+  }
+}
+
+// A small block of text-like counts (a few frequent letters, many rare ones, runs of unused
+// symbols): there the set is a large part of the block and choosing for both pays.
+TEST(EncoderHuffman, SmallestCodesSaveOnASmallBlock) {
+  std::uint32_t freq[ace::kMainSymbols] = {};
+  for (unsigned s = 'a'; s <= 'z'; ++s) freq[s] = 3 + (s % 5);
+  freq[' '] = 40;
+  freq['e'] = 30;
+  freq['\n'] = 6;
+  for (unsigned s = 'A'; s <= 'Z'; s += 3) freq[s] = 1;
+  freq[ace::kClassFirst + 9] = 2;
+  freq[ace::kClassFirst + 12] = 1;
+  freq[ace::kRepeatFirst] = 3;
+  HuffmanCode plain, smallest;
+  plain.build(freq, ace::kMainSymbols);
+  smallest.build_smallest(freq, ace::kMainSymbols);
+  auto total = [&](const HuffmanCode& code) {
+    std::uint64_t bits = code_length_set_bits(code, ace::kMainMaxIndex);
+    for (unsigned s = 0; s < ace::kMainSymbols; ++s)
+      bits += std::uint64_t{freq[s]} * code.lengths[s];
+    return bits;
+  };
+  EXPECT_LT(total(smallest), total(plain));
+}
+
 }  // namespace
 }  // namespace pmsfx::ace_encode

@@ -35,6 +35,14 @@ std::vector<Input> inputs() {
     runs += std::string(static_cast<std::size_t>(i % 300 + 1), static_cast<char>(i % 7));
   v.push_back({"runs of every length", runs});
   v.push_back({"text", text_bytes(400000, 1)});
+  // Records of 40 bytes, each the one before with one byte changed: a match, a literal and
+  // the same distance again, over and over.
+  std::string records = random_bytes(40, 5);
+  for (unsigned i = 1; i < 3000; ++i) {
+    records += records.substr(records.size() - 40);
+    records[records.size() - 40 + (i * 7) % 40] = static_cast<char>(i);
+  }
+  v.push_back({"records one byte apart", records});
   v.push_back({"random", random_bytes(100000, 2)});
   // Random blocks repeated 700 KiB apart: matches reach far back and the decoder's
   // dictionary wraps around several times.
