@@ -66,6 +66,10 @@ void BlockWriter::write_block() {
 }
 
 void BlockWriter::write_range(std::size_t first, std::size_t last, int depth) {
+  if (smallest_codes_) {
+    write_range_priced(first, last, depth);
+    return;
+  }
   if (depth < 4 && last - first >= 2 * kMinSplitBlock) {
     const std::size_t middle = first + (last - first) / 2;
     Counts whole, left, right;
@@ -77,6 +81,60 @@ void BlockWriter::write_range(std::size_t first, std::size_t last, int depth) {
     if (block_bits(left) + block_bits(right) < block_bits(whole)) {
       write_range(first, middle, depth + 1);
       write_range(middle, last, depth + 1);
+      return;
+    }
+  }
+  emit(first, last);
+}
+
+namespace {
+// Where the codes are chosen for the smallest block, a range is split at the cheapest of
+// seven evenly spaced points when its two parts cost less than it (with their own codes and
+// code-length sets, as written), down to ranges of 256 symbols and eight splits deep.
+constexpr std::size_t kSplitPoints = 8;
+constexpr std::size_t kMinPricedBlock = 256;
+constexpr int kPricedSplitDepth = 8;
+
+// Bits of a block with these counts written with the codes emit would choose (extra distance
+// bits left out: they are the same however the tokens are split).
+std::uint64_t coded_bits(const Counts& c) {
+  HuffmanCode main, length;
+  main.build_smallest(c.main, ace::kMainSymbols);
+  length.build_smallest(c.length, ace::kLengthSymbols);
+  std::uint64_t bits = ace::kBlockCountBits + code_length_set_bits(main, ace::kMainMaxIndex) +
+                       code_length_set_bits(length, ace::kLengthMaxIndex);
+  for (unsigned s = 0; s < ace::kMainSymbols; ++s)
+    bits += std::uint64_t{c.main[s]} * main.lengths[s];
+  for (unsigned s = 0; s < ace::kLengthSymbols; ++s)
+    bits += std::uint64_t{c.length[s]} * length.lengths[s];
+  return bits;
+}
+}  // namespace
+
+void BlockWriter::write_range_priced(std::size_t first, std::size_t last, int depth) {
+  if (depth < kPricedSplitDepth && last - first >= 2 * kMinPricedBlock) {
+    Counts whole;
+    count(tokens_, first, last, whole);
+    const std::uint64_t whole_bits = coded_bits(whole);
+    std::uint64_t best = whole_bits;
+    std::size_t best_at = 0;
+    for (std::size_t k = 1; k < kSplitPoints; ++k) {
+      const std::size_t at = first + (last - first) * k / kSplitPoints;
+      if (at - first < kMinPricedBlock || last - at < kMinPricedBlock) continue;
+      Counts left, right;
+      count(tokens_, first, at, left);
+      for (unsigned s = 0; s < ace::kMainSymbols; ++s) right.main[s] = whole.main[s] - left.main[s];
+      for (unsigned s = 0; s < ace::kLengthSymbols; ++s)
+        right.length[s] = whole.length[s] - left.length[s];
+      const std::uint64_t bits = coded_bits(left) + coded_bits(right);
+      if (bits < best) {
+        best = bits;
+        best_at = at;
+      }
+    }
+    if (best_at) {
+      write_range_priced(first, best_at, depth + 1);
+      write_range_priced(best_at, last, depth + 1);
       return;
     }
   }

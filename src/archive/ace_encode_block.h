@@ -31,6 +31,9 @@ class BlockWriter : public LzEncoder::TokenSink {
   // Writes tokens [first, last) as one block, or as two when the halves' own codes save more
   // than the second block's code-length sets cost.
   void write_range(std::size_t first, std::size_t last, int depth);
+  // The same where the codes are chosen for the smallest block: split where the parts'
+  // codes as written cost less than the whole's.
+  void write_range_priced(std::size_t first, std::size_t last, int depth);
   void emit(std::size_t first, std::size_t last);
 
   BitWriter& out_;
