@@ -6,8 +6,10 @@
 namespace pmsfx::ace_encode {
 
 namespace {
-// Price of a symbol the block did not use: a little more than the longest code.
+// Price of a symbol the block did not use: a little more than the longest code, or the
+// longest code where the codes are chosen with their sets.
 constexpr std::uint8_t kUnusedPrice = 12;
+constexpr std::uint8_t kUnusedPriceSmallest = 11;
 }  // namespace
 
 BlockWriter::BlockWriter(BitWriter& out, Prices& prices, bool smallest_codes)
@@ -95,12 +97,12 @@ constexpr std::size_t kSplitPoints = 8;
 constexpr std::size_t kMinPricedBlock = 256;
 constexpr int kPricedSplitDepth = 8;
 
-// Bits of a block with these counts written with the codes emit would choose (extra distance
-// bits left out: they are the same however the tokens are split).
+// Bits of a block with these counts written with codes much like those emit would choose
+// (extra distance bits left out: they are the same however the tokens are split).
 std::uint64_t coded_bits(const Counts& c) {
   HuffmanCode main, length;
-  main.build_smallest(c.main, ace::kMainSymbols);
-  length.build_smallest(c.length, ace::kLengthSymbols);
+  main.build_smallest(c.main, ace::kMainSymbols, false);
+  length.build_smallest(c.length, ace::kLengthSymbols, false);
   std::uint64_t bits = ace::kBlockCountBits + code_length_set_bits(main, ace::kMainMaxIndex) +
                        code_length_set_bits(length, ace::kLengthMaxIndex);
   for (unsigned s = 0; s < ace::kMainSymbols; ++s)
@@ -163,10 +165,11 @@ void BlockWriter::emit(std::size_t first, std::size_t last) {
     length_.put(out_, t.length);
   }
 
+  const std::uint8_t unused = smallest_codes_ ? kUnusedPriceSmallest : kUnusedPrice;
   for (unsigned s = 0; s < ace::kMainSymbols; ++s)
-    prices_.main[s] = main_.lengths[s] ? main_.lengths[s] : kUnusedPrice;
+    prices_.main[s] = main_.lengths[s] ? main_.lengths[s] : unused;
   for (unsigned s = 0; s < ace::kLengthSymbols; ++s)
-    prices_.length[s] = length_.lengths[s] ? length_.lengths[s] : kUnusedPrice;
+    prices_.length[s] = length_.lengths[s] ? length_.lengths[s] : unused;
 }
 
 }  // namespace pmsfx::ace_encode

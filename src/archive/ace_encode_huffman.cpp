@@ -207,7 +207,7 @@ void HuffmanCode::build(const std::uint32_t* freq, unsigned n) {
   ace::assign_codes(lengths, last, ace::kTableBits, codes, code_lengths);
 }
 
-void HuffmanCode::build_smallest(const std::uint32_t* freq, unsigned n) {
+void HuffmanCode::build_smallest(const std::uint32_t* freq, unsigned n, bool every_limit) {
   build(freq, n);
   unsigned used = 0;
   for (unsigned s = 0; s < n; ++s) used += freq[s] != 0;
@@ -219,23 +219,29 @@ void HuffmanCode::build_smallest(const std::uint32_t* freq, unsigned n) {
     return bits;
   };
   std::uint64_t best = total_bits(lengths);
+  const unsigned longest = *std::max_element(lengths, lengths + n);
   std::uint32_t smoothed[ace::kMainSymbols];
   smooth_for_runs(freq, n, smoothed);
   std::uint8_t trial[ace::kMainSymbols];
-  // Shorter longest codes need fewer code-length symbols; smoothed counts make runs.
+  // Shorter longest codes need fewer code-length symbols; smoothed counts make runs. The
+  // longest code is shortened one bit at a time (unless every_limit, only while that saves).
   for (const std::uint32_t* f : {freq, static_cast<const std::uint32_t*>(smoothed)}) {
+    const bool plain = f == freq;
+    if (!plain && std::equal(freq, freq + n, smoothed)) break;
     unsigned coded = 0;
     for (unsigned s = 0; s < n; ++s) coded += f[s] != 0;
     const unsigned shortest =
         std::max(kShortestLimit, static_cast<unsigned>(std::bit_width(coded - 1)));
-    for (unsigned limit = ace::kMaxCodeLength; limit >= shortest; --limit) {
-      if (f == freq && limit == ace::kMaxCodeLength) continue;  // the plain code
+    std::uint64_t previous = plain ? best : ~std::uint64_t{0};
+    for (unsigned limit = plain ? longest - 1 : ace::kMaxCodeLength; limit >= shortest; --limit) {
       limited_code_lengths(f, n, limit, trial);
       const std::uint64_t bits = total_bits(trial);
       if (bits < best) {
         best = bits;
         std::memcpy(lengths, trial, n);
       }
+      if (!every_limit && bits >= previous) break;
+      previous = bits;
     }
   }
   ace::assign_codes(lengths, highest_used(lengths, n), ace::kTableBits, codes, code_lengths);

@@ -24,7 +24,9 @@ struct HuffmanCode {
   void build(const std::uint32_t* freq, unsigned n);
   // Like build, but with the lengths that make codes and code-length set together the
   // smallest among a few candidates (longest code limited further, counts evened out).
-  void build_smallest(const std::uint32_t* freq, unsigned n);
+  // Without every_limit, fewer candidates: the longest code is shortened only while that
+  // saves (closer to the best, at about half the work).
+  void build_smallest(const std::uint32_t* freq, unsigned n, bool every_limit = true);
   void put(BitWriter& out, unsigned symbol) const { out.put(codes[symbol], code_lengths[symbol]); }
 };
 

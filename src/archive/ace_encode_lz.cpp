@@ -33,10 +33,13 @@ ParserSettings parser_settings(int level) {
       return {2, 32, 0, false, 8, 0, 1u << 16};
     // The best level finds matches in a binary tree (48 nodes a position) and parses each
     // segment optimally, again (up to three passes) while a pass's prices prove stale.
-    case 2:
-      return {
-          0, ace::kMaxMatch, kOptimalParse, true, ace::kMaxMatch, ace::kMaxMatch, 0xFFFFFFFFu, 48,
-          3};
+    case 2: {
+      ParserSettings best{
+          0, ace::kMaxMatch, kOptimalParse, true, ace::kMaxMatch, ace::kMaxMatch, 0xFFFFFFFFu};
+      best.tree_depth = 48;
+      best.passes = 3;
+      return best;
+    }
     // The normal level parses optimally too, in one pass, over three steps of the hash chains
     // and one 8-byte probe a position, and takes a match of 32 bytes or more as it is. On one
     // thread that takes a third to a half longer than a lazy parse over chains of 8, for 2 to

@@ -19,8 +19,9 @@ namespace {
 constexpr std::uint64_t kSegment = 96u << 10;
 // Another pass when the prices were off by more than 1/this of the cost.
 constexpr std::uint64_t kWorthAnotherPass = 1000;
-// Price of a symbol the pass before did not use: a little more than the longest code.
-constexpr std::uint8_t kUnusedPrice = 12;
+// Price of a symbol the pass before did not use: the longest code (where the block's codes
+// are chosen with their sets, a code for it comes cheaper than the plain code's would).
+constexpr std::uint8_t kUnusedPrice = 11;
 
 // Holds what a pass chose and counts it; its prices are the lengths of the codes those
 // counts get, and bits() what the choices cost written with them.
