@@ -38,6 +38,7 @@ ParserSettings parser_settings(int level) {
           0, ace::kMaxMatch, kOptimalParse, true, ace::kMaxMatch, ace::kMaxMatch, 0xFFFFFFFFu};
       best.tree_depth = 48;
       best.passes = 3;
+      best.match_literal_repeat = true;
       return best;
     }
     // The normal level parses optimally too, in one pass, over three steps of the hash chains

@@ -44,6 +44,8 @@ struct ParserSettings {
                               // matches instead of the chains, visiting this many nodes
   unsigned passes = 1;        // optimal parse: times each segment is parsed, every pass with
                               // the prices of the codes the one before it chose
+  bool match_literal_repeat = false;  // optimal parse: a match, a literal and the match's
+                                      // distance again are also priced as one step
 };
 ParserSettings parser_settings(int level);  // 0 fast, 1 normal, 2 best
 

@@ -182,6 +182,7 @@ std::uint64_t LzEncoder::parse_segment(std::uint64_t segment_end, const Prices& 
     // reaches the position after the literal more cheaply.
     auto relax_tail = [&](unsigned i, std::uint32_t cost, unsigned len, int repeat,
                           std::uint32_t d) {
+      if (!settings_.match_literal_repeat) return;
       const std::uint64_t q = pos_ + i + len + 1;
       if (q + 2 > end_) return;
       const std::uint8_t* cur = at(q);
