@@ -1,20 +1,18 @@
 // The entry loop with a decode thread: the thread reads the headers and decodes the entries
 // into a ring of steps; the calling thread takes the steps in order and makes the visitor's
 // calls at the points where walk_entries makes them.
-#include <pthread.h>
-#include <signal.h>
-
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "archive/ace_format.h"
 #include "archive/entry_loop.h"
 #include "common/messages.h"
+#include "common/quiet_thread.h"
+#include "common/spin_pause.h"
 
 namespace pmsfx {
 namespace {
@@ -26,12 +24,6 @@ constexpr std::uint32_t kSlots = 512;
 constexpr std::uint32_t kWakeBatch = 32;
 // Looks at the ring before a waiting thread sleeps.
 constexpr int kSpins = 2000;
-
-inline void spin_pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
 
 // One thing the decode thread did, with what it would have shown and the status it left.
 struct Step {
@@ -284,19 +276,10 @@ WalkEnd walk_entries_ahead(AceReader& reader, AceDecoder& decoder, EntryVisitor&
   // The decode thread keeps a status of its own until the walk reaches it.
   ExtractionControl decode_control;
   reader.set_control(decode_control);
-  // Signals stay with the program's other threads: the decode thread blocks them all.
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &before);
-  std::thread thread;
-  try {
-    thread = std::thread([&] {
-      if (on_decode_thread) on_decode_thread();
-      decode_entries(reader, decoder, decode_control, *ring);
-    });
-  } catch (const std::system_error&) {
-  }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  std::thread thread = start_quiet_thread([&] {
+    if (on_decode_thread) on_decode_thread();
+    decode_entries(reader, decoder, decode_control, *ring);
+  });
   if (!thread.joinable()) {
     reader.set_control(control);
     return walk_entries(reader, decoder, visitor, kBlock);

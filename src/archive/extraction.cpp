@@ -14,6 +14,7 @@
 #include "archive/ace_decoder.h"
 #include "archive/entry_loop.h"
 #include "archive/entry_names.h"
+#include "archive/file_writer.h"
 #include "common/messages.h"
 #include "payload/payload_reader.h"
 #include "payload/variables.h"
@@ -73,7 +74,7 @@ namespace {
 // per 64 KiB instead of one per block. Every block is still written and checked.
 constexpr std::size_t kWriteBuffer = 64 * 1024;
 constexpr std::size_t kOutputBlock = 2048;
-static_assert(kWriteBuffer % kOutputBlock == 0);
+static_assert(kWriteBuffer % kOutputBlock == 0 && kWriteBuffer <= FileWriter::kPiece);
 
 // The current entry's name up to a zero byte.
 std::string_view entry_name(const ArchiveHeader& header) {
@@ -97,20 +98,6 @@ bool names_a_standing_folder(const std::string& path, const ArchiveHeader& heade
          (path.empty() || (path.size() == 2 && path[1] == ':'));
 }
 
-// Gives the path the entry's date and time as its creation, last-access and last-write
-// stamps; the attributes are written back as they were read.
-void stamp(const std::string& path, std::uint32_t date_time) {
-  FILESTATUS3 info{};
-  if (DosQueryPathInfo(path.c_str(), FIL_STANDARD, &info, sizeof info) != NO_ERROR) return;
-  const std::uint16_t date = dos_date_of(date_time);
-  const std::uint16_t time = dos_time_of(date_time);
-  for (FDATE* d : {&info.fdateCreation, &info.fdateLastAccess, &info.fdateLastWrite})
-    std::memcpy(d, &date, 2);
-  for (FTIME* t : {&info.ftimeCreation, &info.ftimeLastAccess, &info.ftimeLastWrite})
-    std::memcpy(t, &time, 2);
-  DosSetPathInfo(path.c_str(), FIL_STANDARD, &info, sizeof info, 0);
-}
-
 // The OS/2 error behind a failed write: the host's, or a full disk for a write that fell
 // short.
 APIRET write_failure(long written) {
@@ -118,21 +105,40 @@ APIRET write_failure(long written) {
   return ERROR_DISK_FULL;
 }
 
+// Reports a write that failed or fell short for the file at path: its message box, its
+// report line and the status kWriteError with the OS/2 error.
+void report_write_failure(ExtractionControl& control, const std::string& path, long written) {
+  error_box("\nWrite error\n");
+  const APIRET rc = write_failure(written);
+  report_file_failure("write error", path.c_str(), rc);
+  control.set(ArchiveStatus::kWriteError, rc);
+}
+
 // Gathers an entry's blocks for a destination file and writes them in large pieces; a
 // write that fails or falls short is reported and sets kWriteError with its OS/2 error.
+// Behind a writer thread the pieces, the stamps and the close go to that thread instead,
+// and the file ended last is recorded or reported once the thread is done with it (settle).
 class BufferedFile : public EntrySink {
  public:
   BufferedFile(ExtractionControl& control, std::uint8_t* buffer)
-      : control_(control), buffer_(buffer) {}
+      : control_(control), own_buffer_(buffer) {}
+  // From now on (null: no longer) the file calls go to writer.
+  void write_behind(FileWriter* writer) {
+    writer_ = writer;
+    buffer_ = writer ? nullptr : own_buffer_;
+  }
+  bool behind() const { return writer_ != nullptr; }
   void open(FileSink* file, const std::string* path) {
     file_ = file;
     path_ = path;
     filled_ = 0;
+    ++serial_;
   }
   bool write(const std::uint8_t* data, std::size_t n) override {
     // Without a file the block is dropped: the entry is still decoded, so that a solid
     // archive's dictionary stays complete.
     if (!file_) return true;
+    if (!buffer_) take_piece();
     std::memcpy(buffer_ + filled_, data, n);
     filled_ += n;
     if (filled_ + kOutputBlock > kWriteBuffer) flush();
@@ -140,24 +146,97 @@ class BufferedFile : public EntrySink {
   }
   void flush() {
     if (!file_ || filled_ == 0) return;
+    if (writer_) {
+      hand_over(false, 0);
+      check();
+      return;
+    }
     errno = 0;
     long written = file_->write(buffer_, filled_);
-    if (written < 0 || static_cast<std::size_t>(written) != filled_) {
-      error_box("\nWrite error\n");
-      const APIRET rc = write_failure(written);
-      report_file_failure("write error", path_->c_str(), rc);
-      control_.set(ArchiveStatus::kWriteError, rc);
-    }
+    if (written < 0 || static_cast<std::size_t>(written) != filled_)
+      report_write_failure(control_, *path_, written);
     filled_ = 0;
   }
+  // The entry's end: the rest of its bytes, its stamps and the close; then the file is
+  // recorded (keep: the status is kOk) or deleted.
+  void end(std::uint32_t date_time, bool keep) {
+    FileSink* file = file_;
+    if (!file) return;
+    if (writer_) {
+      hand_over(true, date_time);
+      if (keep) {
+        pending_ = file;
+        pending_serial_ = serial_;
+        pending_path_ = *path_;
+      } else {
+        settle();
+        DosDelete(path_->c_str());
+      }
+    } else {
+      flush();
+      end_file(*file, date_time, *path_);
+      if (keep && control_.ok())
+        file->finished();
+      else
+        DosDelete(path_->c_str());
+    }
+    file_ = nullptr;
+  }
+  // Waits for the writer thread; then records the file ended last, or reports the write that
+  // failed (and deletes its file once it is closed). False when a write failed.
+  bool settle() {
+    if (!writer_) return true;
+    writer_->wait_idle();
+    FileSink* pending = pending_;
+    pending_ = nullptr;
+    const bool failed = writer_->failed();
+    const bool of_pending = failed && pending && writer_->failure_serial() == pending_serial_;
+    if (pending && !of_pending) pending->finished();
+    if (!failed) return true;
+    const long written = writer_->failure_written();
+    writer_->clear_failure();
+    // A failed file still open is deleted at its end, which sees the status.
+    report_write_failure(control_, of_pending || !path_ ? pending_path_ : *path_, written);
+    if (of_pending) DosDelete(pending_path_.c_str());
+    return false;
+  }
+  // Settles when the writer thread has failed: its error is reported as soon as it is known.
+  bool check() { return !writer_ || !writer_->failed() || settle(); }
   FileSink* file() const { return file_; }
 
  private:
+  void take_piece() {
+    piece_ = &writer_->next();
+    buffer_ = piece_->data;
+  }
+  void hand_over(bool end, std::uint32_t date_time) {
+    if (!piece_) take_piece();
+    piece_->file = file_;
+    piece_->serial = serial_;
+    piece_->size = static_cast<std::uint32_t>(filled_);
+    piece_->end = end;
+    piece_->date_time = date_time;
+    if (end) piece_->path = *path_;
+    writer_->hand_over();
+    piece_ = nullptr;
+    buffer_ = nullptr;
+    filled_ = 0;
+  }
+
   ExtractionControl& control_;
-  std::uint8_t* buffer_;
+  std::uint8_t* own_buffer_;
+  std::uint8_t* buffer_ = own_buffer_;
   FileSink* file_ = nullptr;
   const std::string* path_ = nullptr;
   std::size_t filled_ = 0;
+  std::uint32_t serial_ = 0;  // the file's number
+  // Behind a writer thread: the piece being filled, and the file ended last, which is
+  // recorded once the thread has closed it.
+  FileWriter* writer_ = nullptr;
+  FileWriter::Piece* piece_ = nullptr;
+  FileSink* pending_ = nullptr;
+  std::uint32_t pending_serial_ = 0;
+  std::string pending_path_;
 };
 
 // Without a host: every entry is decoded, nothing is written.
@@ -185,6 +264,8 @@ class InstallEntries : public EntryVisitor {
       : x_(x), host_(host), filter_(filter), file_(x.control(), buffer) {}
 
   bool before_header(AceReader&) override {
+    // A write error of a file the writer thread has finished comes before the next entry.
+    file_.check();
     report_interrupt();
     return true;
   }
@@ -201,7 +282,8 @@ class InstallEntries : public EntryVisitor {
     const bool uses_user_dir = name.find("USERDIR") != std::string_view::npos;
     // A user path that cannot be used is the user's choice, not damage: it is reported as
     // such before the name with it in is judged.
-    if (damage.empty() && uses_user_dir && !x_.to_memory() && !host_.check_user_path(x_))
+    if (damage.empty() && uses_user_dir && !x_.to_memory() &&
+        (!file_.settle() || !host_.check_user_path(x_)))
       return Plan::kStop;
     path_ = replace_all(name, "USERDIR", user_dir_value(host_));
     if (damage.empty() && uses_user_dir && names_a_standing_folder(path_, header))
@@ -219,24 +301,52 @@ class InstallEntries : public EntryVisitor {
 
   EntrySink& sink(AceReader& reader) override {
     if (x_.to_memory()) return *x_.memory_;
-    file_.open(host_.open_file(x_, path_.c_str(), reader.header().file.attributes), &path_);
+    FileSink* opened = host_.open_file(x_, path_.c_str(), reader.header().file.attributes);
+    // The host settles the files before it logs this one; one that did not is caught up here.
+    if (opened && !file_.settle()) {
+      opened->close();
+      DosDelete(path_.c_str());
+      opened = nullptr;
+    }
+    file_.open(opened, &path_);
     return file_;
   }
 
   bool entry_done(AceReader& reader, bool crc_ok, bool) override {
     const FileHeaderFields& file = reader.header().file;
-    file_.flush();
-    report_interrupt();
+    const bool interrupted = x_.control().take_interrupt();
+    // The bytes go first, so that a write error among them is reported before either box.
+    if (!file_.behind() || interrupted || !crc_ok) file_.flush();
+    if (interrupted) error_box("\nUser break\n");
     if (!crc_ok && !host_.run_ended()) error_box("CRC error reading archive!");
-    FileSink* open = file_.file();
-    const bool stamped = open && open->stamp(dos_date_of(file.time), dos_time_of(file.time));
-    if (open) open->close();
-    const bool disk = !x_.to_memory();
-    if (disk && !stamped && (open || (file.attributes & kAttrDirectory))) stamp(path_, file.time);
-    if (!x_.control().ok() && open) DosDelete(path_.c_str());
-    file_.open(nullptr, nullptr);
+    if (file_.file())
+      file_.end(file.time, x_.control().ok());
+    else if (!x_.to_memory() && (file.attributes & kAttrDirectory))
+      stamp_path(path_, file.time);
     return true;
   }
+
+  // Behind a writer thread from here on, where one can be had; every box this thread shows
+  // meanwhile first settles the files.
+  void start_writing() {
+    writer_ = std::make_unique<FileWriter>();
+    if (!writer_->start([this] { host_.writer_thread_started(); })) {
+      writer_.reset();
+      return;
+    }
+    file_.write_behind(writer_.get());
+    set_message_gate([this] { file_.settle(); });
+  }
+  // The files settled and the writer thread ended.
+  void stop_writing() {
+    if (!writer_) return;
+    file_.settle();
+    set_message_gate(nullptr);
+    writer_->stop();
+    file_.write_behind(nullptr);
+    writer_.reset();
+  }
+  bool settle_files() { return file_.settle(); }
 
   // The interrupt handler only marks the control; the message is shown from this thread,
   // since a message box cannot be shown from a signal handler.
@@ -248,6 +358,7 @@ class InstallEntries : public EntryVisitor {
   // damaged: the reading stops and the host ends a running installation as failed, which
   // the run reports as "Error unpacking files, Installer may be corrupt!".
   void report_damaged_archive(const char* why) {
+    file_.settle();
     diagnostic("\nError: archive is broken (%s)\n", why);
     x_.control().set(ArchiveStatus::kDamaged);
     host_.archive_damaged();
@@ -259,6 +370,7 @@ class InstallEntries : public EntryVisitor {
   const char* filter_;
   BufferedFile file_;
   std::string path_;
+  std::unique_ptr<FileWriter> writer_;
 };
 
 void Extractor::reset() {
@@ -282,13 +394,17 @@ ArchiveResult Extractor::extract_archive(ByteSource* source, std::uint64_t start
   found_ = false;
 
   InstallEntries entries(*this, host, name_filter, out.get());
+  entries_ = &entries;
   if (control_.ok() && reader.locate()) {
     if (reader.info().volume != 0) {
       diagnostic("\nFirst volume of archive required!\n");
     } else {
+      // A whole package's files are written behind the extraction where the host allows it.
+      if (!name_filter && host.write_behind()) entries.start_writing();
       // The archive's window ends exactly behind its last entry, so a header that fails its
       // CRC before then is damage too, not the archive's end.
       const WalkEnd end = walk(reader, decoder, entries, host, name_filter);
+      entries.stop_writing();
       if (end == WalkEnd::kHeaderCutShort)
         entries.report_damaged_archive("the archive ends inside a header");
       else if (end == WalkEnd::kEnd && reader.header_broken())
@@ -298,10 +414,13 @@ ArchiveResult Extractor::extract_archive(ByteSource* source, std::uint64_t start
     if (!control_.ok() && control_.status() != ArchiveStatus::kDamaged)
       diagnostic("\nError occurred\n");
   }
+  entries_ = nullptr;
   host.extraction_ended(*this);
   entries.report_interrupt();
   return control_.result();
 }
+
+bool Extractor::settle_written_files() { return !entries_ || entries_->settle_files(); }
 
 ArchiveResult Extractor::extract_package(const char* name_filter) {
   if (!payload_file.stream) return extract_archive(nullptr, 0, 0, name_filter);

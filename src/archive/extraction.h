@@ -13,6 +13,7 @@
 namespace pmsfx {
 
 class Extractor;
+class InstallEntries;
 
 // A destination file of the layer above, open for one entry.
 class FileSink {
@@ -29,6 +30,10 @@ class FileSink {
   }
   // Closes the file; the extraction's status says whether it is whole.
   virtual void close() = 0;
+  // After close, on the extracting thread, once the file is known to be whole and kept (its
+  // writes succeeded and the status was kOk when its entry ended): what the layer above
+  // records of it.
+  virtual void finished() {}
 };
 
 // What the driver needs from the layer that owns the destination: files, questions and
@@ -62,6 +67,14 @@ class ExtractionHost {
   virtual bool decode_ahead() { return false; }
   // The first thing that decode thread does (where it may run).
   virtual void decode_thread_started() {}
+  // Whether a whole package's files may be written, stamped and closed on a thread of their
+  // own once open_file has opened them, while the extracting thread goes on with the next
+  // entries: FileSink::write, stamp and close then run on that thread, in order, and
+  // FileSink::finished on the extracting thread. Every other call stays where it was; the
+  // host calls Extractor::settle_written_files before it logs or asks anything.
+  virtual bool write_behind() { return false; }
+  // The first thing that writer thread does.
+  virtual void writer_thread_started() {}
   // Creates the entry's parents and directory entries, asks before replacing an existing
   // file and opens the new one. Null when nothing is to be written (directories, kept files,
   // failures it has reported, a status other than kOk). Owned by the host; valid until its
@@ -119,6 +132,12 @@ class Extractor {
   void set_single_file(bool single) { single_file_ = single; }
   // During extract_to_memory: output goes to the memory text instead of files.
   bool to_memory() const { return to_memory_; }
+  // On the extracting thread: waits until the writer thread (ExtractionHost::write_behind)
+  // has written and closed every file handed to it, then records the last one ended
+  // (FileSink::finished), or reports the first write that failed as the extracting thread
+  // would have ("Write error", the status kWriteError) and deletes that file once closed.
+  // False when a write failed. Without a writer thread: true at once.
+  bool settle_written_files();
   // The largest dictionary exponent tried (1 MiB); tests may lower it.
   unsigned dictionary_bits_limit = 20;
 
@@ -134,6 +153,8 @@ class Extractor {
   std::atomic<bool> single_file_{false};
   std::atomic<bool> to_memory_{false};
   class MemoryText* memory_ = nullptr;
+  // The running extraction's visitor.
+  InstallEntries* entries_ = nullptr;
 };
 
 }  // namespace pmsfx

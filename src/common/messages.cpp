@@ -26,6 +26,16 @@ std::mutex title_mutex;
 std::string title_text;
 bool title_set = false;
 thread_local std::vector<HeldMessage>* held_messages = nullptr;
+thread_local std::function<void()> message_gate;
+
+// Runs the thread's gate, which may show boxes of its own (without running itself again).
+void pass_message_gate() {
+  if (!message_gate) return;
+  std::function<void()> gate = std::move(message_gate);
+  message_gate = nullptr;
+  gate();
+  if (!message_gate) message_gate = std::move(gate);
+}
 
 std::string format_into(std::size_t capacity, const char* format, va_list args) {
   std::string text(capacity, '\0');
@@ -49,6 +59,8 @@ int show(const std::string& text, std::uint32_t style) {
 }  // namespace
 
 void hold_messages(std::vector<HeldMessage>* held) { held_messages = held; }
+
+void set_message_gate(std::function<void()> gate) { message_gate = std::move(gate); }
 
 bool hold_message(HeldMessage::Kind kind, const std::string& text) {
   if (!held_messages) return false;
@@ -74,7 +86,10 @@ int info_box(const char* format, ...) {
   va_start(args, format);
   std::string text = format_into(4096, format, args);
   va_end(args);
-  if (!hold_message(HeldMessage::Kind::kInfo, text)) show(text, kInfoBoxStyle);
+  if (!hold_message(HeldMessage::Kind::kInfo, text)) {
+    pass_message_gate();
+    show(text, kInfoBoxStyle);
+  }
   return static_cast<int>(text.size());
 }
 
@@ -84,6 +99,7 @@ int error_box(const char* format, ...) {
   std::string text = format_into(1024, format, args);
   va_end(args);
   if (hold_message(HeldMessage::Kind::kError, text)) return 1;  // MBID_OK
+  pass_message_gate();
   // Only a run that is going on fails by it: a box outside a run (a support file a page
   // could not take out) must not stop later extractions or decide a later run's end.
   int running = 1;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,11 @@ struct HeldMessage {
 void hold_messages(std::vector<HeldMessage>* held);
 // True when this thread holds its messages: the text was appended.
 bool hold_message(HeldMessage::Kind kind, const std::string& text);
+
+// While set on a thread, runs before each info or error box that thread shows (not one it
+// holds): the extraction first completes the files its writer thread is still writing, so
+// that an earlier file's write error comes before the box. Empty: none.
+void set_message_gate(std::function<void()> gate);
 
 // Ends the process with code after flushing the C streams, without running static
 // destructors or atexit handlers (other threads may still be running). The one way the

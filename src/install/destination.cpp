@@ -83,6 +83,13 @@ namespace {
 // Names a file just opened for writing in the install log, so that a removal after an abort
 // finds it; a file the log cannot name is removed again at once.
 int log_installed_file(const char* name, HFILE file) {
+  // The files written behind the run come first in the log; when one of them failed, the run
+  // stops there and this one is removed again before the log names it.
+  if (!installer_engine().settle_written_files()) {
+    DosClose(file);
+    DosDelete(name);
+    return -1;
+  }
   errno = 0;
   if (!installer_engine().single_file() &&
       !install_log_printf("<FileInst>,%s\r\n", logged_path(name).c_str())) {
@@ -126,7 +133,7 @@ bool open_new_file(const char* name, int& handle) {
   // only repeat it.
   std::string host;
   if (cp_host_path(name, host) == NO_ERROR && !path_exists(name)) {
-    report_create_failure(name, rc);
+    if (installer_engine().settle_written_files()) report_create_failure(name, rc);
     handle = -static_cast<int>(rc);
     return true;
   }
@@ -140,6 +147,8 @@ int open_destination(const char* name, std::uint32_t attributes) {
     int handle = -1;
     if (open_new_file(name, handle)) return handle;
   }
+  // Before its folders are logged or anything is asked: the files written behind the run.
+  if (!installer_engine().settle_written_files()) return -1;
   bool existed = path_exists(name);
   make_parent_dirs(name);
   if (!installer_engine().control().ok()) return -1;

@@ -70,6 +70,10 @@ bool InstallerHost::decode_ahead() { return run_has_spare_processor(); }
 
 void InstallerHost::decode_thread_started() { leave_shared_processor(); }
 
+bool InstallerHost::write_behind() { return run_has_spare_processor(); }
+
+void InstallerHost::writer_thread_started() { leave_shared_processor(); }
+
 void InstallerHost::enter_temp_directory() { pmsfx::enter_temp_directory(); }
 
 bool InstallerHost::check_user_path(Extractor&) { return pmsfx::check_user_path(); }
@@ -116,10 +120,11 @@ bool InstallerHost::Destination::stamp(std::uint16_t dos_date, std::uint16_t dos
   return rc != ERROR_NOT_SUPPORTED && rc != ERROR_INVALID_HANDLE;
 }
 
-void InstallerHost::Destination::close() {
-  DosClose(file_);
-  // A file cut short is deleted right after this; it was not installed.
-  if (failed_ || !x_->control().ok()) return;
+void InstallerHost::Destination::close() { DosClose(file_); }
+
+void InstallerHost::Destination::finished() {
+  // A file cut short is deleted instead; it was not installed.
+  if (failed_) return;
   // Its "<FileInst>" line is the last one written: what verification compares against.
   if (!x_->single_file()) write_file_crc_line(~crc_, bytes_);
   RunObserver* observer = run_observer();

@@ -31,6 +31,9 @@ class InstallerHost : public ExtractionHost {
   // processor; that thread keeps off the processor the run shares with the window thread.
   bool decode_ahead() override;
   void decode_thread_started() override;
+  // Likewise the files' writes, stamps and closes go to a thread of their own.
+  bool write_behind() override;
+  void writer_thread_started() override;
   // open_destination, and the file it opened.
   FileSink* open_file(Extractor& x, const char* name, std::uint32_t attributes) override;
 
@@ -45,6 +48,8 @@ class InstallerHost : public ExtractionHost {
     long write(const void* data, std::size_t n) override;
     bool stamp(std::uint16_t dos_date, std::uint16_t dos_time) override;
     void close() override;
+    // Its "<FileCRC>" line and the run observer's count.
+    void finished() override;
 
    private:
     InstallerHost& host_;
