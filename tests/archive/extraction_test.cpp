@@ -1,6 +1,7 @@
 // The extraction driver against installers' payloads on emulated drives: paths, the name
 // filter, progress notifications, time stamps, single-file extractions and every failure.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -278,7 +279,9 @@ class PatchedHost : public InstallerHost {
     ++writes;
     sizes.push_back(n);
     if (short_write) return InstallerHost::write(file, data, n - 1);
-    if (interrupt_at == writes) std::raise(SIGINT);
+    // A writer thread blocks the signals: the interrupt then reaches the process as one from
+    // outside does.
+    if (interrupt_at == writes) behind ? (void)kill(getpid(), SIGINT) : (void)std::raise(SIGINT);
     if (fail_write == writes) return InstallerHost::write(file, data, n / 2);
     return InstallerHost::write(file, data, n);
   }
@@ -291,8 +294,10 @@ class PatchedHost : public InstallerHost {
   }
 
   bool decode_ahead() override { return ahead; }
+  bool write_behind() override { return behind; }
 
-  bool ahead = true;  // entries decoded on a thread of their own
+  bool ahead = true;     // entries decoded on a thread of their own
+  bool behind = false;   // files written on a thread of their own
   bool short_write = false;
   int interrupt_at = 0;
   int fail_write = 0;
@@ -337,6 +342,7 @@ TEST_P(ExtractionFailure, GivesItsMessageStatusAndSurvivors) {
     FailingSource failing(c.archive, c.fail_at);
     PatchedHost host;
     host.ahead = ahead;
+    host.behind = ahead;
     const ArchiveResult result = extract_patched(host, c.archive, c.fail_at ? &failing : nullptr);
     EXPECT_EQ(static_cast<int>(result.status), c.status) << ahead;
     EXPECT_EQ(static_cast<int>(installer_engine().control().status()), c.status) << ahead;
@@ -437,6 +443,7 @@ TEST_F(Extraction, WriteErrorInterruptAndCancelStopTheLoop) {
       RecordingSink messages;
       PatchedHost host;
       host.ahead = ahead;
+      host.behind = ahead && std::string(c.what) != "interrupt";
       c.patch(host);
       const ArchiveResult result = extract_patched(host, archive);
       EXPECT_EQ(result.status, c.status) << c.what;
@@ -460,13 +467,14 @@ TEST_F(Extraction, LargeFilesAreWrittenInFewCheckedWrites) {
   for (std::size_t i = 0; big.size() < 300000; ++i) big += std::to_string(i * 7919) + ' ';
   const std::string archive = encode({{"big.bin", big}, {"after.txt", "after"}});
   for (bool fail : {false, true})
-    for (bool ahead : {false, true}) {
+    for (int mode = 0; mode < 3; ++mode) {
       std::filesystem::remove_all(drive_c() / "APP");
       std::filesystem::create_directories(drive_c() / "APP");
       current_installation().state = 1;
       RecordingSink messages;
       PatchedHost host;
-      host.ahead = ahead;
+      host.ahead = mode >= 1;
+      host.behind = mode == 2;
       if (fail) host.fail_write = 3;
       const ArchiveResult result = extract_patched(host, archive);
       std::size_t total = 0;
@@ -490,6 +498,37 @@ TEST_F(Extraction, LargeFilesAreWrittenInFewCheckedWrites) {
         EXPECT_FALSE(exists_on_c("APP/after.txt"));
       }
     }
+}
+
+}  // namespace
+}  // namespace pmsfx::test
+
+namespace pmsfx::test {
+namespace {
+
+// Behind a writer thread an interrupt that comes while a file is written stops the run at the
+// next entry: the files handed over before it are whole (the removal after the run deletes
+// them with the rest it logged), and "User break" is said once.
+TEST_F(Extraction, AnInterruptWhileTheWriterThreadWritesStopsTheRun) {
+  const std::string archive = three(stored_entry("b.txt", std::string(5000, 'b')));
+  std::filesystem::remove_all(drive_c() / "APP");
+  std::filesystem::create_directories(drive_c() / "APP");
+  current_installation().state = 1;
+  RecordingSink messages;
+  PatchedHost host;
+  host.behind = true;
+  host.interrupt_at = 2;
+  const ArchiveResult result = extract_patched(host, archive);
+  EXPECT_EQ(result.status, ArchiveStatus::kCancelled);
+  EXPECT_EQ(messages.texts(), std::vector<std::string>{"\nUser break\n"});
+  EXPECT_EQ(read_file(drive_c() / "APP" / "a.txt"), "first");
+  EXPECT_EQ(read_file(drive_c() / "APP" / "b.txt"), std::string(5000, 'b'));
+  // The signal reaches the run thread a moment later: c.txt was not begun, was begun and
+  // not written, or (rarely) was whole before the interrupt was seen; never cut short.
+  if (exists_on_c("APP/c.txt")) {
+    const std::string c = read_file(drive_c() / "APP" / "c.txt");
+    EXPECT_TRUE(c.empty() || c == "third") << c;
+  }
 }
 
 }  // namespace
