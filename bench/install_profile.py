@@ -33,6 +33,19 @@ def flush():
         counts[share] += 1
         by_thread.setdefault(tid, Counter())[share] += 1
         return
+    if "FileWriter::run" in joined:
+        # The writer thread (file_writer.cpp): writing, stamping and closing files, or
+        # waiting for the next piece.
+        waiting = any(k in joined for k in ("Ring::take", "futex", "atomic_wait"))
+        share = "writer thread, waiting" if waiting else "writer thread, writing"
+        counts[share] += 1
+        by_thread.setdefault(tid, Counter())[share] += 1
+        return
+    if any(k in joined for k in ("wait_for_writer", "FileWriter::wait_idle")):
+        share = "waiting for the writer"
+        counts[share] += 1
+        by_thread.setdefault(tid, Counter())[share] += 1
+        return
     if any(k in joined for k in ("StepRing::take", "visit_steps")) and "futex" in joined:
         share = "waiting for decoded bytes"
         counts[share] += 1

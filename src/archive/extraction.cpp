@@ -116,8 +116,8 @@ void report_write_failure(ExtractionControl& control, const std::string& path, l
 
 // Gathers an entry's blocks for a destination file and writes them in large pieces; a
 // write that fails or falls short is reported and sets kWriteError with its OS/2 error.
-// Behind a writer thread the pieces, the stamps and the close go to that thread instead,
-// and the file ended last is recorded or reported once the thread is done with it (settle).
+// Behind a writer thread the pieces, the stamps, the close and the file's record go to that
+// thread instead, and a write that failed there is reported once it is known (settle).
 class BufferedFile : public EntrySink {
  public:
   BufferedFile(ExtractionControl& control, std::uint8_t* buffer)
@@ -163,9 +163,9 @@ class BufferedFile : public EntrySink {
     FileSink* file = file_;
     if (!file) return;
     if (writer_) {
-      hand_over(true, date_time);
+      hand_over(true, date_time, keep);
       if (keep) {
-        pending_ = file;
+        pending_ = true;
         pending_serial_ = serial_;
         pending_path_ = *path_;
       } else {
@@ -182,17 +182,16 @@ class BufferedFile : public EntrySink {
     }
     file_ = nullptr;
   }
-  // Waits for the writer thread; then records the file ended last, or reports the write that
-  // failed (and deletes its file once it is closed). False when a write failed.
+  // Waits for the writer thread to be done with every file handed over; then reports the
+  // write that failed (and deletes its file once it is closed). False when a write failed.
   bool settle() {
     if (!writer_) return true;
     writer_->wait_idle();
-    FileSink* pending = pending_;
-    pending_ = nullptr;
+    const bool pending = pending_;
+    pending_ = false;
     const bool failed = writer_->failed();
-    const bool of_pending = failed && pending && writer_->failure_serial() == pending_serial_;
-    if (pending && !of_pending) pending->finished();
     if (!failed) return true;
+    const bool of_pending = pending && writer_->failure_serial() == pending_serial_;
     const long written = writer_->failure_written();
     writer_->clear_failure();
     // A failed file still open is deleted at its end, which sees the status.
@@ -209,12 +208,13 @@ class BufferedFile : public EntrySink {
     piece_ = &writer_->next();
     buffer_ = piece_->data;
   }
-  void hand_over(bool end, std::uint32_t date_time) {
+  void hand_over(bool end, std::uint32_t date_time, bool keep = false) {
     if (!piece_) take_piece();
     piece_->file = file_;
     piece_->serial = serial_;
     piece_->size = static_cast<std::uint32_t>(filled_);
     piece_->end = end;
+    piece_->keep = keep;
     piece_->date_time = date_time;
     if (end) piece_->path = *path_;
     writer_->hand_over();
@@ -230,11 +230,11 @@ class BufferedFile : public EntrySink {
   const std::string* path_ = nullptr;
   std::size_t filled_ = 0;
   std::uint32_t serial_ = 0;  // the file's number
-  // Behind a writer thread: the piece being filled, and the file ended last, which is
-  // recorded once the thread has closed it.
+  // Behind a writer thread: the piece being filled, and the file ended last, which the
+  // thread may still be writing.
   FileWriter* writer_ = nullptr;
   FileWriter::Piece* piece_ = nullptr;
-  FileSink* pending_ = nullptr;
+  bool pending_ = false;
   std::uint32_t pending_serial_ = 0;
   std::string pending_path_;
 };

@@ -30,9 +30,9 @@ class FileSink {
   }
   // Closes the file; the extraction's status says whether it is whole.
   virtual void close() = 0;
-  // After close, on the extracting thread, once the file is known to be whole and kept (its
-  // writes succeeded and the status was kOk when its entry ended): what the layer above
-  // records of it.
+  // After close, on the thread that closed it, when the file is whole and kept (its writes
+  // succeeded and the status was kOk when its entry ended): what the layer above records of
+  // it.
   virtual void finished() {}
 };
 
@@ -69,9 +69,9 @@ class ExtractionHost {
   virtual void decode_thread_started() {}
   // Whether a whole package's files may be written, stamped and closed on a thread of their
   // own once open_file has opened them, while the extracting thread goes on with the next
-  // entries: FileSink::write, stamp and close then run on that thread, in order, and
-  // FileSink::finished on the extracting thread. Every other call stays where it was; the
-  // host calls Extractor::settle_written_files before it logs or asks anything.
+  // entries: FileSink::write, stamp, close and finished then run on that thread, in order.
+  // Every other call stays where it was; the host calls Extractor::settle_written_files
+  // before it logs or asks anything, so that what that thread records comes first.
   virtual bool write_behind() { return false; }
   // The first thing that writer thread does.
   virtual void writer_thread_started() {}
@@ -133,10 +133,10 @@ class Extractor {
   // During extract_to_memory: output goes to the memory text instead of files.
   bool to_memory() const { return to_memory_; }
   // On the extracting thread: waits until the writer thread (ExtractionHost::write_behind)
-  // has written and closed every file handed to it, then records the last one ended
-  // (FileSink::finished), or reports the first write that failed as the extracting thread
-  // would have ("Write error", the status kWriteError) and deletes that file once closed.
-  // False when a write failed. Without a writer thread: true at once.
+  // has written, closed and recorded every file handed to it, or reports the first write
+  // that failed as the extracting thread would have ("Write error", the status kWriteError)
+  // and deletes that file once closed. False when a write failed. Without a writer thread:
+  // true at once.
   bool settle_written_files();
   // The largest dictionary exponent tried (1 MiB); tests may lower it.
   unsigned dictionary_bits_limit = 20;

@@ -161,7 +161,9 @@ void FileWriter::write_piece(Piece& piece) {
       failed_.store(true, std::memory_order_release);
     }
   }
-  if (piece.end) end_file(*piece.file, piece.date_time, piece.path);
+  if (!piece.end) return;
+  end_file(*piece.file, piece.date_time, piece.path);
+  if (piece.keep && !failed_.load(std::memory_order_relaxed)) piece.file->finished();
 }
 
 }  // namespace pmsfx

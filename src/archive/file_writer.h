@@ -1,6 +1,7 @@
 // Destination files written on a thread of their own: the extraction opens each file, hands
 // the writer its bytes in pieces and then its end, and goes on to the next entry while the
-// writer makes the writes, the stamps and the close, in the order they were handed over.
+// writer makes the writes, the stamps, the close and the file's record, in the order they
+// were handed over.
 #pragma once
 
 #include <atomic>
@@ -35,6 +36,7 @@ class FileWriter {
     std::uint32_t serial = 0;  // the extraction's number for the file
     std::uint32_t size = 0;
     bool end = false;
+    bool keep = false;            // end: the file is recorded once closed (FileSink::finished)
     std::uint32_t date_time = 0;  // end: the stamps
     std::string path;             // end: where to stamp when the handle cannot
     std::uint8_t data[kPiece];

@@ -296,8 +296,8 @@ class PatchedHost : public InstallerHost {
   bool decode_ahead() override { return ahead; }
   bool write_behind() override { return behind; }
 
-  bool ahead = true;     // entries decoded on a thread of their own
-  bool behind = false;   // files written on a thread of their own
+  bool ahead = true;    // entries decoded on a thread of their own
+  bool behind = false;  // files written on a thread of their own
   bool short_write = false;
   int interrupt_at = 0;
   int fail_write = 0;

@@ -47,10 +47,16 @@ struct State {
   ULONG hard_errors = FERR_ENABLEHARDERR;
   std::map<HDIR, FindState> finds;
   HDIR next_hdir = 2;
+  // Guarded by files_mutex, not state_mutex.
   std::map<HFILE, OpenFile> files;
 };
 
 std::mutex& state_mutex();
+// The open files' table (State::files) has a lock of its own, held only for a look-up or a
+// change of the table: a thread writing or closing its files never waits for another
+// thread's path resolution and creation under state_mutex. Taken after state_mutex where both
+// are held.
+std::mutex& files_mutex();
 State& state();
 
 // A path taken apart and found on the host.

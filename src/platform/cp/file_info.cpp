@@ -246,7 +246,7 @@ APIRET APIENTRY DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfoBuf, UL
   if (cbInfoBuf < sizeof(FILESTATUS3)) return ERROR_BUFFER_OVERFLOW;
   std::string host;
   {
-    std::lock_guard lock(state_mutex());
+    std::lock_guard lock(files_mutex());
     auto it = state().files.find(hf);
     if (it == state().files.end()) return ERROR_INVALID_HANDLE;
     if (it->second.device) {
@@ -268,7 +268,7 @@ namespace pmsfx {
 APIRET cp_stamp_new_file(HFILE file, USHORT dos_date, USHORT dos_time) {
   OpenFile f;
   {
-    std::lock_guard lock(state_mutex());
+    std::lock_guard lock(files_mutex());
     auto it = state().files.find(file);
     if (it == state().files.end()) return ERROR_INVALID_HANDLE;
     f = it->second;

@@ -21,7 +21,7 @@ bool standard_handle(HFILE h) { return h <= 2; }
 
 // Looks up an open handle; false for one this process did not open through DosOpen.
 bool lookup(HFILE h, OpenFile& f) {
-  std::lock_guard lock(state_mutex());
+  std::lock_guard lock(files_mutex());
   auto it = state().files.find(h);
   if (it == state().files.end()) return false;
   f = it->second;
@@ -32,6 +32,7 @@ APIRET open_restart_device(PHFILE pHf, PULONG pulAction) {
   if (!state().restart_device) return ERROR_FILE_NOT_FOUND;
   int fd = host_open("/dev/null", O_RDWR);
   if (fd < 0) return from_errno(errno);
+  std::lock_guard files(files_mutex());
   state().files[static_cast<HFILE>(fd)] = OpenFile{"/dev/null", true};
   *pHf = static_cast<HFILE>(fd);
   *pulAction = FILE_EXISTED;
@@ -105,6 +106,7 @@ APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG cb
       fresh = false;  // its stamps need the write bit lifted meanwhile
     }
   }
+  std::lock_guard files(files_mutex());
   state().files[static_cast<HFILE>(fd)] =
       OpenFile{r.host, false, fresh, ulAttribute | FILE_ARCHIVED};
   *pHf = static_cast<HFILE>(fd);
@@ -160,10 +162,13 @@ APIRET APIENTRY DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, PULONG ibActua
 }
 
 APIRET APIENTRY DosClose(HFILE hFile) {
-  std::lock_guard lock(state_mutex());
-  auto it = state().files.find(hFile);
-  if (it == state().files.end()) return ERROR_INVALID_HANDLE;
-  state().files.erase(it);
+  {
+    std::lock_guard lock(files_mutex());
+    auto it = state().files.find(hFile);
+    if (it == state().files.end()) return ERROR_INVALID_HANDLE;
+    state().files.erase(it);
+  }
+  // Out of the table first: the number is free for another open only once it is closed.
   return ::close(static_cast<int>(hFile)) == 0 ? NO_ERROR : from_errno(errno);
 }
 

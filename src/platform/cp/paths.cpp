@@ -18,6 +18,11 @@ std::mutex& state_mutex() {
   return m;
 }
 
+std::mutex& files_mutex() {
+  static std::mutex m;
+  return m;
+}
+
 State& state() {
   static State s;
   return s;
