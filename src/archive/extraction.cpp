@@ -122,16 +122,18 @@ class BufferedFile : public EntrySink {
  public:
   BufferedFile(ExtractionControl& control, std::uint8_t* buffer)
       : control_(control), own_buffer_(buffer) {}
-  // From now on (null: no longer) the file calls go to writer.
-  void write_behind(FileWriter* writer) {
-    writer_ = writer;
-    buffer_ = writer ? nullptr : own_buffer_;
-  }
-  bool behind() const { return writer_ != nullptr; }
-  void open(FileSink* file, const std::string* path) {
+  // From now on (null: no longer) the calls for files opened with behind go to writer.
+  void write_behind(FileWriter* writer) { writer_ = writer; }
+  // Whether the file open now goes to the writer thread.
+  bool behind() const { return writer_ && !direct_; }
+  // behind: the file goes to the writer thread, where there is one; otherwise its calls are
+  // made here (the host has settled the earlier files before it opened this one).
+  void open(FileSink* file, const std::string* path, bool behind = true) {
     file_ = file;
     path_ = path;
     filled_ = 0;
+    direct_ = !behind;
+    buffer_ = this->behind() ? nullptr : own_buffer_;
     ++serial_;
   }
   bool write(const std::uint8_t* data, std::size_t n) override {
@@ -146,7 +148,7 @@ class BufferedFile : public EntrySink {
   }
   void flush() {
     if (!file_ || filled_ == 0) return;
-    if (writer_) {
+    if (behind()) {
       hand_over(false, 0);
       check();
       return;
@@ -162,7 +164,7 @@ class BufferedFile : public EntrySink {
   void end(std::uint32_t date_time, bool keep) {
     FileSink* file = file_;
     if (!file) return;
-    if (writer_) {
+    if (behind()) {
       hand_over(true, date_time, keep);
       if (keep) {
         pending_ = true;
@@ -230,6 +232,7 @@ class BufferedFile : public EntrySink {
   const std::string* path_ = nullptr;
   std::size_t filled_ = 0;
   std::uint32_t serial_ = 0;  // the file's number
+  bool direct_ = false;       // the file open now is written here, not behind
   // Behind a writer thread: the piece being filled, and the file ended last, which the
   // thread may still be writing.
   FileWriter* writer_ = nullptr;
@@ -308,7 +311,9 @@ class InstallEntries : public EntryVisitor {
       DosDelete(path_.c_str());
       opened = nullptr;
     }
-    file_.open(opened, &path_);
+    // A file of more than one piece gains nothing from the writer thread: its calls are few
+    // beside its bytes, which this thread would hand over piece by piece.
+    file_.open(opened, &path_, reader.header().file.original_size <= FileWriter::kPiece);
     return file_;
   }
 
