@@ -75,6 +75,9 @@ namespace {
 constexpr std::size_t kWriteBuffer = 64 * 1024;
 constexpr std::size_t kOutputBlock = 2048;
 static_assert(kWriteBuffer % kOutputBlock == 0 && kWriteBuffer <= FileWriter::kPiece);
+// Files up to this size go to the writer thread: a larger file gains nothing there, its calls
+// are few beside its bytes.
+constexpr std::uint32_t kBehindLimit = 16 * 1024;
 
 // The current entry's name up to a zero byte.
 std::string_view entry_name(const ArchiveHeader& header) {
@@ -311,9 +314,7 @@ class InstallEntries : public EntryVisitor {
       DosDelete(path_.c_str());
       opened = nullptr;
     }
-    // A file of more than one piece gains nothing from the writer thread: its calls are few
-    // beside its bytes, which this thread would hand over piece by piece.
-    file_.open(opened, &path_, reader.header().file.original_size <= FileWriter::kPiece);
+    file_.open(opened, &path_, reader.header().file.original_size <= kBehindLimit);
     return file_;
   }
 

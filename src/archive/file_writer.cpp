@@ -1,6 +1,7 @@
 #include "archive/file_writer.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -30,9 +31,30 @@ void end_file(FileSink& file, std::uint32_t date_time, const std::string& path) 
 }
 
 namespace {
-// Looks at the ring before a waiting thread sleeps: the next file's bytes come within tens
-// of microseconds while files are being copied.
-constexpr int kSpins = 2000;
+
+// How long a waiting side looks at the ring before it sleeps. While files are copied the next
+// file comes within tens of microseconds, and a sleeping thread's wake-up costs as much again
+// (the run thread's sleep in wait_idle would put it on the way to every next file).
+constexpr auto kWriterLooks = std::chrono::microseconds(250);
+constexpr auto kFillerLooks = std::chrono::microseconds(1000);
+
+// Counts a waiting thread's looks until its time is up (the clock is read every 64 looks).
+class Looks {
+ public:
+  explicit Looks(std::chrono::microseconds budget) : budget_(budget) {}
+  bool more() {
+    if (++looks_ % 64 != 0) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (looks_ == 64) end_ = now + budget_;
+    return now < end_;
+  }
+
+ private:
+  std::chrono::microseconds budget_;
+  std::chrono::steady_clock::time_point end_{};
+  unsigned looks_ = 0;
+};
+
 }  // namespace
 
 // The pieces between the extracting thread (which fills them) and the writer thread (which
@@ -61,10 +83,10 @@ class FileWriter::Ring {
   // The writer thread: the next piece, or null once stopped with nothing left.
   Piece* take() {
     const std::uint32_t tail = tail_.load(std::memory_order_relaxed);
-    for (int spin = 0;; ++spin) {
+    for (Looks looks(kWriterLooks);;) {
       if (head_.load(std::memory_order_acquire) != tail) return &pieces_[tail % kPieces];
       if (stopped_.load()) return nullptr;
-      if (spin < kSpins) {
+      if (looks.more()) {
         spin_pause();
         continue;
       }
@@ -85,9 +107,9 @@ class FileWriter::Ring {
  private:
   template <typename Ready>
   void wait_for_writer(Ready ready) {
-    for (int spin = 0;; ++spin) {
+    for (Looks looks(kFillerLooks);;) {
       if (ready()) return;
-      if (spin < kSpins) {
+      if (looks.more()) {
         spin_pause();
         continue;
       }
