@@ -291,10 +291,13 @@ class InstallEntries : public EntryVisitor {
     if (damage.empty() && uses_user_dir && !x_.to_memory() &&
         (!file_.settle() || !host_.check_user_path(x_)))
       return Plan::kStop;
-    path_ = replace_all(name, "USERDIR", user_dir_value(host_));
-    if (damage.empty() && uses_user_dir && names_a_standing_folder(path_, header))
-      return Plan::kSkip;
-    if (damage.empty()) damage = entry_name_damage(path_);
+    if (uses_user_dir) {
+      path_ = replace_all(name, "USERDIR", user_dir_value(host_));
+      if (damage.empty() && names_a_standing_folder(path_, header)) return Plan::kSkip;
+      if (damage.empty()) damage = entry_name_damage(path_);
+    } else {
+      path_.assign(name);  // the name as stored, already checked
+    }
     if (!damage.empty()) {
       report_damaged_archive(damage.c_str());
       return Plan::kStop;

@@ -34,21 +34,17 @@ char current_drive_letter() {
 // base and the components of rest joined with single backslashes, "." components left out.
 std::string join(std::string base, const char* rest) {
   while (!base.empty() && base.back() == '\\' && base.size() > 3) base.pop_back();
-  std::string part;
-  auto add = [&] {
-    if (part.empty() || part == ".") return;
-    if (base.empty() || base.back() != '\\') base += '\\';
-    base += part;
-  };
-  for (const char* c = rest; *c; ++c) {
-    if (is_separator(*c)) {
-      add();
-      part.clear();
-    } else {
-      part += *c;
+  base.reserve(base.size() + std::strlen(rest) + 1);
+  for (const char* c = rest; *c;) {
+    const char* end = c;
+    while (*end && !is_separator(*end)) ++end;
+    const std::size_t n = static_cast<std::size_t>(end - c);
+    if (n != 0 && !(n == 1 && *c == '.')) {
+      if (base.empty() || base.back() != '\\') base += '\\';
+      base.append(c, n);
     }
+    c = *end ? end + 1 : end;
   }
-  add();
   return base;
 }
 

@@ -169,15 +169,14 @@ std::string Resolved::os2() const {
 APIRET resolve(const char* path, Resolved& out, bool last_is_pattern) {
   out = Resolved{};
   if (!path || !*path) return ERROR_PATH_NOT_FOUND;
-  std::string p = path;
-  for (char& c : p)
-    if (c == '/') c = '\\';
+  const std::size_t size = std::strlen(path);
+  auto separator = [](char c) { return c == '\\' || c == '/'; };
 
   State& s = state();
   size_t pos = 0;
   char letter = s.current;
-  if (p.size() >= 2 && p[1] == ':') {
-    char l = fold(p[0]);
+  if (size >= 2 && path[1] == ':') {
+    char l = fold(path[0]);
     if (l < 'A' || l > 'Z') return ERROR_INVALID_DRIVE;
     letter = l;
     pos = 2;
@@ -187,31 +186,29 @@ APIRET resolve(const char* path, Resolved& out, bool last_is_pattern) {
   out.drive = letter;
 
   // Take the components apart and apply "." and ".." (".." at the root stays there).
-  std::vector<std::string> names;
-  if (pos >= p.size() || p[pos] != '\\') names = drive.cwd;
-  std::vector<std::string> raw;
-  size_t start = pos;
-  while (start <= p.size()) {
-    size_t end = p.find('\\', start);
-    if (end == std::string::npos) end = p.size();
-    raw.push_back(p.substr(start, end - start));
+  std::vector<std::string>& names = out.names;
+  if (pos >= size || !separator(path[pos])) names = drive.cwd;
+  // The last component is the pattern when asked; the ones before it are names.
+  for (size_t start = pos; start <= size;) {
+    size_t end = start;
+    while (end < size && !separator(path[end])) ++end;
+    const char* c = path + start;
+    const size_t n = end - start;
+    const bool pattern = last_is_pattern && end == size;
     start = end + 1;
-  }
-  // The last raw component is the pattern when asked; the ones before it are names.
-  for (size_t i = 0; i < raw.size(); ++i) {
-    const std::string& c = raw[i];
-    bool pattern = last_is_pattern && i + 1 == raw.size();
-    if (c.empty() || (c == "." && !pattern)) continue;
-    if (c == ".." && !pattern) {
+    if (n == 0 || (n == 1 && c[0] == '.' && !pattern)) {
+      if (pattern) names.emplace_back();  // an empty pattern after a trailing separator
+      continue;
+    }
+    if (n == 2 && c[0] == '.' && c[1] == '.' && !pattern) {
       if (!names.empty()) names.pop_back();
       continue;
     }
-    if (c.size() >= CCHMAXPATHCOMP) return ERROR_FILENAME_EXCED_RANGE;
-    for (unsigned char ch : c)
-      if (!valid_char(ch, pattern)) return ERROR_INVALID_NAME;
-    names.push_back(c);
+    if (n >= CCHMAXPATHCOMP) return ERROR_FILENAME_EXCED_RANGE;
+    for (size_t k = 0; k < n; ++k)
+      if (!valid_char(static_cast<unsigned char>(c[k]), pattern)) return ERROR_INVALID_NAME;
+    names.emplace_back(c, n);
   }
-  if (last_is_pattern && (raw.empty() || raw.back().empty())) names.push_back("");
 
   size_t length = 3;
   for (size_t i = 0; i < names.size(); ++i) length += names[i].size() + (i ? 1 : 0);
@@ -219,56 +216,65 @@ APIRET resolve(const char* path, Resolved& out, bool last_is_pattern) {
 
   // Walk the host folders. Every existing step is taken through realpath, so a link is only
   // followed while its target stays inside the drive.
-  std::string dir = drive.root;
-  out.parent_host = dir;
+  out.parent_host = drive.root;
 
-  // keys[i]: the key of the folder names[0..i) (keys[0], the root, is never looked up).
-  std::vector<std::string> keys(names.size() + 1, drive.root);
-  for (size_t i = 0; i < names.size(); ++i) keys[i + 1] = keys[i] + '\\' + names[i];
+  // key: the drive's root and names[0..count) joined by "\\", the key of a known folder;
+  // first that of the deepest folder before the last name (which is always looked up),
+  // shortened name by name while no known folder matches.
   size_t walk_from = 0;
-  size_t known_limit = names.empty() ? 0 : names.size() - 1;  // the last name is looked up
+  size_t known_limit = names.empty() ? 0 : names.size() - 1;
+  std::string key;
+  key.reserve(length + drive.root.size() + 64);
+  key = drive.root;
+  for (size_t i = 0; i < known_limit; ++i) (key += '\\') += names[i];
+  const std::string* dir = &drive.root;
   for (size_t count = known_limit; count > 0; --count) {
     auto& folders = known_folders();
-    auto it = folders.find(keys[count]);
-    if (it == folders.end()) continue;
-    struct stat st;
-    if (::lstat(it->second.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-        st.st_dev == it->second.device && st.st_ino == it->second.inode) {
-      dir = it->second.host;
-      out.st = st;
-      walk_from = count;
-      break;
+    auto it = folders.find(key);
+    if (it != folders.end()) {
+      struct stat st;
+      if (::lstat(it->second.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+          st.st_dev == it->second.device && st.st_ino == it->second.inode) {
+        out.host = it->second.host;
+        dir = &out.host;
+        out.st = st;
+        walk_from = count;
+        break;
+      }
+      folders.erase(it);
     }
-    folders.erase(it);
+    key.resize(key.size() - names[count - 1].size() - 1);
   }
   // A remembered folder that passed its check lies inside the drive's folder, which
   // therefore exists.
   if (walk_from == 0) {
-    out.exists = ::stat(dir.c_str(), &out.st) == 0 && S_ISDIR(out.st.st_mode);
+    out.exists = ::stat(dir->c_str(), &out.st) == 0 && S_ISDIR(out.st.st_mode);
     if (!out.exists) return ERROR_NOT_READY;
   }
   bool exact = true;  // every name so far found as spelt, and no link on the way
 
+  std::string host;  // the host path of the step being taken
   for (size_t i = walk_from; i < names.size(); ++i) {
     bool last = i + 1 == names.size();
-    out.parent_host = dir;
+    out.parent_host = *dir;
     if (last && last_is_pattern) {
-      out.host = dir + "/" + names[i];
+      out.host = *dir + "/" + names[i];
       out.exists = false;
       break;
     }
     std::string found;
     struct stat lst;
-    FoundEntry entry = find_entry(dir, out.st, names[i], found, lst);
+    FoundEntry entry = find_entry(*dir, out.st, names[i], found, lst);
     if (entry == FoundEntry::none) {
       if (!last) return ERROR_PATH_NOT_FOUND;
-      out.host = dir + "/" + names[i];
+      out.host = *dir + "/" + names[i];
       out.exists = false;
       break;
     }
     if (found != names[i]) exact = false;
-    names[i] = found;
-    std::string host = dir + "/" + found;
+    if (exact) (key += '\\') += found;
+    names[i] = std::move(found);
+    host.assign(*dir).append(1, '/').append(names[i]);
     // An exact match comes with its status; a spelling found by reading the folder does not.
     if (entry == FoundEntry::name_only && ::lstat(host.c_str(), &lst) != 0)
       return from_errno(errno);
@@ -280,14 +286,13 @@ APIRET resolve(const char* path, Resolved& out, bool last_is_pattern) {
       if (::stat(host.c_str(), &lst) != 0) return ERROR_ACCESS_DENIED;
     }
     if (!last && !S_ISDIR(lst.st_mode)) return ERROR_PATH_NOT_FOUND;
-    if (exact && S_ISDIR(lst.st_mode)) remember_folder(keys[i + 1], host, lst);
-    out.host = host;
+    if (exact && S_ISDIR(lst.st_mode)) remember_folder(key, host, lst);
+    out.host.swap(host);
+    dir = &out.host;
     out.st = lst;
     out.exists = true;
-    dir = host;
   }
   if (names.empty()) out.host = drive.root;
-  out.names = std::move(names);
   return NO_ERROR;
 }
 
@@ -330,11 +335,13 @@ APIRET from_errno(int e) {
 
 bool is_restart_device(const char* path) {
   if (!path) return false;
-  std::string p = path;
-  if (p.size() >= 2 && p[1] == ':') p.erase(0, 2);
-  for (char& c : p)
-    if (c == '/') c = '\\';
-  return same_name(p, "\\DEV\\DOS$");
+  if (path[0] != '\0' && path[1] == ':') path += 2;
+  static constexpr char kDevice[] = "\\DEV\\DOS$";
+  for (const char* d = kDevice; *d; ++d, ++path) {
+    const char c = *path == '/' ? '\\' : fold(*path);
+    if (c != *d) return false;
+  }
+  return *path == '\0';
 }
 
 }  // namespace pmsfx::cp
