@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cp_fixture.h"
+#include "platform/cp/cp_state.h"
 
 namespace pmsfx::testing {
 namespace {
@@ -232,6 +233,30 @@ TEST_F(PathTest, EachDriveKeepsItsCurrentDirectory) {
   EXPECT_EQ(DosQueryCurrentDir(5, buf, &cb), ULONG{ERROR_INVALID_DRIVE});
   ASSERT_EQ(DosQueryCurrentDisk(&disk, &logical), NO_ERROR);
   EXPECT_EQ(disk, 4u);
+}
+
+// The restart device under every spelling a path may give it, and names that only look like it.
+TEST(RestartDeviceName, IsKnownUnderEverySpellingAndNothingElse) {
+  struct NameCase {
+    const char* path;
+    bool device;
+  };
+  const NameCase cases[] = {
+      {"\\DEV\\DOS$", true},
+      {"\\dev\\dos$", true},
+      {"C:\\DEV\\DOS$", true},
+      {"d:/dev/Dos$", true},
+      {"/DEV\\DOS$", true},
+      {"\\DEV\\DOS", false},
+      {"\\DEV\\DOS$X", false},
+      {"DEV\\DOS$", false},
+      {"C:", false},
+      {"", false},
+      {"\\DEV\\\\DOS$", false},
+      {"C:\\DEV\\DOS$\\", false},
+  };
+  for (const NameCase& c : cases) EXPECT_EQ(cp::is_restart_device(c.path), c.device) << c.path;
+  EXPECT_FALSE(cp::is_restart_device(nullptr));
 }
 
 }  // namespace

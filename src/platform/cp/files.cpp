@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "common/messages.h"
 #include "platform/cp/cp_state.h"
@@ -108,7 +109,7 @@ APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG cb
   }
   std::lock_guard files(files_mutex());
   state().files[static_cast<HFILE>(fd)] =
-      OpenFile{r.host, false, fresh, ulAttribute | FILE_ARCHIVED};
+      OpenFile{std::move(r.host), false, fresh, ulAttribute | FILE_ARCHIVED};
   *pHf = static_cast<HFILE>(fd);
   *pulAction = action;
   return NO_ERROR;

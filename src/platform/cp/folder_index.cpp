@@ -93,37 +93,43 @@ bool ready() {
   return ix.fd >= 0;
 }
 
-// Applies every change reported since the last call.
-void catch_up() {
+// Applies every change reported since the last call. True when an index was dropped.
+bool catch_up() {
+  bool dropped = false;
   Indexes& ix = indexes();
   alignas(inotify_event) char buf[64 * 1024];
   for (;;) {
     ssize_t n = ::read(ix.fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // EAGAIN: nothing more
+    if (n <= 0) return dropped;  // EAGAIN: nothing more
     for (ssize_t at = 0; at < n;) {
       const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
       at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
       if (e->mask & IN_Q_OVERFLOW) {
         ix.drop_all();  // changes were lost: every index is rebuilt when next needed
-        return;
+        return true;
       }
       if (e->mask & IN_IGNORED) {
         ix.drop(e->wd, false);
+        dropped = true;
         continue;
       }
       if (e->mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
         ix.drop(e->wd, true);
+        dropped = true;
         continue;
       }
       auto it = ix.folder_of_watch.find(e->wd);
       if (it == ix.folder_of_watch.end() || e->len == 0) continue;
-      FolderIndex& f = ix.by_folder[it->second];
-      if (e->mask & (IN_CREATE | IN_MOVED_TO)) f.add(e->name);
-      if (e->mask & (IN_DELETE | IN_MOVED_FROM)) f.remove(e->name);
+      // Looked up, never inserted: an index found before this call stays valid.
+      auto folder = ix.by_folder.find(it->second);
+      if (folder == ix.by_folder.end()) continue;
+      if (e->mask & (IN_CREATE | IN_MOVED_TO)) folder->second.add(e->name);
+      if (e->mask & (IN_DELETE | IN_MOVED_FROM)) folder->second.remove(e->name);
     }
     // A short read took everything there was.
-    if (static_cast<std::size_t>(n) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buf) return;
+    if (static_cast<std::size_t>(n) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buf)
+      return dropped;
   }
 }
 
@@ -135,9 +141,10 @@ IndexAnswer indexed_lookup(const std::string& dir, const struct stat& dir_st,
   if (ix.by_folder.empty() || !ready()) return IndexAnswer::unknown;
   auto it = ix.by_folder.find(dir);
   if (it == ix.by_folder.end()) return IndexAnswer::unknown;
-  catch_up();
-  it = ix.by_folder.find(dir);
-  if (it == ix.by_folder.end()) return IndexAnswer::unknown;
+  if (catch_up()) {
+    it = ix.by_folder.find(dir);
+    if (it == ix.by_folder.end()) return IndexAnswer::unknown;
+  }
   const FolderIndex& f = it->second;
   if (f.device != dir_st.st_dev || f.inode != dir_st.st_ino) {
     // The path leads to another folder now; the old one's index serves no path.
